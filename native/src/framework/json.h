@@ -1,0 +1,34 @@
+// JSON text in and out of the command channel.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "framework/result.h"
+
+namespace fw {
+
+using Json = nlohmann::json;
+
+// Parses one JSON text. Objects hold their members in byte order of the names, the last of a
+// repeated name winning. An integer literal beyond the 64-bit range is kept with its digits (see
+// is_big_integer); a number too large for a double is refused like any malformed text.
+Result<Json> parse_json(std::string_view text);
+
+// An integer literal that fits neither int64 nor uint64, as parse_json keeps it.
+bool is_big_integer(const Json& value);
+std::string big_integer_digits(const Json& value);
+
+// Compact JSON text: no blanks, non-ASCII as UTF-8, control characters escaped, NaN and
+// infinities as null, invalid UTF-8 replaced by U+FFFD.
+std::string to_json_text(const Json& value);
+
+// `text` as one JSON string literal (invalid UTF-8 replaced by U+FFFD).
+std::string json_string_literal(std::string_view text);
+
+// `text` with every invalid UTF-8 sequence replaced by U+FFFD.
+std::string repair_utf8(std::string_view text);
+
+}  // namespace fw

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test suite: front-end unit, browser, native unit, native end-to-end.
+set -uo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+set -e
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh" test
+set +e
+
+failed=()
+run_suite() {
+  local name="$1"; shift
+  echo "=== $name"
+  if "$@"; then echo "=== $name: ok"; else echo "=== $name: FAILED"; failed+=("$name"); fi
+}
+
+cd "$root/frontend"
+run_suite "front-end unit" npx vitest run
+run_suite "browser" node tests/browser/run.mjs
+cd "$root/native/build-test"
+run_suite "native unit" ctest --output-on-failure -L unit -j"$(nproc)"
+run_suite "native end-to-end" xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -L e2e
+
+if ((${#failed[@]})); then
+  echo "failed suites: ${failed[*]}"
+  exit 1
+fi
+echo "all suites passed"
