@@ -1,0 +1,138 @@
+import { create } from 'zustand';
+import { getStoredRulerUnit, type RulerUnit } from '../model/labelSettings';
+
+export type ActivePanel = 'properties' | 'layers';
+export type SelectionSource = 'canvas' | 'layers' | null;
+
+export interface Position {
+  x: number;
+  y: number;
+}
+
+/** The first five are the faces the front end serves itself. */
+export const BUILTIN_FONT_FAMILIES: readonly string[] = [
+  'Manrope',
+  'Oswald',
+  'Product Sans',
+  'Elite Math',
+  'Courier Tiklon',
+  'Segoe UI',
+  'Calibri',
+  'Arial',
+  'Times New Roman',
+  'Verdana',
+  'Tahoma',
+  'Georgia',
+  'Courier New',
+];
+
+export interface EditorUiState {
+  activePanel: ActivePanel;
+  selectionSource: SelectionSource;
+  isGridVisible: boolean;
+  isRulerVisible: boolean;
+  rulerUnit: RulerUnit;
+  fontFamilies: string[];
+  isExportDialogOpen: boolean;
+  isOpenDialogOpen: boolean;
+  isPrintDialogOpen: boolean;
+  isShortcutsHelpOpen: boolean;
+  isAboutDialogOpen: boolean;
+  isContextMenuVisible: boolean;
+  contextMenuPosition: Position;
+  isContextButtonVisible: boolean;
+  contextButtonPosition: Position;
+}
+
+export interface EditorUiActions {
+  setActivePanel: (panel: ActivePanel) => void;
+  toggleGrid: () => void;
+  toggleRuler: () => void;
+  setRulerUnit: (unit: RulerUnit) => void;
+  openExportDialog: () => void;
+  closeExportDialog: () => void;
+  openOpenDialog: () => void;
+  closeOpenDialog: () => void;
+  openPrintDialog: () => void;
+  closePrintDialog: () => void;
+  openShortcutsHelp: () => void;
+  closeShortcutsHelp: () => void;
+  openAboutDialog: () => void;
+  closeAboutDialog: () => void;
+  openContextMenu: (position: Position) => void;
+  closeContextMenu: () => void;
+  showContextButton: (position: Position) => void;
+  hideContextButton: () => void;
+  setSelectionSource: (source: SelectionSource) => void;
+  setFontFamilies: (families: string[]) => void;
+  appendFontFamilies: (families: string[]) => void;
+}
+
+export type EditorUiStore = EditorUiState & EditorUiActions;
+
+/** Keeps each name at its first place. */
+function withoutRepeats(names: readonly string[]): string[] {
+  return [...new Set(names)];
+}
+
+export function initialEditorUiState(): EditorUiState {
+  return {
+    activePanel: 'properties',
+    selectionSource: null,
+    isGridVisible: true,
+    isRulerVisible: true,
+    rulerUnit: getStoredRulerUnit(),
+    fontFamilies: [...BUILTIN_FONT_FAMILIES],
+    isExportDialogOpen: false,
+    isOpenDialogOpen: false,
+    isPrintDialogOpen: false,
+    isShortcutsHelpOpen: false,
+    isAboutDialogOpen: false,
+    isContextMenuVisible: false,
+    contextMenuPosition: { x: 0, y: 0 },
+    isContextButtonVisible: false,
+    contextButtonPosition: { x: 0, y: 0 },
+  };
+}
+
+export const useEditorUiStore = create<EditorUiStore>()((set) => ({
+  ...initialEditorUiState(),
+  setActivePanel: (activePanel) => set({ activePanel }),
+  toggleGrid: () => set((s) => ({ isGridVisible: !s.isGridVisible })),
+  toggleRuler: () => set((s) => ({ isRulerVisible: !s.isRulerVisible })),
+  setRulerUnit: (rulerUnit) => set({ rulerUnit }),
+  openExportDialog: () => set({ isExportDialogOpen: true }),
+  closeExportDialog: () => set({ isExportDialogOpen: false }),
+  openOpenDialog: () => set({ isOpenDialogOpen: true }),
+  closeOpenDialog: () => set({ isOpenDialogOpen: false }),
+  openPrintDialog: () => set({ isPrintDialogOpen: true }),
+  closePrintDialog: () => set({ isPrintDialogOpen: false }),
+  openShortcutsHelp: () => set({ isShortcutsHelpOpen: true }),
+  closeShortcutsHelp: () => set({ isShortcutsHelpOpen: false }),
+  openAboutDialog: () => set({ isAboutDialogOpen: true }),
+  closeAboutDialog: () => set({ isAboutDialogOpen: false }),
+  openContextMenu: ({ x, y }) => set({ isContextMenuVisible: true, contextMenuPosition: { x, y } }),
+  closeContextMenu: () => set({ isContextMenuVisible: false }),
+  showContextButton: ({ x, y }) => set({ isContextButtonVisible: true, contextButtonPosition: { x, y } }),
+  hideContextButton: () => set({ isContextButtonVisible: false }),
+  setSelectionSource: (selectionSource) => set({ selectionSource }),
+  setFontFamilies: (families) => set({ fontFamilies: withoutRepeats(families) }),
+  appendFontFamilies: (families) => set((s) => ({ fontFamilies: withoutRepeats([...s.fontFamilies, ...families]) })),
+}));
+
+/** The font list of the page's style (`--font-interface` on the root element), else the built-in list. */
+export function getInterfaceFontFamilies(): string[] {
+  try {
+    const value = getComputedStyle(document.documentElement).getPropertyValue('--font-interface');
+    const families = value
+      .trim()
+      .replace(/"/g, '')
+      .split(/[,\r\n]/)
+      .map((name) => name.trim())
+      .filter((name) => name !== '');
+    return families.length > 0 ? families : [...BUILTIN_FONT_FAMILIES];
+  } catch (error) {
+    console.warn('Failed to load font interface:', error);
+    return [...BUILTIN_FONT_FAMILIES];
+  }
+}
