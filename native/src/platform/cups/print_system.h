@@ -1,0 +1,169 @@
+// The printing layer: what the label printing and printer discovery code needs of a print
+// spooler, backed by the CUPS server the client library is pointed at (CUPS_SERVER, client.conf).
+// An interface, so that tests can stand in a fake.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace printsys {
+
+// A failed call: the CUPS status (ipp_status_t, as cupsLastError gives it) and its message.
+struct PrintFailure {
+    std::uint32_t status = 0;
+    std::string message;
+};
+
+template <class T>
+class [[nodiscard]] PrintResult {
+public:
+    PrintResult(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+    PrintResult(PrintFailure failure) : v_(std::in_place_index<1>, std::move(failure)) {}
+
+    bool ok() const noexcept { return v_.index() == 0; }
+    explicit operator bool() const noexcept { return ok(); }
+    T& value() & { return std::get<0>(v_); }
+    const T& value() const& { return std::get<0>(v_); }
+    T&& value() && { return std::get<0>(std::move(v_)); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+    T& operator*() & { return value(); }
+    const T& operator*() const& { return value(); }
+
+    const PrintFailure& failure() const { return std::get<1>(v_); }
+    std::uint32_t status() const { return failure().status; }
+    const std::string& message() const { return failure().message; }
+
+private:
+    std::variant<T, PrintFailure> v_;
+};
+
+template <>
+class [[nodiscard]] PrintResult<void> {
+public:
+    PrintResult() = default;
+    PrintResult(PrintFailure failure) : failure_(std::move(failure)) {}
+
+    bool ok() const noexcept { return !failure_.has_value(); }
+    explicit operator bool() const noexcept { return ok(); }
+    const PrintFailure& failure() const { return *failure_; }
+    std::uint32_t status() const { return failure_->status; }
+    const std::string& message() const { return failure_->message; }
+
+private:
+    std::optional<PrintFailure> failure_;
+};
+
+// A status in upper-case hexadecimal without leading zeros, as error texts write it after "0x"
+// (0x406 gives "406", 0 gives "0").
+std::string status_hex(std::uint32_t status);
+
+// Statuses the layer itself reports (the same values as libcups' ipp_status_t).
+inline constexpr std::uint32_t kStatusNotFound = 0x0406;      // no queue of that name
+inline constexpr std::uint32_t kStatusInternal = 0x0500;      // a local failure (short write, ...)
+inline constexpr std::uint32_t kStatusUnavailable = 0x0503;   // the server cannot be reached
+
+// The label's paper: its size in tenths of a millimetre (1 ... 32767) and its orientation.
+struct LabelMedia {
+    int width_tenths = 0;
+    int height_tenths = 0;
+    bool landscape = false;
+};
+
+// The CUPS media name of a custom size: "Custom.50.8x25.4mm" for 508 x 254 tenths,
+// "Custom.50x30mm" for 500 x 300.
+std::string custom_media_name(const LabelMedia& media);
+
+enum class DocumentFormat {
+    Raw,  // bytes for the printer as they are (CUPS_FORMAT_RAW)
+    Png,  // one page, a PNG image; the server's filters turn it into the printer's language
+};
+
+// Extra IPP job attributes as name/value texts (e.g. {"ppi", "203"}).
+using JobOptions = std::vector<std::pair<std::string, std::string>>;
+
+// What the printable area of a page needs: the printer's resolution and its smallest margins.
+struct PrinterCapabilities {
+    std::optional<int> resolution_dpi;  // printer-resolution-default (horizontal), when positive
+    // Smallest supported margins, hundredths of a millimetre (0 when the printer reports none).
+    int left_margin = 0;
+    int right_margin = 0;
+    int top_margin = 0;
+    int bottom_margin = 0;
+};
+
+// One queue of the server, as the CUPS-Get-Printers request reports it.
+struct PrinterInfo {
+    std::string name;
+    std::optional<std::string> make_and_model;
+    std::optional<std::string> device_uri;  // any user:password@ removed
+    bool is_default = false;
+    std::optional<int> state;  // printer-state: 3 idle, 4 processing, 5 stopped
+    std::vector<std::string> state_reasons;  // "none" left out
+    std::optional<bool> shared;
+    std::optional<bool> remote;  // CUPS_PRINTER_REMOTE of printer-type
+};
+
+// An open printer: the settings applied to it last only as long as the object. Not shared
+// between threads; every job opens its own.
+class PrintQueue {
+public:
+    virtual ~PrintQueue() = default;
+
+    virtual const std::string& name() const = 0;
+
+    // Uses the label's paper for the jobs that follow and stores it as the user's default for
+    // this printer (lpoptions). A failure to store is ignored: the jobs still carry the paper.
+    virtual void apply_label_media(const LabelMedia& media) = 0;
+
+    virtual PrinterCapabilities capabilities() = 0;
+
+    // Creates a job with that name, carrying the paper applied and `options`; answers its id.
+    virtual PrintResult<int> create_job(const std::string& title, const JobOptions& options = {}) = 0;
+    // Starts the job's one and only document.
+    virtual PrintResult<void> start_document(int job_id, const std::string& document_name,
+                                             DocumentFormat format) = 0;
+    // Sends bytes of the started document; answers the number of bytes the server took.
+    virtual PrintResult<std::size_t> write_document(std::string_view bytes) = 0;
+    // Ends the document, which queues the job.
+    virtual PrintResult<void> finish_document() = 0;
+    // Cancels a job after a failed step, so that no empty job lingers. Failures are ignored.
+    virtual void cancel_job(int job_id) = 0;
+};
+
+class PrintSystem {
+public:
+    virtual ~PrintSystem() = default;
+
+    // Opens a printer by its queue name. Asks the server directly, so a name that no queue has
+    // fails at once with kStatusNotFound rather than after a search of the network.
+    virtual PrintResult<std::unique_ptr<PrintQueue>> open_printer(const std::string& name) = 0;
+
+    // Every queue of the server with its details (IPP CUPS-Get-Printers).
+    virtual PrintResult<std::vector<PrinterInfo>> list_printers() = 0;
+
+    // The destination names the client library knows (cupsGetDests2), instances left out.
+    virtual PrintResult<std::vector<std::string>> destination_names() = 0;
+
+    // printer-resolution-default of a queue, horizontal dots per inch; none when the queue is
+    // unknown, reports none, or the server cannot be asked.
+    virtual std::optional<int> printer_resolution(const std::string& name) = 0;
+};
+
+// The CUPS implementation. Each call connects to the server anew, so it may be used from any
+// thread.
+std::unique_ptr<PrintSystem> make_cups_print_system();
+
+// The process-wide print system the commands use: CUPS unless a test installed another.
+PrintSystem& print_system();
+// Installs `system` in place of CUPS (tests); nullptr restores CUPS. Not thread-safe: call
+// before any command runs.
+void set_print_system(PrintSystem* system);
+
+}  // namespace printsys
