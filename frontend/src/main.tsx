@@ -1,13 +1,9 @@
-import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import './index.css';
+import App from './App';
+import { initializeLabelGlobals } from './model/labelSettings';
 
-function App() {
-  return <div className="app-main-window" />;
-}
+// The globals are settled before the first render so every view reads the final label size.
+initializeLabelGlobals();
 
-createRoot(document.getElementById('root')!).render(
-  <StrictMode>
-    <App />
-  </StrictMode>,
-);
+createRoot(document.getElementById('root')!).render(<App />);
