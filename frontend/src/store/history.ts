@@ -1,0 +1,113 @@
+import type { Shape, ShapeProps } from '../model/shapes';
+
+/** One changed shape of an "update": the values before and the fields as requested. */
+export interface UpdateRecord {
+  id: string;
+  /** Value of each field just before the update; a field the shape lacked is undefined. */
+  original: ShapeProps;
+  /** The fields as requested, before the store's number checks. */
+  update: ShapeProps;
+}
+
+/** One id of a "layerTo": its index before the command (-1 when absent) and the target. */
+export interface LayerMove {
+  id: string;
+  from: number;
+  to: number;
+}
+
+/** A command that can be run backwards and forwards again through the store's actions. */
+export type HistoryEntry =
+  | { command: 'add' | 'delete'; data: Shape[] }
+  | { command: 'update'; data: UpdateRecord[] }
+  | { command: 'layerUp' | 'layerDown' | 'toggleVisible' | 'toggleLocked'; data: string[] }
+  | { command: 'layerTo'; data: LayerMove[] };
+
+export type HistoryCommand = HistoryEntry['command'];
+
+/** Updates closer together than this fold into one entry (a drag, a held arrow key). */
+export const FOLD_WINDOW_MS = 2000;
+
+type UpdateEntry = Extract<HistoryEntry, { command: 'update' }>;
+
+/** Every record of `a` has a record of the same id in `b` whose fields include all of its fields. */
+function coveredBy(a: UpdateRecord[], b: UpdateRecord[]): boolean {
+  return a.every((record) => {
+    const other = b.find((candidate) => candidate.id === record.id);
+    return other !== undefined && Object.keys(record.update).every((field) => field in other.update);
+  });
+}
+
+function sameIdsAndFields(a: UpdateEntry, b: UpdateEntry): boolean {
+  return coveredBy(a.data, b.data) && coveredBy(b.data, a.data);
+}
+
+/**
+ * Bounded list of history entries, oldest first. Rapid updates of the same
+ * fields of the same shapes fold into the newest entry, keeping its first
+ * `original`, so that one undo takes back a whole gesture.
+ */
+export class HistoryStack {
+  private entries: HistoryEntry[] = [];
+  private lastPush: number;
+
+  constructor(
+    private readonly limit: number,
+    private readonly onPush: () => void,
+    private readonly now: () => number = Date.now,
+  ) {
+    this.lastPush = now();
+  }
+
+  get length(): number {
+    return this.entries.length;
+  }
+
+  /** The entries, oldest first. */
+  get items(): readonly HistoryEntry[] {
+    return this.entries;
+  }
+
+  clear(): void {
+    this.entries = [];
+  }
+
+  pop(): HistoryEntry | undefined {
+    return this.entries.pop();
+  }
+
+  /**
+   * Adds an entry (or folds it into the newest one when `fold` allows) and
+   * calls the push callback when `notify` is true. An entry without data is
+   * ignored entirely.
+   */
+  push(entry: HistoryEntry, notify = true, fold = true): void {
+    if (!entry.data || entry.data.length === 0) return;
+    const now = this.now();
+    const newest = this.entries[this.entries.length - 1];
+    if (
+      fold &&
+      now - this.lastPush < FOLD_WINDOW_MS &&
+      // Two entries, not one: the first edit after a load stays its own step.
+      this.entries.length >= 2 &&
+      entry.command === 'update' &&
+      newest.command === 'update' &&
+      sameIdsAndFields(newest, entry)
+    ) {
+      this.entries[this.entries.length - 1] = {
+        command: 'update',
+        data: entry.data.map((record) => ({
+          id: record.id,
+          original: newest.data.find((older) => older.id === record.id)!.original,
+          update: record.update,
+        })),
+      };
+    } else {
+      const excess = this.entries.length - this.limit + 1;
+      if (excess > 0) this.entries.splice(0, excess);
+      this.entries.push(entry);
+    }
+    this.lastPush = now;
+    if (notify) this.onPush();
+  }
+}
