@@ -1,0 +1,328 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { getShapeDefaults, type Shape, type ShapeProps } from '../model/shapes';
+import { createDesignStore, type ShapeChange } from './designStore';
+
+let clock = 0;
+
+function rect(id: string, fields: Partial<Shape> = {}): Shape {
+  return { ...getShapeDefaults('rectangle'), id, name: id, x: 10, y: 20, ...fields } as Shape;
+}
+
+/** A store on a 60 x 30 mm canvas holding rectangles with the given ids, bottom to top. */
+function setup(ids: string[] = ['A', 'B', 'C']) {
+  const store = createDesignStore({ now: () => clock });
+  store.getState().setCanvasSizePixels({ width: 226.77168, height: 113.38584 });
+  store.getState().loadDesign(ids.map((id) => rect(id)));
+  return store;
+}
+
+type Store = ReturnType<typeof setup>;
+const order = (store: Store) => store.getState().shapes.map((shape) => shape.id);
+const shape = (store: Store, id: string) => store.getState().shapes.find((s) => s.id === id)! as unknown as Record<string, unknown>;
+const past = (store: Store) => store.getState().history.past.items;
+
+beforeEach(() => {
+  clock = 1_000_000;
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+});
+afterEach(() => vi.restoreAllMocks());
+
+describe('addShape', () => {
+  it('centres a new shape on the label, on top, as the only selection', () => {
+    const store = setup(['A']);
+    store.getState().selectShape('A');
+    store.getState().addShape('text');
+    const added = store.getState().shapes[1];
+    expect(added).toMatchObject({ type: 'text', x: 113.38584, y: 56.69292, name: 'Text 1' });
+    expect(added.id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    expect(store.getState().selectedShapes).toEqual([added.id]);
+    expect(Object.keys(added).slice(-2)).toEqual(['id', 'name']);
+  });
+
+  it('names a shape whose given name is blank, and keeps a given id', () => {
+    const store = setup([]);
+    store.getState().addShape('rectangle', { id: 'mine', name: '   ' });
+    expect(store.getState().shapes[0]).toMatchObject({ id: 'mine', name: 'Rectangle 1' });
+  });
+});
+
+describe('updateShapes', () => {
+  it.each<[string, Shape['type'], ShapeProps, Record<string, unknown>]>([
+    ['width that is no number', 'rectangle', { width: 'abc' }, { width: 50 }],
+    ['width below the minimum', 'rectangle', { width: 1 }, { width: 2.01 }],
+    ['width as text', 'rectangle', { width: ' 120 ' }, { width: 120 }],
+    ["a line's height", 'line', { height: 40 }, { height: 1 }],
+    ['font size as text', 'text', { fontSize: '14' }, { fontSize: 14 }],
+    ['text as a number', 'text', { text: 14 as unknown as string }, { text: 14 }],
+    ['infinite x', 'rectangle', { x: Infinity }, { x: 10 }],
+  ])('%s', (_case, type, props, expected) => {
+    const store = setup([]);
+    store.getState().addShape(type, { id: 'S', x: 10, height: 1 } as never);
+    store.getState().updateShapes([{ id: 'S', props }]);
+    expect(shape(store, 'S')).toMatchObject(expected);
+  });
+
+  it('changes shapes in place but still publishes a new revision', () => {
+    const store = setup(['A']);
+    const before = store.getState();
+    const listener = vi.fn();
+    store.subscribe(listener);
+    store.getState().updateShapes([{ id: 'A', props: { x: 99 } }]);
+    expect(store.getState().shapes).toBe(before.shapes);
+    expect(store.getState().revision).toBe(before.revision + 1);
+    expect(listener).toHaveBeenCalledTimes(1);
+  });
+
+  it('records nothing for an unknown id but publishes', () => {
+    const store = setup(['A']);
+    const listener = vi.fn();
+    store.subscribe(listener);
+    store.getState().updateShapes([{ id: 'nope', props: { x: 1 } }]);
+    expect(past(store)).toHaveLength(0);
+    expect(listener).toHaveBeenCalledTimes(1);
+  });
+
+  it('undo removes a field the shape lacked', () => {
+    const store = setup(['A']);
+    store.getState().updateShapes([{ id: 'A', props: { text: 'x' } as ShapeProps }]);
+    store.getState().history.undo();
+    expect(shape(store, 'A')).not.toHaveProperty('text');
+  });
+});
+
+describe('selection', () => {
+  it('pressing a selected shape without Shift keeps the selection and publishes nothing', () => {
+    const store = setup();
+    store.getState().selectShape('A');
+    store.getState().selectShape('B', true);
+    const listener = vi.fn();
+    store.subscribe(listener);
+    store.getState().selectShape('A');
+    expect(listener).not.toHaveBeenCalled();
+    store.getState().selectShape('A', true);
+    expect(store.getState().selectedShapes).toEqual(['B']);
+  });
+});
+
+describe('clipboard', () => {
+  it('pastes copies 5 px on, then copies of the copies 5 px further', () => {
+    const store = setup(['A', 'B']);
+    store.getState().selectAllShapes();
+    store.getState().copyShapes();
+    store.getState().pasteShapes();
+    const first = store.getState().shapes.slice(2);
+    expect(first.map((s) => [s.x, s.y, s.name])).toEqual([
+      [15, 25, 'Rectangle 1'],
+      [15, 25, 'Rectangle 1'],
+    ]);
+    expect(store.getState().selectedShapes).toEqual(first.map((s) => s.id));
+    store.getState().pasteShapes();
+    expect(store.getState().shapes.slice(4).map((s) => [s.x, s.y])).toEqual([
+      [20, 30],
+      [20, 30],
+    ]);
+    expect(new Set(order(store)).size).toBe(6);
+  });
+
+  it('cut then paste puts the shape back in place with a fresh id and name', () => {
+    const store = setup([]);
+    store.getState().addShape('text', { x: 40, y: 40 });
+    const cut = store.getState().shapes[0];
+    store.getState().copyShapes();
+    store.getState().deleteShapes(store.getState().selectedShapes);
+    store.getState().pasteShapes();
+    expect(store.getState().shapes).toHaveLength(1);
+    expect(store.getState().shapes[0]).toMatchObject({ x: 40, y: 40, name: 'Text 1' });
+    expect(store.getState().shapes[0].id).not.toBe(cut.id);
+  });
+
+  it('duplicates a locked hidden shape as a locked visible copy 10 px on', () => {
+    const store = createDesignStore({ now: () => clock });
+    store.getState().loadDesign([rect('A', { locked: true, visible: false })]);
+    store.getState().duplicateShapes(['A']);
+    expect(store.getState().shapes[1]).toMatchObject({ locked: true, visible: true, x: 20, y: 30 });
+    expect(store.getState().clipboard).toEqual([]);
+  });
+});
+
+describe('layer moves', () => {
+  type Case = [string, string[], (s: Store) => void, string[], unknown[] | null];
+  it.each<Case>([
+    ['up with the top one skipped', ['A', 'B', 'C'], (s) => s.getState().moveShapesUpLayer(['C', 'B']), ['A', 'C', 'B'], ['B']],
+    ['up as an adjacent block', ['A', 'B', 'C', 'D'], (s) => s.getState().moveShapesUpLayer(['C', 'B']), ['A', 'D', 'B', 'C'], ['C', 'B']],
+    ['down as an adjacent block', ['A', 'B', 'C', 'D'], (s) => s.getState().moveShapesDownLayer(['B', 'C']), ['B', 'C', 'A', 'D'], ['B', 'C']],
+    ['to the front', ['A', 'B', 'C'], (s) => s.getState().moveShapesToLayer(['A', 'B'], 2), ['C', 'A', 'B'], [
+      { id: 'A', from: 0, to: 2 },
+      { id: 'B', from: 1, to: 2 },
+    ]],
+    ['to the back', ['A', 'B', 'C'], (s) => s.getState().moveShapesToLayer(['C', 'B'], 0), ['B', 'C', 'A'], [
+      { id: 'C', from: 2, to: 0 },
+      { id: 'B', from: 1, to: 0 },
+    ]],
+    ['to where it already is', ['A', 'B'], (s) => s.getState().moveShapesToLayer(['A'], 0), ['A', 'B'], [
+      { id: 'A', from: 0, to: 0 },
+    ]],
+    ['to an index past the end', ['A', 'B', 'C'], (s) => s.getState().moveShapesToLayer(['A'], 3), ['A', 'B', 'C'], null],
+    ['up the topmost alone', ['A', 'B'], (s) => s.getState().moveShapesUpLayer(['B']), ['A', 'B'], null],
+  ])('%s; undo and redo', (_case, ids, move, expected, recorded) => {
+    const store = setup(ids);
+    const list = store.getState().shapes;
+    move(store);
+    expect(order(store)).toEqual(expected);
+    expect(store.getState().shapes).toBe(list);
+    expect(past(store).map((entry) => entry.data)).toEqual(recorded ? [recorded] : []);
+    if (!recorded) return;
+    store.getState().history.undo();
+    expect(order(store)).toEqual(ids);
+    store.getState().history.redo();
+    expect(order(store)).toEqual(expected);
+  });
+});
+
+describe('toggles', () => {
+  it('flips each shape of a mixed selection and undoes by flipping back', () => {
+    const store = createDesignStore({ now: () => clock });
+    store.getState().loadDesign([rect('A', { locked: true }), rect('B')]);
+    store.getState().toggleShapesLocked(['A', 'B', 'gone']);
+    expect([shape(store, 'A').locked, shape(store, 'B').locked]).toEqual([false, true]);
+    expect(past(store)[0].data).toEqual(['A', 'B', 'gone']);
+    store.getState().history.undo();
+    expect([shape(store, 'A').locked, shape(store, 'B').locked]).toEqual([true, false]);
+  });
+});
+
+describe('loadDesign', () => {
+  it('keeps the valid entries in order and warns about the others', () => {
+    const store = createDesignStore({ now: () => clock });
+    store.getState().addShape('text');
+    store.getState().loadDesign([rect('A'), rect('B', { width: 0 }), rect('C'), { ...rect('D'), type: 'star' }, rect('E')]);
+    expect(order(store)).toEqual(['A', 'C', 'E']);
+    expect(store.getState().history.canUndo).toBe(false);
+    expect(console.warn).toHaveBeenCalledWith('loadDesign: Shape has invalid width:', expect.objectContaining({ id: 'B' }));
+    expect(console.warn).toHaveBeenCalledWith('loadDesign: Shape missing or invalid type:', expect.objectContaining({ id: 'D' }));
+    expect(console.warn).toHaveBeenLastCalledWith('loadDesign: Filtered out 2 invalid shapes, keeping 3 valid ones');
+  });
+
+  it('takes something that is not a list as an empty design', () => {
+    const store = setup();
+    store.getState().loadDesign({ shapes: [] });
+    expect(order(store)).toEqual([]);
+    expect(console.error).toHaveBeenCalledWith(
+      'loadDesign: Invalid shapes parameter, expected array but got:', 'object', { shapes: [] },
+    );
+  });
+});
+
+describe('undo and redo', () => {
+  it('brings deleted shapes back on top, in their order', () => {
+    const store = setup(['A', 'B', 'C']);
+    store.getState().deleteShapes(['A', 'B']);
+    store.getState().history.undo();
+    expect(order(store)).toEqual(['C', 'A', 'B']);
+    expect(store.getState().selectedShapes).toEqual(['B']);
+  });
+
+  it('takes a paste back at once and redoes it with the same ids', () => {
+    const store = setup(['A', 'B']);
+    store.getState().selectAllShapes();
+    store.getState().copyShapes();
+    store.getState().pasteShapes();
+    const pasted = order(store).slice(2);
+    store.getState().history.undo();
+    expect(order(store)).toEqual(['A', 'B']);
+    store.getState().history.redo();
+    expect(order(store)).toEqual(['A', 'B', ...pasted]);
+    expect(store.getState().selectedShapes).toEqual([pasted[1]]);
+  });
+
+  it('does nothing and publishes nothing with empty lists', () => {
+    const store = setup();
+    const listener = vi.fn();
+    store.subscribe(listener);
+    store.getState().history.undo();
+    store.getState().history.redo();
+    expect(listener).not.toHaveBeenCalled();
+  });
+
+  it('keeps the redo list across undo and redo, and empties it on a new command', () => {
+    const store = setup(['A']);
+    const move = (x: number) => {
+      clock += 3000;
+      store.getState().updateShapes([{ id: 'A', props: { x } }]);
+    };
+    move(1);
+    move(2);
+    store.getState().history.undo();
+    store.getState().history.undo();
+    store.getState().history.redo();
+    expect(store.getState().history.future).toHaveLength(1);
+    expect(store.getState().history.canRedo).toBe(true);
+    store.getState().history.undo();
+    expect(store.getState().history.future).toHaveLength(2);
+    move(3);
+    expect(store.getState().history.canRedo).toBe(false);
+  });
+
+  it('keeps two redone updates as two undo steps', () => {
+    const store = setup(['A', 'B']);
+    store.getState().toggleShapesVisibility(['B']);
+    store.getState().updateShapes([{ id: 'A', props: { x: 1 } }]);
+    clock += 2500;
+    store.getState().updateShapes([{ id: 'A', props: { x: 2 } }]);
+    store.getState().history.undo();
+    store.getState().history.undo();
+    store.getState().history.redo();
+    store.getState().history.redo();
+    expect(past(store)).toHaveLength(3);
+    store.getState().history.undo();
+    expect(shape(store, 'A').x).toBe(1);
+  });
+});
+
+describe('history folding', () => {
+  const x = (x: number, ...ids: string[]): ShapeChange[] => ids.map((id) => ({ id, props: { x } }));
+  const xy = (v: number, id: string): ShapeChange[] => [{ id, props: { x: v, y: v } }];
+  type Case = [string, [ms: number, changes: ShapeChange[]][], number];
+  it.each<Case>([
+    ['two steps 100 ms apart after a load stay two', [[0, xy(1, 'A')], [100, xy(2, 'A')]], 2],
+    ['a third step 100 ms later folds', [[0, xy(1, 'A')], [100, xy(2, 'A')], [100, xy(3, 'A')]], 2],
+    ['steps 2.5 s apart do not fold', [[0, x(1, 'A')], [100, x(2, 'A')], [2500, x(3, 'A')]], 3],
+    ['the window runs from the last folded push', [[0, x(1, 'A')], [100, x(2, 'A')], [1900, x(3, 'A')], [1900, x(4, 'A')]], 2],
+    ['other fields do not fold', [[0, x(1, 'A')], [100, x(2, 'A')], [100, xy(3, 'A')]], 3],
+    ['another shape set does not fold', [[0, x(1, 'A')], [100, x(2, 'A')], [100, x(3, 'A', 'B')]], 3],
+    ['the same set in another order folds', [[0, x(1, 'A', 'B')], [100, x(2, 'A', 'B')], [100, x(3, 'B', 'A')]], 2],
+  ])('%s', (_case, steps, entries) => {
+    const store = setup(['A', 'B']);
+    for (const [ms, changes] of steps) {
+      clock += ms;
+      store.getState().updateShapes(changes);
+    }
+    expect(past(store)).toHaveLength(entries);
+  });
+
+  it('keeps the first original, so one undo takes back the drag', () => {
+    const store = setup(['A']);
+    for (const v of [11, 12, 13, 14]) {
+      clock += 100;
+      store.getState().updateShapes(xy(v, 'A'));
+    }
+    store.getState().history.undo();
+    expect([shape(store, 'A').x, shape(store, 'A').y]).toEqual([11, 11]);
+    store.getState().history.undo();
+    expect([shape(store, 'A').x, shape(store, 'A').y]).toEqual([10, 20]);
+  });
+
+  it('keeps at most 100 entries', () => {
+    const store = setup(['A']);
+    for (let i = 0; i < 101; i++) store.getState().toggleShapesVisibility(['A']);
+    expect(past(store)).toHaveLength(100);
+    let undos = 0;
+    while (store.getState().history.canUndo) {
+      store.getState().history.undo();
+      undos++;
+    }
+    expect(undos).toBe(100);
+    expect(shape(store, 'A').visible).toBe(false);
+  });
+});
