@@ -1,0 +1,129 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createDesignStore } from '../store/designStore';
+import { buildDesignDocument, loadContent, writeDesignDocument } from './document';
+import { SHAPE_TYPES, type Shape } from './shapes';
+
+const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
+
+const node = (attrs: Record<string, unknown>, className = 'Rect') => ({ className, attrs });
+const layer = (...children: unknown[]) => ({ className: 'Layer', attrs: {}, children });
+const stage = (...layers: unknown[]) => ({ className: 'Stage', attrs: { width: 100, height: 50 }, children: layers });
+
+beforeEach(() => {
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+});
+afterEach(() => vi.restoreAllMocks());
+
+describe('design document', () => {
+  function designOfEveryKind() {
+    const store = createDesignStore();
+    store.getState().setCanvasSizePixels({ width: 226.77168, height: 113.38584 });
+    for (const type of SHAPE_TYPES) store.getState().addShape(type, { width: 1.5 });
+    store.getState().toggleShapesVisibility([store.getState().shapes[0].id]);
+    return store.getState();
+  }
+
+  it('writes one stage, one layer and one node per shape, hidden ones included', () => {
+    const state = designOfEveryKind();
+    const document = JSON.parse(writeDesignDocument(state));
+    expect(Object.keys(document)).toEqual(['className', 'attrs', 'children']);
+    expect(document.attrs).toEqual({ width: 226.77168, height: 113.38584 });
+    expect(document.children).toHaveLength(1);
+    const nodes = document.children[0].children;
+    expect(nodes.map((n: { className: string }) => n.className)).toEqual([
+      'Rect', 'Rect', 'Rect', 'Rect', 'Rect', 'Rect', 'Rect', 'Image', 'Image', 'Image',
+    ]);
+    expect(nodes[0].attrs).toEqual(state.shapes[0]);
+    expect(Object.keys(nodes[0].attrs)).toEqual(Object.keys(state.shapes[0]));
+  });
+
+  it('leaves out canvas furniture', () => {
+    const shape = (id: string) => ({ id, type: 'rectangle' }) as Shape;
+    const document = buildDesignDocument({
+      shapes: [shape('canvas-background'), shape('a'), shape('grid-layer')],
+      canvasSizePixels: { width: 1, height: 1 },
+    });
+    expect(document.children[0].children.map((n) => n.attrs.id)).toEqual(['a']);
+  });
+
+  it('loads back field for field, in order, with the line height nominal and sizes raised', () => {
+    const state = designOfEveryKind();
+    const loaded = loadContent(JSON.parse(writeDesignDocument(state)));
+    const expected = state.shapes.map((shape) => ({ ...shape, width: 2.01, ...(shape.type === 'line' && { height: 50 }) }));
+    expect(loaded).toEqual(expected);
+    expect(loaded.map((shape) => Object.keys(shape))).toEqual(state.shapes.map((shape) => Object.keys(shape)));
+  });
+});
+
+describe('loadContent', () => {
+  type Case = [string, unknown, (shapes: Shape[]) => void];
+  it.each<Case>([
+    ['a list of records', [{ type: 'text', id: 'a', x: 5 }, { type: 'circle', id: 'b' }], (s) => {
+      expect(s.map((r) => [r.id, r.type, r.x])).toEqual([['a', 'text', 5], ['b', 'circle', 0]]);
+      expect(s[0]).toMatchObject({ fontSize: 12, text: 'Please enter text here' });
+    }],
+    ['a list of nodes', [node({ type: 'qrcode', id: 'q' }, 'Image')], (s) => expect(s[0]).toMatchObject({ id: 'q', level: 'M' })],
+    ['a wrapper', { designContent: [{ id: 'a', type: 'line', height: 7 }] }, (s) => expect(s[0]).toMatchObject({ id: 'a', height: 50 })],
+    ['a two-layer stage tree', stage(
+      layer(node({ id: 'canvas-background' }), node({ id: 'a' }), node({ name: 'no id' }), { className: 'Rect' }),
+      { className: 'Group', children: [node({ id: 'g' })] },
+      layer(node({ id: 'canvas-border' }), node({ id: 'b' }), node({ id: 'c' })),
+    ), (s) => expect(s.map((r) => r.id)).toEqual(['a', 'b', 'c'])],
+    ['a stage tree beside an empty wrapper', { designContent: [], ...stage(layer(node({ id: 'a' }))) }, (s) =>
+      expect(s.map((r) => r.id)).toEqual(['a'])],
+    ['bare children', { children: [node({ id: 'a' }), { id: 'b', type: 'polygon' }] }, (s) =>
+      expect(s.map((r) => [r.id, r.type])).toEqual([['a', 'rectangle'], ['b', 'polygon']])],
+    ['version 1: entries as given', { version: 1, ...stage(layer(node({ id: 'a', width: '7' }))) }, (s) =>
+      expect(s).toEqual([node({ id: 'a', width: '7' })])],
+    ['version 0.5: normalised', { version: 0.5, designContent: [{ id: 'a', width: '7' }] }, (s) =>
+      expect(s[0]).toMatchObject({ id: 'a', width: 7 })],
+    ['unknown and miscapitalised types', [{ id: 'a', type: 'star' }, { id: 'b', type: 'Text' }, { id: 'c' }, 7], (s) => {
+      expect(s.map((r) => [r.id, r.type])).toEqual([['c', 'rectangle']]);
+      expect(console.warn).toHaveBeenCalledWith('loadContent: Unknown shape type at index 1:', 'Text');
+      expect(console.warn).toHaveBeenCalledWith('loadContent: Skipping invalid shape at index 3:', 7);
+    }],
+    ['numbers from text, defaults for the rest', [{ id: 'a', width: '120', height: 'wide', x: 'Infinity' }], (s) =>
+      expect(s[0]).toMatchObject({ width: 120, height: 50, x: 0 })],
+    ['sizes raised to the minimum', [{ id: 'a', width: 0, height: -3 }], (s) => expect(s[0]).toMatchObject({ width: 2.01, height: 2.01 })],
+    ['fields the kind does not know are kept', [{ id: 'a', type: 'text', value: 'v', strokeDash: [1, 2] }], (s) =>
+      expect(s[0]).toMatchObject({ value: 'v', strokeDash: [1, 2] })],
+    ['no id and no name', [{ type: 'text' }], (s) => {
+      expect(s[0].id).toMatch(UUID);
+      expect(s[0].name).toBe(s[0].id);
+    }],
+    ['repeated ids', [{ id: 'a', name: 'one' }, { id: 'a', name: 'two' }, { id: 'b' }, { id: 'a' }], (s) => {
+      expect(s[0].id).toBe('a');
+      expect(s[1]).toMatchObject({ name: 'two' });
+      expect(s[1].id).toMatch(UUID);
+      expect(s[3].id).toMatch(UUID);
+      expect(s[3].name).toBe(s[3].id);
+      expect(new Set(s.map((r) => r.id)).size).toBe(4);
+    }],
+    ['repeated ids with version 1', { version: 1, designContent: [{ id: 'a', x: 1 }, { id: 'a', x: 2 }] }, (s) => {
+      expect(s[1]).toMatchObject({ x: 2 });
+      expect(s[1].id).not.toBe('a');
+    }],
+  ])('%s', (_case, content, check) => {
+    check(loadContent(content));
+  });
+
+  it.each(['', null, 0, undefined, false])('gives nothing for %j, with a warning', (content) => {
+    expect(loadContent(content)).toEqual([]);
+    expect(console.warn).toHaveBeenCalledWith('loadContent: No content data provided');
+  });
+
+  it('reports a wrapper that holds no list', () => {
+    const content = { designContent: {} };
+    expect(loadContent(content)).toEqual([]);
+    expect(console.error).toHaveBeenCalledWith(
+      'loadContent: Invalid content format, expected array or object with designContent/children:', content,
+    );
+  });
+
+  it('gives nothing for a non-empty text, silently', () => {
+    expect(loadContent('{"designContent": []}')).toEqual([]);
+    expect(console.warn).not.toHaveBeenCalled();
+    expect(console.error).not.toHaveBeenCalled();
+  });
+});

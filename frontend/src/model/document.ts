@@ -1,0 +1,179 @@
+import {
+  coerceShapeField,
+  getShapeDefaults,
+  isShapeType,
+  newShapeId,
+  type Shape,
+} from './shapes';
+
+/** A shape's node: `className` only mirrors the kind; readers go by `attrs.type`. */
+export interface ShapeNode {
+  className: 'Image' | 'Rect';
+  attrs: Shape;
+}
+
+export interface LayerNode {
+  className: 'Layer';
+  attrs: Record<string, never>;
+  children: ShapeNode[];
+}
+
+/** The saved form of a design: one stage, one layer, one node per shape in z-order. */
+export interface DesignDocument {
+  className: 'Stage';
+  attrs: { width: number; height: number };
+  children: [LayerNode];
+}
+
+/** What the document is made from; the design store's state fits. */
+export interface DesignSource {
+  shapes: readonly Shape[];
+  canvasSizePixels: { width: number; height: number };
+}
+
+/** Canvas furniture that must never be saved as a shape. */
+const UNSAVED_IDS = new Set(['canvas-background', 'grid-layer']);
+/** Canvas nodes that older documents may hold beside the shapes. */
+const CANVAS_NODE_IDS = new Set(['canvas-background', 'canvas-border']);
+
+const IMAGE_NODE_TYPES = new Set<string>(['image', 'barcode', 'qrcode']);
+
+/** Builds the document from the shapes (hidden ones included), not from what the canvas shows. */
+export function buildDesignDocument({ shapes, canvasSizePixels }: DesignSource): DesignDocument {
+  return {
+    className: 'Stage',
+    attrs: { width: canvasSizePixels.width, height: canvasSizePixels.height },
+    children: [
+      {
+        className: 'Layer',
+        attrs: {},
+        children: shapes
+          .filter((shape) => !UNSAVED_IDS.has(shape.id))
+          .map((shape) => ({ className: IMAGE_NODE_TYPES.has(shape.type) ? 'Image' : 'Rect', attrs: { ...shape } })),
+      },
+    ],
+  };
+}
+
+/** The document as compact JSON text, as the label store keeps it. */
+export function writeDesignDocument(source: DesignSource): string {
+  return JSON.stringify(buildDesignDocument(source));
+}
+
+type Entry = Record<string, unknown>;
+
+const isObject = (value: unknown): value is Entry =>
+  typeof value === 'object' && value !== null && !Array.isArray(value);
+
+const hasId = (value: unknown): value is string => typeof value === 'string' && value !== '';
+
+function stageTreeEntries(content: Entry): unknown[] {
+  const entries: unknown[] = [];
+  for (const layer of content.children as unknown[]) {
+    if (!isObject(layer) || layer.className !== 'Layer' || !Array.isArray(layer.children)) continue;
+    for (const node of layer.children) {
+      const attrs = isObject(node) && isObject(node.attrs) ? node.attrs : undefined;
+      if (attrs && hasId(attrs.id) && !CANVAS_NODE_IDS.has(attrs.id)) entries.push(node);
+    }
+  }
+  return entries;
+}
+
+/** One entry against its kind's defaults, or undefined (with a warning) when it cannot be a shape. */
+function normaliseEntry(entry: unknown, index: number): Entry | undefined {
+  if (!isObject(entry)) {
+    console.warn(`loadContent: Skipping invalid shape at index ${index}:`, entry);
+    return undefined;
+  }
+  const source = isObject(entry.attrs) ? entry.attrs : entry;
+  const kind = source.type === undefined || source.type === null || source.type === '' ? 'rectangle' : source.type;
+  if (!isShapeType(kind)) {
+    console.warn(`loadContent: Unknown shape type at index ${index}:`, kind);
+    return undefined;
+  }
+  const record: Entry = { ...getShapeDefaults(kind) };
+  for (const [field, value] of Object.entries(source)) {
+    if (field === 'type') continue;
+    const accepted = coerceShapeField(kind, field, value);
+    if (accepted) record[field] = accepted.value;
+  }
+  return record;
+}
+
+/**
+ * Reads shape records out of a design: a list, a {designContent: [...]}
+ * wrapper or a stage tree. Entries are normalised against their kinds'
+ * defaults unless a top-level `version` of 1 or more says they already are
+ * (then they come as given and must be checked, as `loadDesign` does).
+ * Reports through the console only; never throws.
+ */
+export function loadContent(content: unknown): Shape[] {
+  if (!content) {
+    console.warn('loadContent: No content data provided');
+    return [];
+  }
+  try {
+    const object: Entry = typeof content === 'object' ? (content as Entry) : {};
+    const version = typeof object.version === 'number' ? object.version : 0;
+    let entries: unknown;
+    if (Array.isArray(content)) {
+      entries = content;
+    } else {
+      const wrapped = object.designContent;
+      entries = !wrapped || (Array.isArray(wrapped) && wrapped.length === 0) ? [] : wrapped;
+    }
+    if (Array.isArray(entries) && entries.length === 0 && Array.isArray(object.children)) {
+      console.warn('loadContent: Attempting to extract shapes from Konva stage structure');
+      if ('attrs' in object) {
+        console.warn('loadContent: Processing Konva stage JSON format');
+        entries = stageTreeEntries(object);
+      } else {
+        entries = object.children;
+      }
+    }
+    if (!Array.isArray(entries)) {
+      console.error('loadContent: Invalid content format, expected array or object with designContent/children:', content);
+      return [];
+    }
+
+    let records: unknown[] = entries;
+    if (version < 1) {
+      records = entries.flatMap((entry, index) => {
+        try {
+          const record = normaliseEntry(entry, index);
+          return record ? [record] : [];
+        } catch (error) {
+          console.error(`loadContent: Error processing shape at index ${index}:`, error, entry);
+          return [];
+        }
+      });
+    }
+    return withUniqueIds(records, version < 1) as Shape[];
+  } catch (error) {
+    console.error('loadContent: Error processing content:', error, content);
+    return [];
+  }
+}
+
+/**
+ * Gives every record without an id, and every later repeat of an id, a fresh
+ * one: two shapes sharing an id would be selected, updated and deleted
+ * together. Normalised records also get their id as a missing name.
+ */
+function withUniqueIds(records: unknown[], normalised: boolean): unknown[] {
+  const seen = new Set<string>();
+  return records.map((record) => {
+    if (!isObject(record)) return record;
+    const id = record.id;
+    if (!normalised && !hasId(id)) return record;
+    let result = record;
+    if (!hasId(id) || seen.has(id)) {
+      result = { ...record, id: newShapeId() };
+    }
+    seen.add(result.id as string);
+    if (normalised && (result.name === undefined || result.name === null || result.name === '')) {
+      result.name = result.id;
+    }
+    return result;
+  });
+}
