@@ -1,0 +1,135 @@
+// Reads the graphic of a printer-language stream back into pixels, the way a printer would, so
+// that tests can compare what would print with the image that was sent.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace stream_test {
+
+struct Graphic {
+    std::int64_t x = 0, y = 0;
+    std::uint64_t width_dots = 0;  // padded to whole bytes
+    std::uint64_t rows = 0;
+    std::vector<bool> dark;  // width_dots × rows, top row first
+};
+
+enum class Language { Zpl, Tspl, Epl, Cpcl };
+
+namespace detail {
+
+inline std::optional<std::uint64_t> read_number(std::string_view s, std::size_t& at) {
+    std::size_t start = at;
+    while (at < s.size() && s[at] >= '0' && s[at] <= '9') ++at;
+    if (at == start) return std::nullopt;
+    return std::stoull(std::string(s.substr(start, at - start)));
+}
+
+inline bool expect(std::string_view s, std::size_t& at, char c) {
+    if (at >= s.size() || s[at] != c) return false;
+    ++at;
+    return true;
+}
+
+inline int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Numbers separated by `sep`, each followed by it.
+inline std::optional<std::vector<std::uint64_t>> numbers(std::string_view s, std::size_t& at,
+                                                         int count, char sep) {
+    std::vector<std::uint64_t> out;
+    for (int i = 0; i < count; ++i) {
+        auto n = read_number(s, at);
+        if (!n || !expect(s, at, sep)) return std::nullopt;
+        out.push_back(*n);
+    }
+    return out;
+}
+
+}  // namespace detail
+
+// The graphic of a stream, or none when the stream does not hold a well-formed one.
+inline std::optional<Graphic> decode_graphic(Language language, const std::vector<std::uint8_t>& stream) {
+    using namespace detail;
+    const std::string_view s(reinterpret_cast<const char*>(stream.data()), stream.size());
+    Graphic g;
+    std::vector<std::uint8_t> bytes;
+    bool set_is_dark = true;
+    std::size_t at = 0;
+    switch (language) {
+        case Language::Zpl: {
+            auto fo = s.find("^FO");
+            at = s.find("^GFA,");
+            if (fo == s.npos || at == s.npos) return std::nullopt;
+            fo += 3;
+            auto origin = numbers(s, fo, 1, ',');
+            auto y = read_number(s, fo);
+            at += 5;
+            auto head = numbers(s, at, 3, ',');
+            if (!origin || !y || !head || (*head)[0] != (*head)[1]) return std::nullopt;
+            g.x = (*origin)[0];
+            g.y = *y;
+            const std::uint64_t total = (*head)[0], bpr = (*head)[2];
+            if (bpr == 0 || total % bpr || s.size() < at + 2 * total) return std::nullopt;
+            g.width_dots = bpr * 8;
+            g.rows = total / bpr;
+            for (std::uint64_t i = 0; i < total; ++i) {
+                const int hi = hex_value(s[at + 2 * i]), lo = hex_value(s[at + 2 * i + 1]);
+                if (hi < 0 || lo < 0) return std::nullopt;
+                bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+            }
+            break;
+        }
+        case Language::Cpcl: {
+            at = s.find("BITMAP ");
+            if (at == s.npos) return std::nullopt;
+            at += 7;
+            auto head = numbers(s, at, 4, ' ');
+            if (!head || (*head)[2] % 8) return std::nullopt;
+            g.x = (*head)[0];
+            g.y = (*head)[1];
+            g.width_dots = (*head)[2];
+            g.rows = (*head)[3];
+            const std::uint64_t total = g.width_dots / 8 * g.rows;
+            if (s.size() < at + 2 * total) return std::nullopt;
+            for (std::uint64_t i = 0; i < total; ++i) {
+                const int hi = hex_value(s[at + 2 * i]), lo = hex_value(s[at + 2 * i + 1]);
+                if (hi < 0 || lo < 0) return std::nullopt;
+                bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+            }
+            break;
+        }
+        case Language::Tspl:
+        case Language::Epl: {
+            const bool tspl = language == Language::Tspl;
+            at = s.find(tspl ? "BITMAP " : "GW");
+            if (at == s.npos) return std::nullopt;
+            at += tspl ? 7 : 2;
+            auto head = numbers(s, at, tspl ? 5 : 4, ',');
+            if (!head || (tspl && (*head)[4] != 0)) return std::nullopt;
+            g.x = (*head)[0];
+            g.y = (*head)[1];
+            g.width_dots = (*head)[2] * 8;
+            g.rows = (*head)[3];
+            const std::uint64_t total = (*head)[2] * g.rows;
+            if (s.size() < at + total) return std::nullopt;
+            bytes.assign(stream.begin() + at, stream.begin() + at + total);
+            set_is_dark = false;
+            break;
+        }
+    }
+    g.dark.resize(g.width_dots * g.rows);
+    for (std::uint64_t i = 0; i < g.dark.size(); ++i) {
+        const bool set = bytes[i / 8] & (0x80 >> (i % 8));
+        g.dark[i] = set == set_is_dark;
+    }
+    return g;
+}
+
+}  // namespace stream_test
