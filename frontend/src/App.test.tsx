@@ -133,13 +133,17 @@ describe('ready signal and close subscription', () => {
 
 describe('close handling', () => {
   it('stores the settings, closes, then lets the next request through', async () => {
+    let storedAtClose: number | undefined;
+    bridge.close.mockImplementation(async () => {
+      storedAtClose = storedWidth();
+    });
     mount();
     await act(async () => {});
     expect(await requestClose()).toBe(true);
     expect(JSON.parse(localStorage.getItem(LABEL_SETTINGS_KEY)!)).toMatchObject({
       widthMm: 80, heightMm: 50, marginMm: 2, labelType: 'rectangle', rulerUnit: 'in',
     });
-    expect(bridge.close).toHaveBeenCalledTimes(1);
+    expect(storedAtClose).toBe(80);
     window.labelWidth = 90;
     expect(await requestClose()).toBe(false);
     expect(storedWidth()).toBe(80);

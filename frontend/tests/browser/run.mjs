@@ -1,24 +1,145 @@
-// Runs every tests/browser/*.test.mjs against the production build in Debian's chromium.
-import { readdirSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+// Runs every tests/browser/*.test.mjs against the production build (frontend/dist, built by
+// scripts/build.sh or `npm run build`) in Debian's chromium.
+//
+//   node tests/browser/run.mjs [filter ...]     only tests whose "file › name" contains a filter
+//
+// Each test file exports `tests = { name: async (t) => … }`. Every test gets a browser context of
+// its own and `t` with:
+//   t.baseUrl                      the server's origin, e.g. http://127.0.0.1:40123
+//   t.context                      the test's playwright BrowserContext (1200 × 800 viewport)
+//   t.openPage(path, options)      a new page at `path` (default "/"); options:
+//        bridge: true | { windowLabel, handlers }   install the fake native bridge (fakeBridge.mjs)
+//        storage: { key: value }                     local storage set before the app first loads
+//                                                    (non-string values are stored as JSON)
+//        beforeLoad: async (page) => {}               runs after set-up, before the page loads
+// An uncaught exception in any of the test's pages fails the test.
+// BROWSER_TEST_JOBS (default 2) tests run at once; BROWSER_TEST_TIMEOUT_MS (default 30000) ends a hung one.
+import { existsSync, readdirSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { chromium } from 'playwright-core';
+import { installFakeBridge } from './fakeBridge.mjs';
+import { BLANK_PATH, startServer } from './server.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const files = readdirSync(here).filter((f) => f.endsWith('.test.mjs')).sort();
-let passed = 0;
-let failed = 0;
-for (const f of files) {
-  const mod = await import(join(here, f));
-  for (const [name, fn] of Object.entries(mod.tests ?? {})) {
+const dist = resolve(here, '../../dist');
+const filters = process.argv.slice(2);
+const jobs = Math.max(1, Number(process.env.BROWSER_TEST_JOBS) || 2);
+const timeoutMs = Math.max(1000, Number(process.env.BROWSER_TEST_TIMEOUT_MS) || 30_000);
+
+const CHROMIUM_ARGS = [
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--no-first-run',
+];
+
+async function collectTests() {
+  const found = [];
+  const broken = [];
+  const files = readdirSync(here).filter((f) => f.endsWith('.test.mjs')).sort();
+  for (const file of files) {
     try {
-      await fn();
-      passed++;
-      console.log(`ok   ${f} › ${name}`);
+      const mod = await import(pathToFileURL(join(here, file)).href);
+      for (const [name, fn] of Object.entries(mod.tests ?? {})) {
+        const title = `${file} › ${name}`;
+        if (filters.length && !filters.some((f) => title.includes(f))) continue;
+        found.push({ title, fn });
+      }
     } catch (e) {
-      failed++;
-      console.log(`FAIL ${f} › ${name}\n${e?.stack ?? e}`);
+      broken.push({ title: `${file} (loading)`, error: e });
     }
   }
+  return { found, broken };
 }
-console.log(`browser: ${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+
+function testHandle(context, baseUrl, pageErrors) {
+  return {
+    baseUrl,
+    context,
+    async openPage(path = '/', { bridge, storage, beforeLoad } = {}) {
+      const page = await context.newPage();
+      page.on('pageerror', (e) => pageErrors.push(e));
+      if (storage) {
+        // A blank page of the same origin, so that no app code runs (or unloads) while seeding.
+        await page.goto(baseUrl + BLANK_PATH);
+        await page.evaluate((entries) => {
+          for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, typeof v === 'string' ? v : JSON.stringify(v));
+        }, storage);
+      }
+      if (bridge) await installFakeBridge(page, bridge === true ? {} : bridge);
+      if (beforeLoad) await beforeLoad(page);
+      await page.goto(baseUrl + path);
+      return page;
+    },
+  };
+}
+
+async function runOne(browser, baseUrl, test) {
+  const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
+  const pageErrors = [];
+  let timer;
+  try {
+    const timeout = new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error(`timed out after ${timeoutMs} ms`)), timeoutMs);
+    });
+    await Promise.race([test.fn(testHandle(context, baseUrl, pageErrors)), timeout]);
+    if (pageErrors.length) throw new Error(`uncaught in the page: ${pageErrors.map((e) => e.stack ?? e).join('\n')}`);
+    return null;
+  } catch (e) {
+    return e;
+  } finally {
+    clearTimeout(timer);
+    await context.close().catch(() => {});
+  }
+}
+
+async function main() {
+  if (!existsSync(join(dist, 'index.html'))) {
+    console.error(`browser: no build in ${dist}; run scripts/build.sh or npm run build first`);
+    console.log('browser: 0 passed, 1 failed');
+    return 1;
+  }
+  const { found, broken } = await collectTests();
+  let passed = 0;
+  let failed = 0;
+  for (const b of broken) {
+    failed++;
+    console.log(`FAIL ${b.title}\n${b.error?.stack ?? b.error}`);
+  }
+
+  const server = await startServer(dist);
+  // launch() gives every run a fresh temporary profile (its own --user-data-dir) and removes it.
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
+  try {
+    const queue = [...found];
+    const worker = async () => {
+      for (let test = queue.shift(); test; test = queue.shift()) {
+        const started = Date.now();
+        const error = await runOne(browser, server.url, test);
+        const took = `(${Date.now() - started} ms)`;
+        if (error) {
+          failed++;
+          console.log(`FAIL ${test.title} ${took}\n${error?.stack ?? error}`);
+        } else {
+          passed++;
+          console.log(`ok   ${test.title} ${took}`);
+        }
+      }
+    };
+    await Promise.all(Array.from({ length: Math.min(jobs, found.length) }, worker));
+  } finally {
+    await browser.close().catch(() => {});
+    await server.close();
+  }
+  console.log(`browser: ${passed} passed, ${failed} failed`);
+  return failed ? 1 : 0;
+}
+
+process.exitCode = await main().catch((e) => {
+  console.error(e?.stack ?? e);
+  console.log('browser: 0 passed, 1 failed');
+  return 1;
+});
