@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <variant>
@@ -53,6 +54,8 @@ struct CommandCall {
     AppRef app;
     WindowRef window;  // the window of the calling web view
     std::shared_ptr<Responder> responder;
+    // Extra named values sent beside a raw-bytes body ("path" for a file write).
+    std::map<std::string, std::string> headers;
 };
 
 // Returns false when the name is not the application's; the framework then answers

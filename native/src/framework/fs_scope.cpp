@@ -1,0 +1,112 @@
+#include "framework/fs_scope.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace fw {
+namespace {
+
+std::string os_error(int err) { return std::strerror(err); }
+
+// A new file gets the mode any program's new file would get.
+mode_t new_file_mode() {
+    static const mode_t mode = [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
+}
+
+// One write attempt into an open descriptor, all or nothing.
+bool write_all(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::filesystem::path FsScope::key(const std::filesystem::path& path) { return path.lexically_normal(); }
+
+void FsScope::allow(const std::filesystem::path& path) {
+    if (!path.is_absolute()) return;
+    std::lock_guard lock(mutex_);
+    allowed_.insert(key(path));
+}
+
+bool FsScope::allows(const std::filesystem::path& path) const {
+    if (!path.is_absolute()) return false;
+    std::lock_guard lock(mutex_);
+    return allowed_.count(key(path)) != 0;
+}
+
+Result<void> write_file_in_scope(const FsScope& scope, const std::filesystem::path& path,
+                                 std::span<const std::uint8_t> bytes) {
+    if (!scope.allows(path)) {
+        return make_error("forbidden path: " + path.string() + ", maybe it is not allowed on the scope");
+    }
+    // A picked path that is a link means the file it points to.
+    std::error_code ec;
+    std::filesystem::path target = path;
+    if (std::filesystem::is_symlink(path, ec)) {
+        target = std::filesystem::weakly_canonical(path, ec);
+        if (ec) return make_error("failed to write file " + path.string() + ": " + ec.message());
+    }
+
+    mode_t mode = new_file_mode();
+    struct stat st{};
+    if (::stat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return make_error("failed to write file " + path.string() + ": not a regular file");
+        mode = st.st_mode & 07777;
+    }
+
+    std::string temp = target.string() + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return make_error("failed to write file " + path.string() + ": " + os_error(errno));
+    const bool written = write_all(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {
+        const int why = written ? errno : err;
+        ::unlink(temp.c_str());
+        return make_error("failed to write file " + path.string() + ": " + os_error(why));
+    }
+    return ok();
+}
+
+Result<std::string> percent_decode(std::string_view text) {
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out.push_back(text[i]);
+            continue;
+        }
+        const int hi = i + 1 < text.size() ? hex(text[i + 1]) : -1;
+        const int lo = i + 2 < text.size() ? hex(text[i + 2]) : -1;
+        if (hi < 0 || lo < 0) return make_error("invalid percent-encoding");
+        out.push_back(static_cast<char>(hi * 16 + lo));
+        i += 2;
+    }
+    return out;
+}
+
+}  // namespace fw

@@ -1,0 +1,126 @@
+#include "framework/fs_scope.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "fakes.h"
+#include "framework/plugins.h"
+
+namespace fw {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FsScopeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("fw-scope-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static std::string read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static std::span<const std::uint8_t> bytes(std::string_view s) {
+        return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+    }
+
+    // Runs the write_file command as the page sends it and answers what the page received.
+    std::pair<bool, std::string> command(Bytes body, std::map<std::string, std::string> headers) {
+        auto sink = std::make_shared<test::RecordingSink>();
+        {
+            CommandCall call{"plugin:fs|write_file", std::move(body), nullptr, test::window("main"),
+                             std::make_shared<Responder>("plugin:fs|write_file", sink), std::move(headers)};
+            write_file_command(call, scope);
+        }
+        auto answers = sink->taken();
+        EXPECT_EQ(answers.size(), 1u);
+        return answers.empty() ? std::pair<bool, std::string>{} : answers[0];
+    }
+
+    fs::path dir;
+    FsScope scope;
+};
+
+TEST_F(FsScopeTest, WritesOnlyWhereTheDialogAnswered) {
+    const auto picked = dir / "Box-300dpi.png";
+    const auto other = dir / "other.png";
+    scope.allow(picked);
+    scope.allow("relative.png");  // never a scope entry
+
+    struct Case {
+        fs::path path;
+        bool allowed;
+    } cases[] = {
+        {picked, true},
+        {dir / "." / "Box-300dpi.png", true},  // the same file, spelled differently
+        {dir / "sub" / ".." / "Box-300dpi.png", true},
+        {other, false},
+        {dir / "box-300dpi.png", false},  // case matters
+        {"relative.png", false},
+        {dir, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(scope.allows(c.path), c.allowed) << c.path;
+
+    ASSERT_TRUE(write_file_in_scope(scope, picked, bytes("first")));
+    ASSERT_TRUE(write_file_in_scope(scope, picked, bytes("second")));  // replaces
+    EXPECT_EQ(read(picked), "second");
+
+    auto refused = write_file_in_scope(scope, other, bytes("x"));
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().find("forbidden path"), std::string::npos);
+    EXPECT_FALSE(fs::exists(other));
+}
+
+TEST_F(FsScopeTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
+    const auto picked = dir / "locked" / "design.json";
+    fs::create_directories(picked.parent_path());
+    { std::ofstream(picked) << "old"; }
+    scope.allow(picked);
+    ::chmod(picked.parent_path().c_str(), 0500);  // no new files in there
+    if (::access(picked.parent_path().c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore modes";
+
+    EXPECT_FALSE(write_file_in_scope(scope, picked, bytes("new")));
+    ::chmod(picked.parent_path().c_str(), 0700);
+    EXPECT_EQ(read(picked), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(picked.parent_path()), fs::directory_iterator{}), 1);
+}
+
+TEST_F(FsScopeTest, WriteFileCommand) {
+    const auto picked = dir / "dir with space" / "ü|x.json";
+    fs::create_directories(picked.parent_path());
+    scope.allow(picked);
+    const std::string encoded = dir.string() + "/dir%20with%20space/%C3%BC%7Cx.json";
+
+    EXPECT_EQ(command(Bytes{'{', '}'}, {{"path", encoded}}), (std::pair<bool, std::string>{true, "null"}));
+    EXPECT_EQ(read(picked), "{}");
+
+    struct Case {
+        const char* what;
+        Bytes body;
+        std::map<std::string, std::string> headers;
+        std::string error_start;
+    } cases[] = {
+        {"no path header", Bytes{1}, {}, "\"missing file path"},
+        {"broken escape", Bytes{1}, {{"path", dir.string() + "/a%2"}}, "\"invalid file path"},
+        {"outside the scope", Bytes{1}, {{"path", dir.string() + "/elsewhere.json"}}, "\"forbidden path"},
+    };
+    for (auto& c : cases) {
+        auto [success, text] = command(c.body, c.headers);
+        EXPECT_FALSE(success) << c.what;
+        EXPECT_EQ(text.rfind(c.error_start, 0), 0u) << c.what << ": " << text;
+    }
+    EXPECT_FALSE(fs::exists(dir / "elsewhere.json"));
+}
+
+}  // namespace
+}  // namespace fw
