@@ -1,0 +1,154 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "printing_win/raw_job.h"
+
+namespace tp = tiklon::printing;
+
+namespace {
+
+enum class Step { None, Open, CreateJob, StartDocument, Write, ShortWrite, Finish };
+
+// Records what a RAW job asks of the printing layer and fails the chosen step.
+struct Recorder {
+    Step fail = Step::None;
+    std::vector<std::string> calls;
+    std::vector<printsys::LabelMedia> media;
+    std::string bytes;
+};
+
+class FakeQueue final : public printsys::PrintQueue {
+public:
+    FakeQueue(std::string name, Recorder& r) : name_(std::move(name)), r_(r) {}
+    const std::string& name() const override { return name_; }
+    void apply_label_media(const printsys::LabelMedia& media) override {
+        r_.calls.push_back("media");
+        r_.media.push_back(media);
+    }
+    printsys::PrinterCapabilities capabilities() override { return {}; }
+    printsys::PrintResult<int> create_job(const std::string& title,
+                                          const printsys::JobOptions&) override {
+        r_.calls.push_back("create " + title);
+        if (r_.fail == Step::CreateJob) return printsys::PrintFailure{0x40A, "busy"};
+        return 17;
+    }
+    printsys::PrintResult<void> start_document(int job, const std::string& name,
+                                               printsys::DocumentFormat format) override {
+        r_.calls.push_back("start " + std::to_string(job) + " " + name +
+                           (format == printsys::DocumentFormat::Raw ? " raw" : " png"));
+        if (r_.fail == Step::StartDocument) return printsys::PrintFailure{0x500, "down"};
+        return {};
+    }
+    printsys::PrintResult<std::size_t> write_document(std::string_view bytes) override {
+        r_.calls.push_back("write");
+        if (r_.fail == Step::Write) return printsys::PrintFailure{0x1F, "broken pipe"};
+        r_.bytes += bytes;
+        return r_.fail == Step::ShortWrite ? bytes.size() - 1 : bytes.size();
+    }
+    printsys::PrintResult<void> finish_document() override {
+        r_.calls.push_back("finish");
+        if (r_.fail == Step::Finish) return printsys::PrintFailure{0x503, "gone"};
+        return {};
+    }
+    void cancel_job(int job) override { r_.calls.push_back("cancel " + std::to_string(job)); }
+
+private:
+    std::string name_;
+    Recorder& r_;
+};
+
+class FakeSystem final : public printsys::PrintSystem {
+public:
+    explicit FakeSystem(Recorder& r) : r_(r) {}
+    printsys::PrintResult<std::unique_ptr<printsys::PrintQueue>> open_printer(
+        const std::string& name) override {
+        r_.calls.push_back("open " + name);
+        if (r_.fail == Step::Open) return printsys::PrintFailure{printsys::kStatusNotFound, "no"};
+        return std::unique_ptr<printsys::PrintQueue>(new FakeQueue(name, r_));
+    }
+    printsys::PrintResult<std::vector<printsys::PrinterInfo>> list_printers() override {
+        return std::vector<printsys::PrinterInfo>{};
+    }
+    printsys::PrintResult<std::vector<std::string>> destination_names() override {
+        return std::vector<std::string>{};
+    }
+    std::optional<int> printer_resolution(const std::string&) override { return std::nullopt; }
+
+private:
+    Recorder& r_;
+};
+
+const std::vector<std::uint8_t> kStream = {'^', 'X', 'A', 0, 0xFF, '^', 'X', 'Z'};
+
+}  // namespace
+
+TEST(LabelMedia, SidesInTenthsAtLeastOneMillimetre) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double w, h;
+        int wt, ht;
+    } cases[] = {
+        {50.4, 30.5, 504, 305}, {50.8, 25.4, 508, 254}, {0.3, 0, 10, 10},
+        {-5, nan, 10, 10},      {4000, 1e300, 32767, 32767}, {0.15, 1.05, 10, 11},
+    };
+    for (const auto& c : cases) {
+        const auto media = tp::label_media(c.w, c.h, false);
+        EXPECT_EQ(media.width_tenths, c.wt) << c.w;
+        EXPECT_EQ(media.height_tenths, c.ht) << c.h;
+    }
+}
+
+TEST(RawJob, SendsOneRawDocumentOnTheLabelPaper) {
+    const struct {
+        double w, h;
+        bool landscape;
+    } sizes[] = {{100, 50, true}, {50, 100, false}, {50, 50, false},
+                 {std::numeric_limits<double>::quiet_NaN(), 5, false}};
+    for (const auto& size : sizes) {
+        Recorder r;
+        FakeSystem system(r);
+        auto sent = tp::send_raw_print_job(system, " Zebra ", kStream, size.w, size.h);
+        ASSERT_TRUE(sent.ok()) << sent.error();
+        EXPECT_EQ(r.calls, (std::vector<std::string>{
+                               "open  Zebra ", "media", "create Label Designer Print",
+                               "start 17 Label Designer Print raw", "write", "finish"}));
+        EXPECT_EQ(r.bytes, std::string(kStream.begin(), kStream.end()));
+        ASSERT_EQ(r.media.size(), 1u);
+        EXPECT_EQ(r.media[0].landscape, size.landscape) << size.w << " x " << size.h;
+    }
+}
+
+TEST(RawJob, AFailedStepAnswersItsTextAndLeavesNoJob) {
+    const struct {
+        Step step;
+        std::string error;
+        std::string last_call;
+    } cases[] = {
+        {Step::Open, "Failed to open printer 'Zebra' (Error code: 0x406)", "open Zebra"},
+        {Step::CreateJob, "Failed to start print job (Error code: 0x40A)",
+         "create Label Designer Print"},
+        {Step::StartDocument, "Failed to start print page (Error code: 0x500)", "cancel 17"},
+        {Step::Write, "Failed to write to printer (Error code: 0x1F)", "cancel 17"},
+        {Step::ShortWrite, "Incomplete data write: Expected 8 bytes, actually wrote 7 bytes",
+         "cancel 17"},
+        {Step::Finish, "Failed to end print job (Error code: 0x503)", "cancel 17"},
+    };
+    for (const auto& c : cases) {
+        Recorder r;
+        r.fail = c.step;
+        FakeSystem system(r);
+        auto sent = tp::send_raw_print_job(system, "Zebra", kStream, 50, 30);
+        ASSERT_FALSE(sent.ok());
+        EXPECT_EQ(sent.error(), c.error);
+        EXPECT_EQ(r.calls.back(), c.last_call) << c.error;
+        // Every document that was started is cancelled, never finished.
+        if (c.step != Step::Finish) {
+            EXPECT_EQ(std::count(r.calls.begin(), r.calls.end(), "finish"), 0) << c.error;
+        }
+    }
+}
