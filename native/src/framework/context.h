@@ -27,9 +27,11 @@ struct WindowConfig {
     bool always_on_top = false;
     bool create = true;
     bool focus = true;
+    bool focusable = true;
     bool maximizable = true, minimizable = true, closable = true;
     bool shadow = true, drag_drop_enabled = true;
     bool fullscreen = false, maximized = false, skip_taskbar = false;
+    bool always_on_bottom = false, visible_on_all_workspaces = false;
 };
 
 struct Identity {
@@ -79,6 +81,17 @@ public:
     // its stream does not decode. Decodes anew on every call.
     std::optional<std::vector<std::uint8_t>> get(std::string_view key) const;
     const AssetEntry* find(std::string_view key) const;
+
+    struct Page {
+        std::string key;  // the entry that answered
+        std::vector<std::uint8_t> bytes;
+    };
+    // What the asset scheme handler answers for a request's URL path ("/", "/splashscreen",
+    // "/assets/js/x.js"; percent-encoded, query and fragment ignored): an empty path means
+    // "index.html"; a path without an entry is tried with ".html" appended, then with
+    // "/index.html" appended, and at last "/index.html" answers instead. None only when not even
+    // the start page decodes.
+    std::optional<Page> resolve_page(std::string_view path) const;
     std::span<const AssetEntry> entries() const { return entries_; }
     // "'sha256-…'" per script, in key order.
     std::span<const std::string_view> script_hashes() const { return script_hashes_; }
@@ -112,7 +125,7 @@ struct Context {
     PackageInfo package;
     std::vector<WindowConfig> windows;  // `main` first
     SecuritySettings security;
-    std::optional<std::string> dev_url;
+    std::optional<std::string> dev_url;  // a development server; release and test builds serve `assets`
     Icon icon;
     const AssetTable* assets = nullptr;  // constant data of the executable
     ResolvedCapability capability;
