@@ -1,0 +1,35 @@
+#include "lib/dispatcher.h"
+
+#include <memory>
+#include <utility>
+
+#include "framework/runtime.h"
+#include "lib/handover.h"
+
+namespace tiklon {
+namespace {
+
+// Names compare exactly: case counts, nothing is trimmed.
+constexpr CommandRow kCommands[] = {
+    {"set_complete", Runs::Async, invoke_set_complete},
+};
+
+}  // namespace
+
+std::span<const CommandRow> command_table() { return kCommands; }
+
+bool dispatch_command(fw::CommandCall& call) {
+    for (const auto& row : kCommands) {
+        if (row.name != call.name) continue;
+        if (row.runs == Runs::Sync) {
+            row.arm(call);
+        } else {
+            auto task_call = std::make_shared<fw::CommandCall>(std::move(call));
+            fw::rt::spawn_task([arm = row.arm, task_call] { arm(*task_call); });
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace tiklon

@@ -1,0 +1,121 @@
+#include "lib/handover.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "framework/args.h"
+#include "lib/answer.h"
+#include "lib/system_fonts.h"
+
+namespace tiklon {
+namespace {
+
+class SteadyClock final : public Clock {
+public:
+    Instant now() override { return std::chrono::steady_clock::now(); }
+};
+
+class RuntimeScheduler final : public Scheduler {
+public:
+    void spawn(fw::rt::Task task) override { fw::rt::spawn_task(std::move(task)); }
+    void spawn_blocking(fw::rt::Task fn) override { fw::rt::spawn_blocking(std::move(fn)); }
+    void run_after(std::chrono::nanoseconds delay, fw::rt::Task task) override {
+        fw::rt::run_after(delay, std::move(task));
+    }
+};
+
+// Window operations of the hand-over are posted from workers; their errors are dropped.
+void send_if_present(fw::AppHandle& app, const fw::WindowRef& window, fw::WindowOp op) {
+    if (window) (void)app.send_window_op(window, std::move(op));
+}
+
+// With the lock held: the start time when this report completes the pair, so that the caller,
+// and only the caller, runs finish_setup once the lock is released.
+std::optional<Instant> claim_switch(SetupState& state) {
+    if (state.switched_to_main || !state.frontend_done || !state.backend_done) return std::nullopt;
+    state.switched_to_main = true;
+    return state.start_time;
+}
+
+void close_splash_later(const fw::AppRef& app, StartupServices services) {
+    services.scheduler->run_after(kSplashCloseDelay, [app] {
+        auto splash = app->find_window(kSplashWindow);
+        send_if_present(*app, splash, fw::WindowOp::close());
+    });
+}
+
+}  // namespace
+
+StartupServices real_startup_services() {
+    static SteadyClock clock;
+    static RuntimeScheduler scheduler;
+    return {&clock, &scheduler};
+}
+
+fw::Result<void> set_complete(const fw::AppRef& app, SharedSetupState& shared, std::string_view task,
+                              StartupServices services) {
+    std::optional<Instant> start;
+    {
+        auto state = shared.lock();
+        if (state.poisoned()) return fw::make_error(std::string(kPoisonedLock));
+        if (task == "frontend") {
+            state->frontend_done = true;
+        } else if (task == "backend") {
+            state->backend_done = true;
+        } else {
+            return fw::make_error("Invalid task: " + std::string(task));
+        }
+        start = claim_switch(*state);
+    }
+    if (start) finish_setup(app, *start, services);
+    return fw::ok();
+}
+
+void backend_setup_task(const fw::AppRef& app, StartupServices services) {
+    services.scheduler->spawn_blocking(warm_system_font_cache);
+    auto shared = fw::get_managed_state<SharedSetupState>(*app);
+    if (!shared) return;
+    std::optional<Instant> start;
+    {
+        auto state = shared->lock();
+        if (state.poisoned()) return;
+        state->backend_done = true;
+        start = claim_switch(*state);
+    }
+    if (start) finish_setup(app, *start, services);
+}
+
+void finish_setup(const fw::AppRef& app, Instant start_time, StartupServices services) {
+    const auto elapsed = std::max(services.clock->now() - start_time, Instant::duration::zero());
+    if (elapsed >= kMinimumSplashTime) {
+        switch_to_main_window(app, services);
+        return;
+    }
+    services.scheduler->run_after(kMinimumSplashTime - elapsed,
+                                  [app, services] { switch_to_main_window(app, services); });
+}
+
+void switch_to_main_window(const fw::AppRef& app, StartupServices services) {
+    if (auto main = app->find_window(kMainWindow)) {
+        send_if_present(*app, main, fw::WindowOp::show());
+        send_if_present(*app, main, fw::WindowOp::set_focus());
+    }
+    auto splash = app->find_window(kSplashWindow);
+    if (!splash) return;
+    send_if_present(*app, splash, fw::WindowOp::hide());
+    close_splash_later(app, services);
+}
+
+void invoke_set_complete(fw::CommandCall& call) {
+    constexpr std::string_view command = "set_complete";
+    auto state = call.app ? fw::get_managed_state<SharedSetupState>(*call.app) : nullptr;
+    if (!state) {
+        return answer_error(call, "state not managed for field `state` on command `set_complete`");
+    }
+    auto task = fw::read_text_argument(call, command, "task");
+    if (refused(call, task)) return;
+    answer(call, set_complete(call.app, *state, *task, real_startup_services()));
+}
+
+}  // namespace tiklon

@@ -1,0 +1,14 @@
+// The label store's argument records as read from the value under `args`.
+#pragma once
+
+#include "database/label_args.h"
+#include "framework/json.h"
+#include "framework/result.h"
+
+namespace tiklon {
+
+fw::Result<db::SaveLabelArgs> read_save_label_args(const fw::Json& value);
+fw::Result<db::UpdateLabelArgs> read_update_label_args(const fw::Json& value);
+fw::Result<db::ListLabelsArgs> read_list_labels_args(const fw::Json& value);
+
+}  // namespace tiklon

@@ -1,0 +1,67 @@
+#include "lib/startup.h"
+
+#include <pthread.h>
+
+#include <cstring>
+#include <exception>
+#include <optional>
+
+namespace tiklon {
+namespace {
+
+struct ManifestJob {
+    ContextFactory generate;
+    std::optional<fw::Context> context;
+    std::string failure;
+};
+
+void* context_thread_main(void* arg) {
+    auto* job = static_cast<ManifestJob*>(arg);
+    pthread_setname_np(pthread_self(), "tiklon-manifest");
+    try {
+        job->context = job->generate();
+    } catch (const std::exception& e) {
+        job->failure = e.what();
+    } catch (...) {
+        job->failure = "unknown failure";
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+fw::Result<fw::Context> build_context_on_manifest_thread(ContextFactory generate) {
+    ManifestJob job{generate, std::nullopt, {}};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    int rc = pthread_attr_setstacksize(&attributes, kManifestThreadStack);
+    pthread_t thread;
+    if (rc == 0) rc = pthread_create(&thread, &attributes, context_thread_main, &job);
+    pthread_attr_destroy(&attributes);
+    if (rc != 0) {
+        return fw::make_error("unable to create thread with 8MiB stack: " + std::string(std::strerror(rc)));
+    }
+    pthread_join(thread, nullptr);
+    if (!job.context) {
+        return fw::make_error("the generated manifest failed during its creation: " + job.failure);
+    }
+    return std::move(*job.context);
+}
+
+fw::Result<void> on_setup(const fw::AppRef& app, StartupServices services) {
+    if (auto main = app->find_window(kMainWindow)) {
+        (void)app->send_window_op(main, fw::WindowOp::set_decorations(false));
+        (void)app->send_window_op(main, fw::WindowOp::set_title(std::string(kMainWindowTitle)));
+    }
+    services.scheduler->spawn([app, services] { backend_setup_task(app, services); });
+    return fw::ok();
+}
+
+void on_second_instance(const fw::AppRef& app, std::vector<std::string>, std::string) {
+    auto main = app->find_window(kMainWindow);
+    if (!main) return;
+    (void)app->send_window_op(main, fw::WindowOp::show());
+    (void)app->send_window_op(main, fw::WindowOp::set_focus());
+}
+
+}  // namespace tiklon

@@ -1,0 +1,109 @@
+#include <set>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "fakes.h"
+#include "framework/json.h"
+#include "lib/dispatcher.h"
+#include "lib/handover.h"
+
+namespace tiklon::testing {
+namespace {
+
+fw::Json parse(const std::string& text) {
+    auto parsed = fw::parse_json(text);
+    EXPECT_TRUE(parsed) << text;
+    return parsed ? *parsed : fw::Json();
+}
+
+// An application with the hand-over state registered, long after start so nothing waits.
+std::shared_ptr<FakeApp> app_with_state() {
+    auto app = std::make_shared<FakeApp>();
+    app->managed_states().manage(std::make_shared<SharedSetupState>(Instant{}));
+    return app;
+}
+
+TEST(CommandTable, HoldsEachNameOnceAmongTheProgramsCommands) {
+    const std::set<std::string_view> known = {
+        "save_label", "update_label", "list_labels", "get_label", "get_label_by_key", "delete_label",
+        "list_printers", "get_printer_details_command", "filter_printers", "get_printer_dpi", "debug_wmi",
+        "list_system_fonts", "get_platform_info", "open_website_url", "open_url_in_browser", "open_external_url",
+        "open_resource_file", "show_about_window", "show_preferences", "minimize_window", "close_window",
+        "toggle_maximize_window", "print_raw_image", "print_raw_image_cross_platform", "print_label_protocol",
+        "set_complete"};
+    const std::set<std::string_view> async = {"open_url_in_browser", "open_external_url", "open_resource_file",
+                                              "set_complete", "print_raw_image", "print_raw_image_cross_platform",
+                                              "print_label_protocol"};
+    std::set<std::string_view> seen;
+    for (const auto& row : command_table()) {
+        EXPECT_TRUE(known.count(row.name)) << row.name;
+        EXPECT_TRUE(seen.insert(row.name).second) << row.name << " twice";
+        EXPECT_EQ(row.runs == Runs::Async, async.count(row.name) == 1) << row.name;
+        EXPECT_NE(row.arm, nullptr) << row.name;
+    }
+}
+
+TEST(Dispatch, LeavesNamesOutsideTheTableToTheFramework) {
+    for (std::string name : {"Save_Label", "save_label ", "save", "", "set_complete ", "Set_Complete", "set_completed",
+                             " set_complete", "plugin:dialog|save"}) {
+        auto sink = std::make_shared<FakeSink>();
+        auto call = make_call(name, parse(R"({"task":"frontend"})"), app_with_state(), sink);
+        EXPECT_FALSE(dispatch_command(call)) << name;
+        // The framework answers with the call it got back untouched.
+        ASSERT_NE(call.responder, nullptr);
+        EXPECT_FALSE(call.responder->answered()) << name;
+        EXPECT_EQ(call.name, name);
+    }
+}
+
+TEST(Dispatch, AnswersSetCompleteOnceFromItsTask) {
+    struct Case {
+        std::string label;
+        fw::CommandBody body;
+        bool success;
+        std::string answer;
+    };
+    const std::string missing =
+        "\"invalid args `task` for command `set_complete`: command set_complete missing required key task\"";
+    const Case cases[] = {
+        {"ready", parse(R"({"task":"frontend"})"), true, "null"},
+        {"extra keys", parse(R"({"task":"backend","extra":true,"Task":1})"), true, "null"},
+        {"other task", parse(R"({"task":"Frontend"})"), false, "\"Invalid task: Frontend\""},
+        {"empty task", parse(R"({"task":""})"), false, "\"Invalid task: \""},
+        {"empty object", parse("{}"), false, missing},
+        {"array body", parse(R"(["frontend"])"), false, missing},
+        {"string body", parse(R"("frontend")"), false, missing},
+        {"null body", parse("null"), false, missing},
+        {"null task", parse(R"({"task":null})"), false,
+         "\"invalid args `task` for command `set_complete`: invalid type: null, expected a string\""},
+        {"number task", parse(R"({"task":7})"), false,
+         "\"invalid args `task` for command `set_complete`: invalid type: integer `7`, expected a string\""},
+        {"bytes body", fw::Bytes{'{', '}'}, false,
+         "\"invalid args `task` for command `set_complete`: command set_complete expected a value for key task but "
+         "the IPC call used a bytes payload\""},
+    };
+    for (const auto& c : cases) {
+        auto sink = std::make_shared<FakeSink>();
+        auto call = make_call("set_complete", c.body, app_with_state(), sink);
+        ASSERT_TRUE(dispatch_command(call)) << c.label;
+        const Answer answer = sink->wait_first();
+        EXPECT_EQ(answer.success, c.success) << c.label;
+        EXPECT_EQ(answer.json_text, c.answer) << c.label;
+        // Asynchronous: the answer comes from the task, not from the dispatching thread.
+        EXPECT_NE(answer.thread, std::this_thread::get_id()) << c.label;
+        EXPECT_EQ(sink->count(), 1u) << c.label;
+    }
+}
+
+TEST(Dispatch, SetCompleteWithoutItsStateStillAnswers) {
+    auto sink = std::make_shared<FakeSink>();
+    auto call = make_call("set_complete", parse(R"({"task":"frontend"})"), std::make_shared<FakeApp>(), sink);
+    ASSERT_TRUE(dispatch_command(call));
+    const Answer answer = sink->wait_first();
+    EXPECT_FALSE(answer.success);
+    EXPECT_EQ(answer.json_text, "\"state not managed for field `state` on command `set_complete`\"");
+}
+
+}  // namespace
+}  // namespace tiklon::testing

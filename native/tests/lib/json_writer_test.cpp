@@ -1,0 +1,89 @@
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fakes.h"
+#include "framework/args.h"
+#include "lib/answer.h"
+#include "lib/json_writer.h"
+
+namespace tiklon {
+namespace {
+
+struct Printer {
+    std::string name;
+    std::optional<std::string> type;
+    bool is_default;
+    double dpi;
+};
+
+void write_json(JsonWriter& w, const Printer& p) {
+    w.begin_object().field("name", p.name).field("type", p.type).field("is_default", p.is_default).field("dpi", p.dpi);
+    w.end_object();
+}
+
+TEST(JsonWriter, WritesRecordsInFieldOrderWithEveryKey) {
+    const std::vector<Printer> printers = {{"Zebra \"ZD\"", std::nullopt, true, 203},
+                                           {"Office", std::string("office"), false, std::nan("")}};
+    EXPECT_EQ(json_text_of(printers),
+              R"([{"name":"Zebra \"ZD\"","type":null,"is_default":true,"dpi":203.0},)"
+              R"({"name":"Office","type":"office","is_default":false,"dpi":null}])");
+}
+
+TEST(JsonWriter, WritesTuplesAndScalars) {
+    JsonWriter w;
+    w.begin_array();
+    w.begin_array().integer(-1).string("a\nb").number(0.5).end_array();
+    w.unsigned_integer(18446744073709551615u);
+    w.begin_object().end_object();
+    w.begin_array().end_array();
+    w.null().json(fw::Json{{"b", 1}, {"a", 2}});
+    w.end_array();
+    EXPECT_EQ(w.take(), R"([[-1,"a\nb",0.5],18446744073709551615,{},[],null,{"a":2,"b":1}])");
+
+    EXPECT_EQ(json_text_of(std::vector<std::optional<long>>{1, std::nullopt}), "[1,null]");
+    EXPECT_EQ(json_text_of(std::string("\x01\x7f")), "\"\\u0001\x7f\"");
+    EXPECT_EQ(json_text_of(std::int64_t{-9223372036854775807 - 1}), "-9223372036854775808");
+}
+
+TEST(Answer, WritesResultsAsValueOrErrorText) {
+    using testing::FakeSink;
+    struct Case {
+        std::function<void(fw::CommandCall&)> answer_with;
+        bool success;
+        std::string text;
+    };
+    const Case cases[] = {
+        {[](fw::CommandCall& c) { answer(c, fw::Result<std::vector<std::string>>({"A", "B"})); }, true,
+         R"(["A","B"])"},
+        {[](fw::CommandCall& c) { answer(c, fw::Result<std::int64_t>(42)); }, true, "42"},
+        {[](fw::CommandCall& c) { answer(c, fw::Result<std::optional<int>>(std::nullopt)); }, true, "null"},
+        {[](fw::CommandCall& c) { answer(c, fw::ok()); }, true, "null"},
+        {[](fw::CommandCall& c) { answer(c, fw::Result<void>(fw::make_error("Failed: \"x\"\n"))); }, false,
+         R"("Failed: \"x\"\n")"},
+        {[](fw::CommandCall& c) { answer(c, fw::Result<double>(fw::make_error("bad \xFF"))); }, false,
+         "\"bad \xEF\xBF\xBD\""},
+        {[](fw::CommandCall& c) {
+             auto n = fw::read_int64_argument(c, "get_label", "id");
+             if (refused(c, n)) return;
+             answer_null(c);
+         },
+         false, R"("invalid args `id` for command `get_label`: command get_label missing required key id")"},
+    };
+    for (const auto& c : cases) {
+        auto sink = std::make_shared<FakeSink>();
+        auto call = testing::make_call("cmd", fw::Json::object(), nullptr, sink);
+        c.answer_with(call);
+        call.responder.reset();
+        ASSERT_EQ(sink->count(), 1u) << c.text;
+        auto a = sink->wait_first();
+        EXPECT_EQ(a.success, c.success) << c.text;
+        EXPECT_EQ(a.json_text, c.text);
+    }
+}
+
+}  // namespace
+}  // namespace tiklon

@@ -1,0 +1,98 @@
+#include <pthread.h>
+
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "fakes.h"
+#include "lib/startup.h"
+
+namespace tiklon::testing {
+namespace {
+
+using Kind = fw::WindowOpKind;
+
+TEST(OnSetup, DropsMainsFrameSetsItsTitleAndStartsTheBackEnd) {
+    VirtualTime time;
+    auto app = std::make_shared<FakeApp>(&time);
+    auto shared = std::make_shared<SharedSetupState>(VirtualTime::origin());
+    app->managed_states().manage(shared);
+
+    ASSERT_TRUE(on_setup(app, time.services()));
+    auto ops = app->ops();
+    ASSERT_EQ(ops.size(), 2u);
+    EXPECT_EQ(ops[0].window, "main");
+    EXPECT_EQ(ops[0].kind, Kind::SetDecorations);
+    EXPECT_FALSE(ops[0].flag);
+    EXPECT_EQ(ops[1].kind, Kind::SetTitle);
+    EXPECT_EQ(ops[1].title, "Label Designer");
+    // The back-end task is started, not run inside the hook.
+    EXPECT_FALSE(shared->lock()->backend_done);
+    time.run_ready();
+    EXPECT_TRUE(shared->lock()->backend_done);
+    EXPECT_EQ(time.blocking_spawned(), 1u);
+}
+
+TEST(OnSetup, WithoutMainStillStartsTheBackEnd) {
+    VirtualTime time;
+    auto app = std::make_shared<FakeApp>(&time);
+    app->remove("main");
+    auto shared = std::make_shared<SharedSetupState>(VirtualTime::origin());
+    app->managed_states().manage(shared);
+    ASSERT_TRUE(on_setup(app, time.services()));
+    EXPECT_TRUE(app->ops().empty());
+    time.run_ready();
+    EXPECT_TRUE(shared->lock()->backend_done);
+}
+
+TEST(OnSecondInstance, ShowsAndFocusesMainOnly) {
+    auto app = std::make_shared<FakeApp>();
+    on_second_instance(app, {"/usr/bin/tiklon", "--anything"}, "/tmp");
+    auto ops = app->ops();
+    ASSERT_EQ(ops.size(), 2u);
+    EXPECT_EQ(ops[0].window, "main");
+    EXPECT_EQ(ops[0].kind, Kind::Show);
+    EXPECT_EQ(ops[1].window, "main");
+    EXPECT_EQ(ops[1].kind, Kind::SetFocus);
+
+    auto without_main = std::make_shared<FakeApp>();
+    without_main->remove("main");
+    on_second_instance(without_main, {}, "");
+    EXPECT_TRUE(without_main->ops().empty());
+}
+
+std::size_t stack_of_this_thread() {
+    pthread_attr_t attributes;
+    pthread_getattr_np(pthread_self(), &attributes);
+    std::size_t size = 0;
+    pthread_attr_getstacksize(&attributes, &size);
+    pthread_attr_destroy(&attributes);
+    return size;
+}
+
+std::size_t seen_stack = 0;
+
+fw::Context context_noting_its_stack() {
+    seen_stack = stack_of_this_thread();
+    fw::Context context;
+    context.identity.identifier = "com.example.test";
+    return context;
+}
+
+fw::Context failing_context() { throw std::runtime_error("bad manifest data"); }
+
+TEST(ManifestThread, BuildsTheContextOnAnEightMebibyteStack) {
+    auto context = build_context_on_manifest_thread(context_noting_its_stack);
+    ASSERT_TRUE(context) << context.error();
+    EXPECT_EQ(context->identity.identifier, "com.example.test");
+    EXPECT_GE(seen_stack, kManifestThreadStack);
+}
+
+TEST(ManifestThread, ReportsAFailedManifest) {
+    auto context = build_context_on_manifest_thread(failing_context);
+    ASSERT_FALSE(context);
+    EXPECT_EQ(context.error(), "the generated manifest failed during its creation: bad manifest data");
+}
+
+}  // namespace
+}  // namespace tiklon::testing
