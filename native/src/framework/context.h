@@ -86,7 +86,7 @@ public:
         std::string key;  // the entry that answered
         std::vector<std::uint8_t> bytes;
     };
-    // What the asset scheme handler answers for a request's URL path ("/", "/splashscreen",
+    // What the asset scheme handler (framework/gtk) answers for a request's URL path ("/", "/splashscreen",
     // "/assets/js/x.js"; percent-encoded, query and fragment ignored): an empty path means
     // "index.html"; a path without an entry is tried with ".html" appended, then with
     // "/index.html" appended, and at last "/index.html" answers instead. None only when not even
