@@ -11,6 +11,7 @@ namespace {
 // Binary values never come out of a JSON text, so a private subtype marks the integer literals
 // that fit no 64-bit type; their bytes are the literal's digits.
 constexpr std::uint64_t kBigIntegerSubtype = 0xB16;
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 bool is_integer_literal(const std::string& literal) {
     return literal.find_first_of(".eE") == std::string::npos;
@@ -97,32 +98,7 @@ void append_double(std::string& out, double x) {
     if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
 }
 
-void append_escaped(std::string& out, std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    const std::string repaired = repair_utf8(text);
-    out += '"';
-    for (char c : repaired) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\f': out += "\\f"; break;
-            case '\r': out += "\\r"; break;
-            default:
-                if (u < 0x20) {
-                    out += "\\u00";
-                    out += kHex[u >> 4];
-                    out += kHex[u & 0xF];
-                } else {
-                    out += c;
-                }
-        }
-    }
-    out += '"';
-}
+void append_escaped(std::string& out, std::string_view text);
 
 void append_value(std::string& out, const Json& value) {
     switch (value.type()) {
@@ -205,6 +181,44 @@ int utf8_sequence(std::string_view s) {
     return need + 1;
 }
 
+// Escapes as the pages expect and repairs invalid UTF-8 on the way, without a copy of the text.
+void append_escaped(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    while (!text.empty()) {
+        const char c = text[0];
+        const auto u = static_cast<unsigned char>(c);
+        std::size_t used = 1;
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\f': out += "\\f"; break;
+            case '\r': out += "\\r"; break;
+            default:
+                if (u < 0x20) {
+                    out += "\\u00";
+                    out += kHex[u >> 4];
+                    out += kHex[u & 0xF];
+                } else if (u < 0x80) {
+                    out += c;
+                } else {
+                    const int n = utf8_sequence(text);
+                    used = static_cast<std::size_t>(n > 0 ? n : -n);
+                    if (n > 0) {
+                        out.append(text.substr(0, used));
+                    } else {
+                        out += kReplacement;
+                    }
+                }
+        }
+        text.remove_prefix(used);
+    }
+    out += '"';
+}
+
 }  // namespace
 
 Result<Json> parse_json(std::string_view text) {
@@ -250,7 +264,7 @@ std::string repair_utf8(std::string_view text) {
             out.append(text.substr(0, static_cast<std::size_t>(n)));
             text.remove_prefix(static_cast<std::size_t>(n));
         } else {
-            out += "\xEF\xBF\xBD";
+            out += kReplacement;
             text.remove_prefix(static_cast<std::size_t>(-n));
         }
     }
