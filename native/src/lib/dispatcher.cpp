@@ -5,6 +5,7 @@
 
 #include "framework/runtime.h"
 #include "lib/handover.h"
+#include "lib/label_commands.h"
 
 namespace tiklon {
 namespace {
@@ -12,6 +13,12 @@ namespace {
 // Names compare exactly: case counts, nothing is trimmed.
 constexpr CommandRow kCommands[] = {
     {"set_complete", Runs::Async, invoke_set_complete},
+    {"save_label", Runs::Sync, invoke_save_label},
+    {"update_label", Runs::Sync, invoke_update_label},
+    {"list_labels", Runs::Sync, invoke_list_labels},
+    {"get_label", Runs::Sync, invoke_get_label},
+    {"get_label_by_key", Runs::Sync, invoke_get_label_by_key},
+    {"delete_label", Runs::Sync, invoke_delete_label},
 };
 
 }  // namespace
