@@ -1,0 +1,129 @@
+// The GTK 3 + WebKitGTK host: windows, web views, the asset scheme, the command channel and the
+// framework's own commands. Everything here runs on the UI thread unless it says otherwise.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/builder.h"
+#include "framework/events.h"
+#include "framework/fs_scope.h"
+#include "framework/plugins.h"
+#include "framework/router.h"
+#include "framework/single_instance.h"
+#include "framework/view_link.h"
+#include "framework/window_queue.h"
+
+namespace fw::gtk {
+
+// The one origin the pages are served from. Web storage belongs to it: it never changes.
+inline constexpr std::string_view kScheme = "tiklon";
+inline constexpr std::string_view kOrigin = "tiklon://localhost";
+// The script message channel of the bridge.
+inline constexpr const char* kChannel = "tiklon";
+
+class Host;
+
+struct WindowEntry final : Window {
+    const std::string& label() const override { return config.label; }
+
+    WindowConfig config;
+    Host* host = nullptr;
+    GtkWindow* window = nullptr;
+    WebKitWebView* view = nullptr;
+    std::shared_ptr<ViewLink> link;
+    bool destroyed = false;
+
+    // The last pointer press in the view: a drag the page asks for starts from it.
+    guint press_button = 0;
+    double press_x_root = 0, press_y_root = 0;
+    guint32 press_time = 0;
+
+    // What the page last heard of its size and maximised state.
+    int last_width = -1, last_height = -1;
+    bool last_maximized = false;
+};
+
+// Runs a job on the UI thread later; any thread.
+void post_to_ui(std::function<void()> job);
+
+class Host final : public AppHandle, public std::enable_shared_from_this<Host> {
+public:
+    Host(Context context, std::unique_ptr<Builder::Parts> parts);
+    ~Host() override;
+
+    Result<void> prepare();  // build(): GTK, the web context, single instance
+    [[noreturn]] void run();
+
+    // AppHandle
+    WindowRef find_window(std::string_view label) override;
+    Result<WindowOpReply> send_window_op(const WindowRef& window, WindowOp op) override;
+    Result<void> emit(std::string_view event, const Json& payload) override;
+    Result<std::filesystem::path> app_data_dir() override;
+    Result<std::filesystem::path> resource_dir() override;
+    ManagedStates& managed_states() override { return parts_->states; }
+
+    // Events meant for one window's listeners (and those that hear every window); any thread.
+    void emit_to(std::string_view window, std::string_view event, const Json& payload);
+
+    // Close asked by the system, the page or the native side: the page may keep the window.
+    void request_close(WindowEntry& entry);
+    void destroy_window(WindowEntry& entry);
+    Result<WindowOpReply> apply(WindowEntry& entry, const WindowOp& op);
+    std::shared_ptr<WindowEntry> entry_by_label(std::string_view label) const;
+
+    // From the views.
+    void on_view_message(WindowEntry& entry, JSCValue* value, WebKitScriptMessageReply* reply);
+    void on_page_committed(WindowEntry& entry);
+    void on_window_destroyed(WindowEntry& entry);
+    void on_scheme_request(WebKitURISchemeRequest* request);
+
+    const Context& context() const { return context_; }
+    EventHub& events() { return events_; }
+    FsScope& fs_scope() { return fs_scope_; }
+    bool automation() const { return automation_; }
+    WebKitWebContext* web_context() const { return web_context_; }
+    const std::vector<std::shared_ptr<WindowEntry>>& windows() const { return windows_; }
+
+private:
+    void start();  // first thing the loop does: windows, then the setup hook
+    std::shared_ptr<WindowEntry> create_window(const WindowConfig& config);
+    void register_commands();
+    void quit();
+    void deliver(const std::vector<PageDelivery>& to, std::string_view event, const std::string& payload_json);
+
+    Context context_;
+    std::unique_ptr<Builder::Parts> parts_;
+    CommandRouter router_;
+    EventHub events_;
+    FsScope fs_scope_;
+    WindowOpQueue queue_;
+    std::unique_ptr<single_instance::Listener> listener_;
+    WebKitWebsiteDataManager* data_manager_ = nullptr;
+    WebKitWebContext* web_context_ = nullptr;
+    std::vector<std::shared_ptr<WindowEntry>> windows_;
+    std::uint64_t next_view_id_ = 1;
+    bool automation_ = false;
+    bool quitting_ = false;
+};
+
+// Builds the web view of one window: its own content manager with the bridge script and the
+// message channel, the frameless drag and resize handling.
+WebKitWebView* create_view(Host& host, WindowEntry& entry);
+
+// The built-in framework and plugin commands.
+void add_window_commands(Host& host, CommandRouter& router);
+void add_event_commands(Host& host, CommandRouter& router);
+void add_dialog_commands(Host& host, CommandRouter& router);
+void add_fs_commands(Host& host, CommandRouter& router);
+
+// The window a window command names by its `label` argument, else the calling one.
+std::shared_ptr<WindowEntry> target_window(Host& host, const CommandCall& call);
+
+}  // namespace fw::gtk
