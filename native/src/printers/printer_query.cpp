@@ -1,0 +1,145 @@
+#include "printers/printer_query.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <glib.h>
+
+#include "platform/cups/printer_name.h"
+
+namespace printers {
+
+std::string lower_case(std::string_view text) {
+    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+        std::string out(text);
+        for (char& c : out) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return out;
+    }
+    gchar* lowered = g_utf8_strdown(text.data(), static_cast<gssize>(text.size()));
+    std::string out(lowered);
+    g_free(lowered);
+    return out;
+}
+
+namespace {
+
+template <std::size_t N>
+bool any_keyword_in(const std::array<std::string_view, N>& keywords, std::string_view name,
+                    std::string_view driver) {
+    return std::any_of(keywords.begin(), keywords.end(), [&](std::string_view keyword) {
+        return name.find(keyword) != std::string_view::npos ||
+               driver.find(keyword) != std::string_view::npos;
+    });
+}
+
+// What a failed server query reads like, in the form of a failed COM call.
+std::string query_failure_text(const printsys::PrintFailure& failure) {
+    return "HRESULT Call failed with: 0x" + printsys::status_hex(failure.status);
+}
+
+}  // namespace
+
+void write_error_line(std::string_view line) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    std::fflush(stderr);
+}
+
+std::optional<std::string> classify_printer(std::string_view name, std::string_view driver_name) {
+    std::string lower_name = lower_case(name);
+    std::string lower_driver = lower_case(driver_name);
+    if (any_keyword_in(RECEIPT_KEYWORDS, lower_name, lower_driver)) return "receipt";
+    if (any_keyword_in(LABEL_KEYWORDS, lower_name, lower_driver)) return "label";
+    if (any_keyword_in(OFFICE_KEYWORDS, lower_name, lower_driver)) return "office";
+    return std::nullopt;
+}
+
+std::optional<std::string> printer_status_text(std::optional<std::uint32_t> status) {
+    static constexpr const char* kTexts[] = {"Other",   "Unknown",          "Idle",   "Printing",
+                                             "Warmup",  "Stopped Printing", "Offline"};
+    if (!status || *status < 1 || *status > 7) return std::nullopt;
+    return kTexts[*status - 1];
+}
+
+std::string printer_error_to_string(const PrinterError& error) {
+    return (error.kind == PrinterError::Kind::Wmi ? "WMI Error: " : "WinAPI Error: ") + error.message;
+}
+
+Win32PrinterRow read_wmi_printer_row(const printsys::PrinterInfo& printer) {
+    Win32PrinterRow row;
+    if (!printer.name.empty()) row.Name = printer.name;
+    if (printer.make_and_model && !printer.make_and_model->empty()) row.DriverName = printer.make_and_model;
+    if (printer.device_uri && !printer.device_uri->empty()) row.PortName = printer.device_uri;
+    row.Default = printer.is_default;
+    if (printer.state) {
+        // IPP printer-state to the status values: idle 3, processing 4, stopped 6; a printer
+        // that reports itself offline is 7 whatever its queue does.
+        bool offline = std::any_of(printer.state_reasons.begin(), printer.state_reasons.end(),
+                                   [](const std::string& r) { return r.rfind("offline", 0) == 0; });
+        switch (*printer.state) {
+            case 3: row.PrinterStatus = 3; break;
+            case 4: row.PrinterStatus = 4; break;
+            case 5: row.PrinterStatus = 6; break;
+            default: row.PrinterStatus = 1; break;
+        }
+        if (offline) row.PrinterStatus = 7;
+    }
+    row.Shared = printer.shared;
+    if (printer.remote) {
+        row.Local = !*printer.remote;
+        row.Network = *printer.remote;
+    }
+    return row;
+}
+
+std::optional<PrinterRecord> printer_record_from_wmi_row(Win32PrinterRow row) {
+    if (!row.Name || printsys::trim_white_space(*row.Name).empty()) return std::nullopt;
+    PrinterRecord record;
+    record.name = std::move(*row.Name);
+    record.driver_name = row.DriverName ? std::move(*row.DriverName) : "Unknown";
+    record.port_name = row.PortName ? std::move(*row.PortName) : "Unknown";
+    record.printer_type = classify_printer(record.name, record.driver_name);
+    record.is_default = row.Default.value_or(false);
+    record.status = printer_status_text(row.PrinterStatus);
+    record.shared = row.Shared;
+    record.local = row.Local;
+    record.network = row.Network;
+    return record;
+}
+
+fw::Result<std::vector<PrinterRecord>> query_wmi_printers(printsys::PrintSystem& system) {
+    auto printers = system.list_printers();
+    if (!printers) return fw::make_error(query_failure_text(printers.failure()));
+    std::vector<PrinterRecord> records;
+    for (const auto& printer : *printers) {
+        if (auto record = printer_record_from_wmi_row(read_wmi_printer_row(printer))) {
+            records.push_back(std::move(*record));
+        }
+    }
+    return records;
+}
+
+fw::Result<std::vector<std::string>> enum_printers_winapi(printsys::PrintSystem& system) {
+    auto names = system.destination_names();
+    if (!names) {
+        return fw::make_error("EnumPrinters first call failed, code: " + std::to_string(names.status()));
+    }
+    return std::move(names).value();
+}
+
+std::variant<std::vector<std::string>, PrinterError> get_printer_names(printsys::PrintSystem& system) {
+    auto records = query_wmi_printers(system);
+    if (records) {
+        std::vector<std::string> names;
+        for (auto& record : *records) names.push_back(std::move(record.name));
+        return names;
+    }
+    write_error_line("Failed to get printers via WMI: " + records.error());
+    auto names = enum_printers_winapi(system);
+    if (names) return std::move(names).value();
+    write_error_line("Failed to get printers via WinAPI: " + names.error());
+    return PrinterError{PrinterError::Kind::Wmi, records.error()};
+}
+
+}  // namespace printers

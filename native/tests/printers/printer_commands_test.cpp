@@ -1,0 +1,164 @@
+#include "printers/printer_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "support/cups_server.h"
+#include "support/fake_print_system.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+printsys::PrinterInfo queue_named(const std::string& name) {
+    printsys::PrinterInfo info;
+    info.name = name;
+    return info;
+}
+
+TEST(FilterPrinters, TypesAndKeywords) {
+    testing_support::FakePrintSystem system;
+    const Names all = {"ZEBRA GK420", "Star TSP100", "Office LaserJet", "USB001 Printer",
+                       "Epson TM-T88", "receipt tm",  "Brother QL-700"};
+    std::vector<printsys::PrinterInfo> infos;
+    for (const auto& name : all) infos.push_back(queue_named(name));
+    system.printers = infos;
+
+    struct Case {
+        const char* type;
+        Names expected;
+    } cases[] = {
+        {"label", {"ZEBRA GK420", "Brother QL-700"}},
+        {"LABEL", {"ZEBRA GK420", "Brother QL-700"}},
+        {"Label", {"ZEBRA GK420", "Brother QL-700"}},
+        {"usb", {"USB001 Printer"}},
+        // "receipt tm" is kept for "receipt", not for "tm ": the name ends in tm.
+        {"ThErMaL", {"Star TSP100", "Epson TM-T88", "receipt tm"}},
+        {"receipt", {"Star TSP100", "Epson TM-T88", "receipt tm"}},
+        {"office", all},
+        {"", all},
+        {"labels", all},
+        {" label", all},
+    };
+    for (const auto& c : cases) {
+        auto names = printers::filter_printers(system, c.type);
+        ASSERT_TRUE(names.ok()) << c.type;
+        EXPECT_EQ(*names, c.expected) << "type " << c.type;
+    }
+
+    system.printers = std::vector<printsys::PrinterInfo>{};
+    for (const char* type : {"label", "usb", "office"}) {
+        auto names = printers::filter_printers(system, type);
+        ASSERT_TRUE(names.ok());
+        EXPECT_TRUE(names->empty()) << type;
+    }
+}
+
+TEST(FilterPrinters, DoubleFailureIsTheWmiError) {
+    testing_support::FakePrintSystem system;
+    system.printers = printsys::PrintFailure{0x503, "down"};
+    system.destinations = printsys::PrintFailure{0x503, "down"};
+    testing::internal::CaptureStderr();
+    auto names = printers::filter_printers(system, "label");
+    testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(names.ok());
+    EXPECT_EQ(names.error(), "WMI Error: HRESULT Call failed with: 0x503");
+}
+
+TEST(PrinterDetails, FallbackRecordsAndDoubleFailure) {
+    testing_support::FakePrintSystem system;
+    system.printers = printsys::PrintFailure{0x503, "down"};
+    system.destinations = Names{"One", "Two"};
+
+    testing::internal::CaptureStderr();
+    auto records = printers::get_printer_details_command(system);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Failed to get printers: HRESULT Call failed with: 0x503\n");
+    ASSERT_TRUE(records.ok());
+    ASSERT_EQ(records->size(), 2u);
+    EXPECT_EQ((*records)[1], (printers::PrinterRecord{"Two", "Unknown", "Unknown", std::nullopt, false,
+                                                      std::nullopt, std::nullopt, std::nullopt,
+                                                      std::nullopt}));
+
+    system.destinations = printsys::PrintFailure{0x503, "down"};
+    testing::internal::CaptureStderr();
+    records = printers::get_printer_details_command(system);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Failed to get printers: HRESULT Call failed with: 0x503\n"
+              "Failed to get printers via WinAPI: EnumPrinters first call failed, code: 1283\n");
+    ASSERT_FALSE(records.ok());
+    EXPECT_EQ(records.error(), "WinAPI Error: EnumPrinters first call failed, code: 1283");
+
+    // No queues at all is an answer, without the fallback.
+    system.printers = std::vector<printsys::PrinterInfo>{};
+    records = printers::get_printer_details_command(system);
+    ASSERT_TRUE(records.ok());
+    EXPECT_TRUE(records->empty());
+}
+
+TEST(PrinterDpi, NamesAreTrimmedAndBlankNamesNotAsked) {
+    testing_support::FakePrintSystem system;
+    system.resolutions = {{"Zebra", 203}, {"Raw", std::nullopt}, {"Odd", 0}};
+    EXPECT_EQ(printers::get_printer_dpi(system, " \tZebra\u00A0"), 203);
+    EXPECT_EQ(printers::get_printer_dpi(system, "Raw"), std::nullopt);
+    EXPECT_EQ(printers::get_printer_dpi(system, "Odd"), std::nullopt);
+    EXPECT_EQ(printers::get_printer_dpi(system, "Nobody"), std::nullopt);
+    EXPECT_EQ(printers::get_printer_dpi(system, "   "), std::nullopt);
+}
+
+TEST(DebugWmi, WritesItsHeaderLine) {
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(printers::debug_wmi().ok());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Debug: listing available WMI classes...\n");
+}
+
+// Against a real print server with queues of the test's own.
+TEST(PrinterCommandsOnCups, ListFilterDetailsAndResolution) {
+    auto& server = testbed::cups_server();
+    ASSERT_TRUE(server.add_zpl_queue("Zebra_Shipping", "file:///dev/null"));
+    ASSERT_TRUE(server.add_raw_queue("USB_Receipt", "socket://127.0.0.1:9"));
+    ASSERT_TRUE(server.add_raw_queue("Office_Plain", "socket://127.0.0.1:9"));
+    auto& system = printsys::print_system();
+
+    auto names = printers::list_printers(system);
+    ASSERT_TRUE(names.ok()) << names.error();
+    EXPECT_EQ(*names, (Names{"Office_Plain", "USB_Receipt", "Zebra_Shipping"}));
+    auto labels = printers::filter_printers(system, "label");
+    ASSERT_TRUE(labels.ok());
+    EXPECT_EQ(*labels, Names{"Zebra_Shipping"});
+    auto usb = printers::filter_printers(system, "usb");
+    ASSERT_TRUE(usb.ok());
+    EXPECT_EQ(*usb, Names{"USB_Receipt"});
+
+    auto records = printers::get_printer_details_command(system);
+    ASSERT_TRUE(records.ok()) << records.error();
+    ASSERT_EQ(records->size(), 3u);
+    const auto& zebra = (*records)[2];
+    EXPECT_EQ(zebra.name, "Zebra_Shipping");
+    EXPECT_EQ(zebra.port_name, "file:///dev/null");
+    EXPECT_EQ(zebra.printer_type, "receipt");
+    EXPECT_EQ(zebra.status, "Idle");
+    EXPECT_EQ(zebra.local, true);
+    EXPECT_EQ(zebra.network, false);
+
+    EXPECT_EQ(printers::get_printer_dpi(system, "Zebra_Shipping"), 203);
+    EXPECT_EQ(printers::get_printer_dpi(system, " Zebra_Shipping "), 203);
+    EXPECT_EQ(printers::get_printer_dpi(system, "USB_Receipt"), std::nullopt);
+    EXPECT_EQ(printers::get_printer_dpi(system, "Nobody"), std::nullopt);
+}
+
+TEST(PrinterCommandsOnCups, ServerThatIsNotRunning) {
+    auto& server = testbed::cups_server();
+    testbed::ScopedCupsServerOverride down(server.folder() + "/nobody.sock");
+    testing::internal::CaptureStderr();
+    auto names = printers::list_printers(printsys::print_system());
+    std::string lines = testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(names.ok());
+    EXPECT_EQ(names.error().rfind("WMI Error: HRESULT Call failed with: 0x", 0), 0u) << names.error();
+    auto first = lines.find("Failed to get printers via WMI: ");
+    auto second = lines.find("Failed to get printers via WinAPI: ");
+    EXPECT_EQ(first, 0u) << lines;
+    EXPECT_NE(second, std::string::npos) << lines;
+    EXPECT_LT(first, second);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// A print system of the test's making: canned answers for the printer queries, and queues that
+// keep what a job sends, with a failure at any step on request.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/cups/print_system.h"
+
+namespace testing_support {
+
+struct FakeDocument {
+    int job_id = 0;
+    std::string title;
+    std::string document_name;
+    printsys::DocumentFormat format = printsys::DocumentFormat::Raw;
+    std::optional<printsys::LabelMedia> media;  // the paper applied when the job was made
+    printsys::JobOptions options;
+    std::string bytes;
+    bool finished = false;
+    bool cancelled = false;
+};
+
+// Steps a queue can be told to fail at.
+enum class FailAt { Nothing, CreateJob, StartDocument, Write, Finish };
+
+struct FakePrinter {
+    printsys::PrinterCapabilities capabilities;
+    FailAt fail_at = FailAt::Nothing;
+    std::uint32_t fail_status = 0x500;
+    std::vector<printsys::LabelMedia> applied;  // every apply_label_media, in order
+    std::vector<FakeDocument> documents;
+};
+
+class FakePrintSystem : public printsys::PrintSystem {
+public:
+    printsys::PrintResult<std::vector<printsys::PrinterInfo>> printers =
+        std::vector<printsys::PrinterInfo>{};
+    printsys::PrintResult<std::vector<std::string>> destinations = std::vector<std::string>{};
+    std::map<std::string, std::optional<int>> resolutions;
+    std::map<std::string, FakePrinter> queues;  // the names open_printer knows
+    std::vector<std::string> opened;
+
+    printsys::PrintResult<std::unique_ptr<printsys::PrintQueue>> open_printer(const std::string& name) override;
+    printsys::PrintResult<std::vector<printsys::PrinterInfo>> list_printers() override { return printers; }
+    printsys::PrintResult<std::vector<std::string>> destination_names() override { return destinations; }
+    std::optional<int> printer_resolution(const std::string& name) override {
+        auto found = resolutions.find(name);
+        return found == resolutions.end() ? std::nullopt : found->second;
+    }
+};
+
+class FakeQueue : public printsys::PrintQueue {
+public:
+    FakeQueue(std::string name, FakePrinter& printer) : name_(std::move(name)), printer_(printer) {}
+
+    const std::string& name() const override { return name_; }
+    void apply_label_media(const printsys::LabelMedia& media) override {
+        printer_.applied.push_back(media);
+        media_ = media;
+    }
+    printsys::PrinterCapabilities capabilities() override { return printer_.capabilities; }
+    printsys::PrintResult<int> create_job(const std::string& title,
+                                          const printsys::JobOptions& options) override {
+        if (printer_.fail_at == FailAt::CreateJob) return fail();
+        FakeDocument document;
+        document.job_id = static_cast<int>(printer_.documents.size()) + 1;
+        document.title = title;
+        document.media = media_;
+        document.options = options;
+        printer_.documents.push_back(document);
+        return document.job_id;
+    }
+    printsys::PrintResult<void> start_document(int job_id, const std::string& name,
+                                               printsys::DocumentFormat format) override {
+        if (printer_.fail_at == FailAt::StartDocument) return fail();
+        auto& document = printer_.documents.at(static_cast<std::size_t>(job_id - 1));
+        document.document_name = name;
+        document.format = format;
+        current_ = job_id;
+        return {};
+    }
+    printsys::PrintResult<std::size_t> write_document(std::string_view bytes) override {
+        if (printer_.fail_at == FailAt::Write) return fail();
+        current().bytes.append(bytes);
+        return bytes.size();
+    }
+    printsys::PrintResult<void> finish_document() override {
+        if (printer_.fail_at == FailAt::Finish) return fail();
+        current().finished = true;
+        return {};
+    }
+    void cancel_job(int job_id) override {
+        printer_.documents.at(static_cast<std::size_t>(job_id - 1)).cancelled = true;
+    }
+
+private:
+    printsys::PrintFailure fail() const { return printsys::PrintFailure{printer_.fail_status, "refused"}; }
+    FakeDocument& current() { return printer_.documents.at(static_cast<std::size_t>(current_ - 1)); }
+
+    std::string name_;
+    FakePrinter& printer_;
+    std::optional<printsys::LabelMedia> media_;
+    int current_ = 0;
+};
+
+inline printsys::PrintResult<std::unique_ptr<printsys::PrintQueue>> FakePrintSystem::open_printer(
+    const std::string& name) {
+    opened.push_back(name);
+    auto found = queues.find(name);
+    if (found == queues.end()) {
+        return printsys::PrintFailure{printsys::kStatusNotFound, "The printer or class does not exist."};
+    }
+    return std::unique_ptr<printsys::PrintQueue>(std::make_unique<FakeQueue>(name, found->second));
+}
+
+}  // namespace testing_support
