@@ -1,0 +1,141 @@
+#include "printing_win/image_job.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <future>
+
+#include "framework/runtime.h"
+#include "platform/cups/printer_name.h"
+#include "printing_win/raw_job.h"
+
+namespace tiklon::printing {
+namespace {
+
+constexpr const char* kJobName = "Address Label Print";
+constexpr std::int32_t kDefaultDpi = 203;
+// A page beyond this many pixels is not composed: it would take gigabytes for one label.
+constexpr std::uint64_t kMaxPagePixels = std::uint64_t{1} << 27;
+
+fw::Error failed(std::string_view what, const printsys::PrintFailure& failure) {
+    return fw::make_error(std::string(what) + " (Error: 0x" + printsys::status_hex(failure.status) +
+                          ")");
+}
+
+std::string cleaned_printer_name(std::string name) {
+    while (!name.empty() && name.back() == '\0') name.pop_back();
+    return printsys::trim_white_space(name);
+}
+
+// Device pixels of a length in hundredths of a millimetre.
+std::int32_t hundredths_to_dots(int hundredths, std::int32_t dpi) {
+    return mm_to_dots(hundredths / 100.0, dpi);
+}
+
+}  // namespace
+
+Image compose_page(const Image& image, std::uint32_t page_width, std::uint32_t page_height) {
+    Image page;
+    page.width = page_width;
+    page.height = page_height;
+    page.color = ColorType::Rgb8;
+    page.pixels.assign(std::size_t{page_width} * page_height * 3, 0xFF);
+
+    const std::uint32_t x0 = image.width < page_width ? (page_width - image.width) / 2 : 0;
+    const std::uint32_t y0 = image.height < page_height ? (page_height - image.height) / 2 : 0;
+    const std::uint32_t columns = std::min(image.width, page_width - x0);
+    const std::uint32_t rows = std::min(image.height, page_height - y0);
+    const auto rgba = image_to_rgba8(image);
+    for (std::uint32_t y = 0; y < rows; ++y) {
+        const std::uint8_t* from = rgba.data() + std::size_t{y} * image.width * 4;
+        std::uint8_t* to = page.pixels.data() + (std::size_t{y0 + y} * page_width + x0) * 3;
+        for (std::uint32_t x = 0; x < columns; ++x) {
+            std::memcpy(to + std::size_t{x} * 3, from + std::size_t{x} * 4, 3);
+        }
+    }
+    return page;
+}
+
+fw::Result<void> print_image_gdi(printsys::PrintSystem& system, const std::string& printer_name,
+                                 const Image& image, double label_width_mm, double label_height_mm,
+                                 std::optional<std::int32_t> fallback_dpi) {
+    auto opened = system.open_printer(printer_name);
+    if (!opened) return failed("Failed to open printer", opened.failure());
+    printsys::PrintQueue& queue = **opened;
+    // Always portrait: the page is composed the way round the image is.
+    const auto media = apply_custom_label_form(queue, label_width_mm, label_height_mm, false);
+
+    const auto caps = queue.capabilities();
+    std::int32_t dpi = kDefaultDpi;
+    if (caps.resolution_dpi && *caps.resolution_dpi > 0) {
+        dpi = *caps.resolution_dpi;
+    } else if (fallback_dpi && *fallback_dpi > 0) {
+        dpi = *fallback_dpi;
+    }
+
+    const std::int64_t width = std::int64_t{mm_to_dots(media.width_tenths / 10.0, dpi)} -
+                               hundredths_to_dots(caps.left_margin, dpi) -
+                               hundredths_to_dots(caps.right_margin, dpi);
+    const std::int64_t height = std::int64_t{mm_to_dots(media.height_tenths / 10.0, dpi)} -
+                                hundredths_to_dots(caps.top_margin, dpi) -
+                                hundredths_to_dots(caps.bottom_margin, dpi);
+    if (width <= 0 || height <= 0 || static_cast<std::uint64_t>(width * height) > kMaxPagePixels) {
+        return fw::make_error("Failed to get printer printable area");
+    }
+
+    auto png = encode_png(
+        compose_page(image, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)));
+    if (!png) return fw::make_error("Failed to draw image to printer device, return value: 0");
+
+    auto job = queue.create_job(kJobName);
+    if (!job) return failed("Failed to start print job", job.failure());
+    auto started = queue.start_document(*job, kJobName, printsys::DocumentFormat::Png);
+    if (!started) {
+        queue.cancel_job(*job);
+        return failed("Failed to start print page", started.failure());
+    }
+    auto written = queue.write_document(
+        std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
+    if (!written || *written != png->size()) {
+        queue.cancel_job(*job);
+        return fw::make_error("Failed to draw image to printer device, return value: 0");
+    }
+    if (!queue.finish_document()) {
+        queue.cancel_job(*job);
+        return fw::make_error("Failed to end print document");
+    }
+    return fw::ok();
+}
+
+fw::Result<void> print_image_job(const ImagePrintRequest& request) {
+    return print_image_job(printsys::print_system(), request);
+}
+
+fw::Result<void> print_image_job(printsys::PrintSystem& system, const ImagePrintRequest& request) {
+    std::string name = cleaned_printer_name(request.printer_name);
+    if (name.empty()) return fw::make_error("Printer name is empty");
+
+    auto image = decode_base64_image(request.image_base64);
+    if (!image) return std::move(image).take_error();
+    double width_mm = request.label_width_mm;
+    double height_mm = request.label_height_mm;
+    if (request.rotate90.value_or(false)) {
+        *image = rotate_image_cw90(*image);
+        std::swap(width_mm, height_mm);
+    }
+
+    auto task = fw::rt::spawn_blocking_task(
+        [&system, name = std::move(name), image = std::move(*image), width_mm, height_mm,
+         dpi = request.dpi] {
+            return print_image_gdi(system, name, image, width_mm, height_mm, dpi);
+        });
+    try {
+        return task.get();
+    } catch (const std::exception& e) {
+        return fw::make_error(std::string("The print task failed: ") + e.what());
+    } catch (...) {
+        return fw::make_error("The print task failed");
+    }
+}
+
+}  // namespace tiklon::printing
