@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "database/temp_dir.h"
+#include "database/white_space.h"
 
 namespace tiklon::db {
 namespace {
@@ -505,6 +506,24 @@ TEST(Timestamp, FractionIsTheShortestExactWidth) {
     };
     for (const auto& c : cases) EXPECT_EQ(format_timestamp(base + c.fraction), c.text);
     EXPECT_EQ(format_timestamp(sys_days{year{1970} / January / 1}), "1970-01-01T00:00:00+00:00");
+}
+
+TEST(WhiteSpace, TrimsOnlyWhiteSpaceAtTheEnds) {
+    struct Case {
+        std::string text, trimmed;
+    };
+    const Case cases[] = {
+        {" \t\nArial Black\r\v\f", "Arial Black"},
+        {"\xC2\x85\xC2\xA0x\xE1\x9A\x80", "x"},                     // NEL, no-break space, ogham mark
+        {"\xE2\x80\x80\xE2\x80\x8Ax\xE2\x80\xA8\xE2\x80\xA9", "x"},   // en quad, hair space, line/para
+        {"\xE2\x80\xAFx\xE2\x81\x9F\xE3\x80\x80", "x"},             // narrow nbsp, math space, ideographic
+        {"\xE2\x80\x8Bx\xE2\x80\x8B", "\xE2\x80\x8Bx\xE2\x80\x8B"},     // zero width space stays
+        {"\xA0x\x85", "\xA0x\x85"},                                     // stray bytes are not spaces
+        {" a b ", "a b"},
+        {"   ", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(trim_white_space(c.text), c.trimmed) << c.text;
 }
 
 TEST(Utf8Fault, NamesTheFirstBadSequence) {
