@@ -83,8 +83,16 @@ void decode(benchmark::State& state, int dpi) {
     state.counters["dots"] = double(l.image.width) * l.image.height;
 }
 
-template <class Build>
-void build(benchmark::State& state, int dpi, Build builder) {
+using Builder = pp::Stream (*)(const tp::Image&, int dpi);
+
+const std::pair<std::string, Builder> kBuilders[] = {
+    {"build_zpl", [](const tp::Image& i, int d) { return pp::build_zpl_commands(i, kWidthMm, kHeightMm, 0, 0, d, 12); }},
+    {"build_tspl", [](const tp::Image& i, int d) { return *pp::build_tspl_commands(i, kWidthMm, kHeightMm, 0, 0, d, 12); }},
+    {"build_epl", [](const tp::Image& i, int d) { return pp::build_epl_commands(i, kWidthMm, kHeightMm, 0, 0, d, 12); }},
+    {"build_cpcl", [](const tp::Image& i, int d) { return pp::build_cpcl_commands(i, kHeightMm, 0, 0, d, 12); }},
+};
+
+void build(benchmark::State& state, int dpi, Builder builder) {
     const tp::Image& image = label(dpi).image;
     std::size_t size = 0;
     for (auto _ : state) {
@@ -160,26 +168,11 @@ int main(int argc, char** argv) {
     for (const int dpi : kResolutions) {
         const std::string at = "/" + std::to_string(dpi) + "dpi";
         benchmark::RegisterBenchmark(("decode_png_data_url" + at).c_str(), decode, dpi)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("build_zpl" + at).c_str(), [dpi](benchmark::State& s) {
-            build(s, dpi, [](const tp::Image& i, int d) {
-                return pp::build_zpl_commands(i, kWidthMm, kHeightMm, 0, 0, d, 12);
-            });
-        })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("build_tspl" + at).c_str(), [dpi](benchmark::State& s) {
-            build(s, dpi, [](const tp::Image& i, int d) {
-                return *pp::build_tspl_commands(i, kWidthMm, kHeightMm, 0, 0, d, 12);
-            });
-        })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("build_epl" + at).c_str(), [dpi](benchmark::State& s) {
-            build(s, dpi, [](const tp::Image& i, int d) {
-                return pp::build_epl_commands(i, kWidthMm, kHeightMm, 0, 0, d, 12);
-            });
-        })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("build_cpcl" + at).c_str(), [dpi](benchmark::State& s) {
-            build(s, dpi, [](const tp::Image& i, int d) {
-                return pp::build_cpcl_commands(i, kHeightMm, 0, 0, d, 12);
-            });
-        })->Unit(benchmark::kMillisecond);
+        for (const auto& [name, builder] : kBuilders) {
+            benchmark::RegisterBenchmark((name + at).c_str(), [dpi, builder = builder](benchmark::State& s) {
+                build(s, dpi, builder);
+            })->Unit(benchmark::kMillisecond);
+        }
         benchmark::RegisterBenchmark(("cupsfilter_zpl" + at).c_str(), cupsfilter, dpi)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3)
