@@ -5,6 +5,7 @@
 
 #include "framework/runtime.h"
 #include "lib/handover.h"
+#include "lib/print_commands.h"
 #include "lib/label_commands.h"
 
 namespace tiklon {
@@ -13,6 +14,7 @@ namespace {
 // Names compare exactly: case counts, nothing is trimmed.
 constexpr CommandRow kCommands[] = {
     {"set_complete", Runs::Async, invoke_set_complete},
+    {"print_label_protocol", Runs::Async, invoke_print_label_protocol},
     {"save_label", Runs::Sync, invoke_save_label},
     {"update_label", Runs::Sync, invoke_update_label},
     {"list_labels", Runs::Sync, invoke_list_labels},

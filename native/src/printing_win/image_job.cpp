@@ -73,10 +73,14 @@ fw::Result<void> print_image_gdi(printsys::PrintSystem& system, const std::strin
         dpi = *fallback_dpi;
     }
 
-    const std::int64_t width = std::int64_t{mm_to_dots(media.width_tenths / 10.0, dpi)} -
+    // The printable area: the printer's paper for the label less its margins, or the label
+    // itself where the printer has no paper list.
+    const int paper_width = caps.media_width > 0 ? caps.media_width : media.width_tenths * 10;
+    const int paper_length = caps.media_length > 0 ? caps.media_length : media.height_tenths * 10;
+    const std::int64_t width = std::int64_t{hundredths_to_dots(paper_width, dpi)} -
                                hundredths_to_dots(caps.left_margin, dpi) -
                                hundredths_to_dots(caps.right_margin, dpi);
-    const std::int64_t height = std::int64_t{mm_to_dots(media.height_tenths / 10.0, dpi)} -
+    const std::int64_t height = std::int64_t{hundredths_to_dots(paper_length, dpi)} -
                                 hundredths_to_dots(caps.top_margin, dpi) -
                                 hundredths_to_dots(caps.bottom_margin, dpi);
     if (width <= 0 || height <= 0 || static_cast<std::uint64_t>(width * height) > kMaxPagePixels) {

@@ -146,7 +146,23 @@ TEST(PrintSystem, ResolutionOfDriverAndRawQueues) {
     EXPECT_EQ(system.printer_resolution("Missing"), std::nullopt);
     auto queue = open_or_fail("ZplDpi");
     ASSERT_TRUE(queue);
-    EXPECT_EQ(queue->capabilities().resolution_dpi, 203);
+    EXPECT_EQ(queue->capabilities().media_width, 0);  // no label applied yet
+    // 50 x 30 mm is within CUPS's tolerance of the driver's 2 x 1.25 in labels.
+    queue->apply_label_media(LabelMedia{500, 300, false});
+    auto caps = queue->capabilities();
+    EXPECT_EQ(caps.resolution_dpi, 203);
+    EXPECT_EQ(caps.media_width, 5080);
+    EXPECT_EQ(caps.media_length, 3175);
+    // A size the driver lacks is printed as it is: the label stands.
+    queue->apply_label_media(LabelMedia{700, 450, false});
+    EXPECT_EQ(queue->capabilities().media_width, 0);
+
+    auto raw = open_or_fail("RawDpi");
+    ASSERT_TRUE(raw);
+    raw->apply_label_media(LabelMedia{500, 300, false});
+    caps = raw->capabilities();
+    EXPECT_EQ(caps.resolution_dpi, std::nullopt);
+    EXPECT_EQ(caps.media_width, 0);
 }
 
 TEST(PrintSystem, PrinterListCarriesDetailsWithoutCredentials) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <cups/cups.h>
+#include <cups/pwg.h>
 
 namespace printsys {
 
@@ -129,14 +130,37 @@ int smallest_margin(ipp_t* response, const char* name) {
     return smallest > 0 && smallest != INT_MAX ? smallest : 0;
 }
 
-const std::vector<const char*> kCapabilityAttributes = {
-    "printer-resolution-default", "media-left-margin-supported", "media-right-margin-supported",
-    "media-top-margin-supported", "media-bottom-margin-supported"};
+// The printer's paper that the server prints a custom size on: the nearest of its sizes within
+// 1.76 mm on both sides, as cupsd matches a "Custom.…" media to the driver's page sizes.
+std::optional<std::pair<int, int>> nearest_paper(ipp_t* response, int width, int length) {
+    constexpr int kTolerance = 176;  // hundredths of a millimetre
+    ipp_attribute_t* attr = ippFindAttribute(response, "media-supported", IPP_TAG_ZERO);
+    if (!attr) return std::nullopt;
+    std::optional<std::pair<int, int>> best;
+    long best_distance = 0;
+    for (int i = 0; i < ippGetCount(attr); ++i) {
+        const char* name = ippGetString(attr, i, nullptr);
+        // custom_min_… and custom_max_… bound the custom sizes; they are no paper.
+        if (!name || std::strncmp(name, "custom_min_", 11) == 0 ||
+            std::strncmp(name, "custom_max_", 11) == 0)
+            continue;
+        pwg_media_t* media = pwgMediaForPWG(name);
+        if (!media) continue;
+        long dw = media->width - width;
+        long dl = media->length - length;
+        if (dw <= -kTolerance || dw >= kTolerance || dl <= -kTolerance || dl >= kTolerance) continue;
+        long distance = dw * dw + dl * dl;
+        if (!best || distance < best_distance) {
+            best = std::make_pair(media->width, media->length);
+            best_distance = distance;
+        }
+    }
+    return best;
+}
 
-struct DestsDeleter {
-    int count = 0;
-    void operator()(cups_dest_t* dests) const { cupsFreeDests(count, dests); }
-};
+const std::vector<const char*> kCapabilityAttributes = {
+    "printer-resolution-default",  "media-supported",           "media-left-margin-supported",
+    "media-right-margin-supported", "media-top-margin-supported", "media-bottom-margin-supported"};
 
 // The user's stored settings for `name` gain the label's paper. cupsSetDests2 writes lpoptions
 // (the user's, or the system-wide one under the server root for root).
@@ -172,6 +196,7 @@ public:
     const std::string& name() const override { return name_; }
 
     void apply_label_media(const LabelMedia& media) override {
+        applied_ = media;
         media_ = custom_media_name(media);
         orientation_ = media.landscape ? "4" : "3";
         store_user_default(http_.get(), name_, media_, orientation_);
@@ -182,10 +207,17 @@ public:
         auto response = printer_attributes(http_.get(), name_, kCapabilityAttributes);
         if (!response) return caps;
         caps.resolution_dpi = resolution_of(response->get());
-        caps.left_margin = smallest_margin(response->get(), "media-left-margin-supported");
-        caps.right_margin = smallest_margin(response->get(), "media-right-margin-supported");
-        caps.top_margin = smallest_margin(response->get(), "media-top-margin-supported");
-        caps.bottom_margin = smallest_margin(response->get(), "media-bottom-margin-supported");
+        if (applied_) {
+            if (auto paper = nearest_paper(response->get(), applied_->width_tenths * 10,
+                                           applied_->height_tenths * 10)) {
+                caps.media_width = paper->first;
+                caps.media_length = paper->second;
+                caps.left_margin = smallest_margin(response->get(), "media-left-margin-supported");
+                caps.right_margin = smallest_margin(response->get(), "media-right-margin-supported");
+                caps.top_margin = smallest_margin(response->get(), "media-top-margin-supported");
+                caps.bottom_margin = smallest_margin(response->get(), "media-bottom-margin-supported");
+            }
+        }
         return caps;
     }
 
@@ -239,6 +271,7 @@ private:
     Http http_;
     cups_dest_t* dest_;
     cups_dinfo_t* info_;
+    std::optional<LabelMedia> applied_;
     std::string media_;
     const char* orientation_ = "3";
 };

@@ -88,10 +88,14 @@ enum class DocumentFormat {
 // Extra IPP job attributes as name/value texts (e.g. {"ppi", "203"}).
 using JobOptions = std::vector<std::pair<std::string, std::string>>;
 
-// What the printable area of a page needs: the printer's resolution and its smallest margins.
+// What the printable area of a page needs: the printer's resolution and the paper it uses for
+// the label applied, with its margins.
 struct PrinterCapabilities {
     std::optional<int> resolution_dpi;  // printer-resolution-default (horizontal), when positive
-    // Smallest supported margins, hundredths of a millimetre (0 when the printer reports none).
+    // The printer's own paper nearest the label (within CUPS's tolerance), in hundredths of a
+    // millimetre; 0 when it has no media list (raw queues): the label's size then stands.
+    int media_width = 0;
+    int media_length = 0;
     int left_margin = 0;
     int right_margin = 0;
     int top_margin = 0;
@@ -122,6 +126,7 @@ public:
     // this printer (lpoptions). A failure to store is ignored: the jobs still carry the paper.
     virtual void apply_label_media(const LabelMedia& media) = 0;
 
+    // The resolution, and the paper for the label applied last (none before apply_label_media).
     virtual PrinterCapabilities capabilities() = 0;
 
     // Creates a job with that name, carrying the paper applied and `options`; answers its id.

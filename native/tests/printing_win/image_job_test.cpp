@@ -1,0 +1,248 @@
+#include "printing_win/image_job.h"
+
+#include <gtest/gtest.h>
+
+#include "support/cups_server.h"
+#include "support/fake_print_system.h"
+
+namespace {
+
+using tiklon::printing::ColorType;
+using tiklon::printing::Image;
+using tiklon::printing::ImagePrintRequest;
+using testing_support::FailAt;
+
+// An RGB image of one colour with a black pixel in its top left corner.
+Image marked_image(std::uint32_t width, std::uint32_t height) {
+    Image image{width, height, ColorType::Rgb8, {}};
+    image.pixels.assign(std::size_t{width} * height * 3, 0x80);
+    image.pixels[0] = image.pixels[1] = image.pixels[2] = 0;
+    return image;
+}
+
+std::string data_url(const Image& image) {
+    auto png = tiklon::printing::encode_png(image);
+    EXPECT_TRUE(png.ok());
+    return "data:image/png;base64," + tiklon::printing::encode_base64(png->data(), png->size());
+}
+
+// Where the image's black corner pixel ended up on a decoded page.
+std::pair<std::uint32_t, std::uint32_t> mark_on(const Image& page) {
+    auto grey = tiklon::printing::image_to_luma8(page);
+    for (std::uint32_t y = 0; y < page.height; ++y) {
+        for (std::uint32_t x = 0; x < page.width; ++x) {
+            if (grey[std::size_t{y} * page.width + x] == 0) return {x, y};
+        }
+    }
+    return {UINT32_MAX, UINT32_MAX};
+}
+
+Image decoded_page(const std::string& bytes) {
+    auto page = tiklon::printing::load_image_from_memory(
+        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    EXPECT_TRUE(page.ok()) << (page.ok() ? "" : page.error());
+    return page.ok() ? *page : Image{};
+}
+
+TEST(ComposePage, CentresOrStartsAtTheEdgeAndCuts) {
+    struct Case {
+        std::uint32_t image_w, image_h, x, y;
+    } cases[] = {
+        {6, 4, 2, 3},   // centred: (10 - 6) / 2, (10 - 4) / 2
+        {9, 9, 0, 0},   // half of 1 is 0
+        {10, 3, 0, 3},  // as wide as the page
+        {12, 14, 0, 0}, // larger: from the edge, the rest cut off
+    };
+    for (const auto& c : cases) {
+        auto page = tiklon::printing::compose_page(marked_image(c.image_w, c.image_h), 10, 10);
+        ASSERT_EQ(page.width, 10u);
+        ASSERT_EQ(page.height, 10u);
+        EXPECT_EQ(mark_on(page), std::make_pair(c.x, c.y)) << c.image_w << "x" << c.image_h;
+    }
+    // Alpha takes no part: a transparent black pixel prints black; outside the image is white.
+    Image clear{2, 1, ColorType::Rgba8, {0, 0, 0, 0, 255, 255, 255, 0}};
+    auto page = tiklon::printing::compose_page(clear, 4, 1);
+    EXPECT_EQ(page.pixels, (std::vector<std::uint8_t>{255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255, 255}));
+}
+
+class ImageJobOnFake : public ::testing::Test {
+protected:
+    ImageJobOnFake() { system.queues["Label"] = {}; }
+
+    ImagePrintRequest request(Image image = marked_image(100, 60)) {
+        return ImagePrintRequest{"Label", data_url(image), 50, 30, 0, 0, std::nullopt, std::nullopt};
+    }
+    testing_support::FakePrinter& printer() { return system.queues["Label"]; }
+
+    testing_support::FakePrintSystem system;
+};
+
+TEST_F(ImageJobOnFake, OnePortraitPageNamedAddressLabelPrint) {
+    auto printed = tiklon::printing::print_image_job(system, request());
+    ASSERT_TRUE(printed.ok()) << printed.error();
+    ASSERT_EQ(printer().documents.size(), 1u);
+    const auto& document = printer().documents[0];
+    EXPECT_EQ(document.title, "Address Label Print");
+    EXPECT_EQ(document.format, printsys::DocumentFormat::Png);
+    EXPECT_TRUE(document.finished);
+    ASSERT_TRUE(document.media);
+    EXPECT_EQ(document.media->width_tenths, 500);
+    EXPECT_EQ(document.media->height_tenths, 300);
+    EXPECT_FALSE(document.media->landscape);
+    // 50 x 30 mm at 203 dpi is 400 x 240; the 100 x 60 image starts at (150, 90).
+    auto page = decoded_page(document.bytes);
+    EXPECT_EQ(page.width, 400u);
+    EXPECT_EQ(page.height, 240u);
+    EXPECT_EQ(mark_on(page), std::make_pair(150u, 90u));
+}
+
+TEST_F(ImageJobOnFake, ResolutionAndMarginsSizeThePage) {
+    struct Case {
+        std::optional<int> printer_dpi;
+        std::optional<std::int32_t> request_dpi;
+        int margin;  // hundredths of a millimetre on every side
+        std::uint32_t width, height;
+    } cases[] = {
+        {std::nullopt, std::nullopt, 0, 400, 240},
+        {std::nullopt, 300, 0, 591, 354},
+        {std::nullopt, -5, 0, 400, 240},
+        {600, 300, 0, 1181, 709},     // the printer's own resolution wins
+        {203, std::nullopt, 254, 360, 200},  // 2.54 mm margins are 20 dots at 203 dpi
+    };
+    // The printer's own paper for the label, where it has one, sizes the page.
+    printer().capabilities = printsys::PrinterCapabilities{203, 5080, 3175, 0, 0, 0, 0};
+    ASSERT_TRUE(tiklon::printing::print_image_job(system, request()).ok());
+    auto paper_page = decoded_page(printer().documents.at(0).bytes);
+    EXPECT_EQ(paper_page.width, 406u);
+    EXPECT_EQ(paper_page.height, 254u);
+    EXPECT_EQ(mark_on(paper_page), std::make_pair(153u, 97u));
+
+    for (const auto& c : cases) {
+        printer().documents.clear();
+        printer().capabilities =
+            printsys::PrinterCapabilities{c.printer_dpi, 0, 0, c.margin, c.margin, c.margin, c.margin};
+        auto req = request();
+        req.dpi = c.request_dpi;
+        ASSERT_TRUE(tiklon::printing::print_image_job(system, req).ok());
+        auto page = decoded_page(printer().documents.at(0).bytes);
+        EXPECT_EQ(page.width, c.width) << c.request_dpi.value_or(0);
+        EXPECT_EQ(page.height, c.height);
+    }
+    printer().capabilities = printsys::PrinterCapabilities{203, 0, 0, 2500, 2500, 0, 0};
+    printer().documents.clear();
+    auto printed = tiklon::printing::print_image_job(system, request());
+    ASSERT_FALSE(printed.ok());
+    EXPECT_EQ(printed.error(), "Failed to get printer printable area");
+    EXPECT_TRUE(printer().documents.empty());
+}
+
+TEST_F(ImageJobOnFake, RotationSwapsImageAndPaper) {
+    auto req = request(marked_image(400, 240));
+    req.rotate90 = true;
+    ASSERT_TRUE(tiklon::printing::print_image_job(system, req).ok());
+    const auto& document = printer().documents.at(0);
+    EXPECT_EQ(document.media->width_tenths, 300);
+    EXPECT_EQ(document.media->height_tenths, 500);
+    auto page = decoded_page(document.bytes);
+    EXPECT_EQ(page.width, 240u);
+    EXPECT_EQ(page.height, 400u);
+    // The top left corner turns to the top right.
+    EXPECT_EQ(mark_on(page), std::make_pair(239u, 0u));
+}
+
+TEST_F(ImageJobOnFake, NamesAreCleanedAndCheckedFirst) {
+    auto req = request();
+    req.printer_name = std::string("  Label\t\0\0", 10);
+    ASSERT_TRUE(tiklon::printing::print_image_job(system, req).ok());
+    EXPECT_EQ(system.opened, std::vector<std::string>{"Label"});
+
+    req.printer_name = std::string("  \0\0", 4);
+    req.image_base64 = "not an image";
+    auto printed = tiklon::printing::print_image_job(system, req);
+    ASSERT_FALSE(printed.ok());
+    EXPECT_EQ(printed.error(), "Printer name is empty");
+
+    req.printer_name = "Label";
+    printed = tiklon::printing::print_image_job(system, req);
+    ASSERT_FALSE(printed.ok());
+    EXPECT_EQ(printed.error(), "Invalid base64 image data");
+    EXPECT_EQ(system.opened.size(), 1u);  // neither failure reached the printer
+
+    req = request();
+    req.printer_name = "Nobody";
+    printed = tiklon::printing::print_image_job(system, req);
+    ASSERT_FALSE(printed.ok());
+    EXPECT_EQ(printed.error(), "Failed to open printer (Error: 0x406)");
+}
+
+TEST_F(ImageJobOnFake, FailedStepsCancelTheJob) {
+    struct Case {
+        FailAt step;
+        const char* text;
+        bool job_made;
+    } cases[] = {
+        {FailAt::CreateJob, "Failed to start print job (Error: 0x500)", false},
+        {FailAt::StartDocument, "Failed to start print page (Error: 0x500)", true},
+        {FailAt::Write, "Failed to draw image to printer device, return value: 0", true},
+        {FailAt::Finish, "Failed to end print document", true},
+    };
+    for (const auto& c : cases) {
+        printer().documents.clear();
+        printer().fail_at = c.step;
+        auto printed = tiklon::printing::print_image_job(system, request());
+        ASSERT_FALSE(printed.ok());
+        EXPECT_EQ(printed.error(), c.text);
+        ASSERT_EQ(printer().documents.size(), c.job_made ? 1u : 0u) << c.text;
+        if (c.job_made) {
+            EXPECT_TRUE(printer().documents[0].cancelled) << c.text;
+        }
+    }
+}
+
+// Through a real print server: the page lands as sent on a raw queue, and the sample ZPL driver
+// turns it into a label of the paper's size.
+TEST(ImageJobOnCups, RawQueueReceivesTheComposedPage) {
+    testbed::CaptureQueue capture("ImageRaw");
+    ASSERT_TRUE(capture.ready());
+    ImagePrintRequest req{"ImageRaw", data_url(marked_image(100, 60)), 50, 30, 0, 0, 300, std::nullopt};
+    auto printed = tiklon::printing::print_image_job(req);
+    ASSERT_TRUE(printed.ok()) << printed.error();
+    auto jobs = capture.wait_for_jobs(1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].name, "Address Label Print");
+    auto documents = capture.wait_for_documents(1);
+    ASSERT_EQ(documents.size(), 1u);
+    // A raw queue reports no resolution: the request's 300 dpi sizes the page.
+    auto page = decoded_page(documents[0]);
+    EXPECT_EQ(page.width, 591u);
+    EXPECT_EQ(page.height, 354u);
+    EXPECT_EQ(mark_on(page), std::make_pair(245u, 147u));
+}
+
+TEST(ImageJobOnCups, DriverQueuePrintsAtItsOwnResolution) {
+    testbed::CaptureQueue capture("ImageZpl", testbed::CaptureQueue::Driver::Zpl);
+    ASSERT_TRUE(capture.ready());
+    ImagePrintRequest req{"ImageZpl", data_url(marked_image(100, 60)), 50, 30, 0, 0, 600, std::nullopt};
+    ASSERT_TRUE(tiklon::printing::print_image_job(req).ok());
+    auto documents = capture.wait_for_documents(1);
+    ASSERT_EQ(documents.size(), 1u);
+    // About 50 mm at the driver's 203 dpi (not the request's 600): 400 dots, 8 to a byte.
+    const std::string header = "~DGR:CUPS.GRF,";
+    auto at = documents[0].find(header);
+    ASSERT_NE(at, std::string::npos) << documents[0].substr(0, 80);
+    auto comma = documents[0].find(',', at + header.size());
+    int bytes_per_row = std::atoi(documents[0].c_str() + comma + 1);
+    EXPECT_GE(bytes_per_row, 50);
+    EXPECT_LE(bytes_per_row, 51);
+}
+
+TEST(ImageJobOnCups, UnknownPrinter) {
+    testbed::cups_server();
+    ImagePrintRequest req{"NoSuchPrinter", data_url(marked_image(4, 4)), 50, 30, 0, 0, std::nullopt,
+                          std::nullopt};
+    auto printed = tiklon::printing::print_image_job(req);
+    ASSERT_FALSE(printed.ok());
+    EXPECT_EQ(printed.error(), "Failed to open printer (Error: 0x406)");
+}
+
+}  // namespace
