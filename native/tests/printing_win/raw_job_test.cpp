@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "printing_win/raw_job.h"
+#include "support/cups_server.h"
 
 namespace tp = tiklon::printing;
 
@@ -151,4 +152,36 @@ TEST(RawJob, AFailedStepAnswersItsTextAndLeavesNoJob) {
             EXPECT_EQ(std::count(r.calls.begin(), r.calls.end(), "finish"), 0) << c.error;
         }
     }
+}
+
+TEST(RawJobOnCups, TheStreamReachesThePrinterOnTheLabelPaper) {
+    auto& server = testbed::cups_server();
+    ASSERT_TRUE(server.running());
+    testbed::LoopbackPrinter printer;
+    ASSERT_TRUE(server.add_raw_queue("RawJobQueue", printer.uri()));
+
+    auto sent = tp::send_raw_print_job("RawJobQueue", kStream, 50.8, 25.4);
+    ASSERT_TRUE(sent.ok()) << sent.error();
+    const auto jobs = server.wait_for_jobs("RawJobQueue", 1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].name, "Label Designer Print");
+    EXPECT_EQ(jobs[0].state, "completed");
+    EXPECT_EQ(printer.wait_for_documents(1), (std::vector<std::string>{{kStream.begin(), kStream.end()}}));
+    // The label's paper stays the user's default for the printer.
+    const auto options = server.run("lpoptions -p RawJobQueue");
+    ASSERT_TRUE(options.has_value());
+    EXPECT_NE(options->find("media=Custom.50.8x25.4mm"), std::string::npos) << *options;
+}
+
+TEST(RawJobOnCups, PrintersThatCannotBeReached) {
+    ASSERT_TRUE(testbed::cups_server().running());
+    auto unknown = tp::send_raw_print_job("No Such Queue", kStream, 50, 30);
+    ASSERT_FALSE(unknown.ok());
+    EXPECT_EQ(unknown.error(), "Failed to open printer 'No Such Queue' (Error code: 0x406)");
+
+    testbed::ScopedCupsServerOverride down(testbed::cups_server().folder() + "/not-running.sock");
+    auto no_server = tp::send_raw_print_job("RawJobQueue", kStream, 50, 30);
+    ASSERT_FALSE(no_server.ok());
+    EXPECT_EQ(no_server.error().rfind("Failed to open printer 'RawJobQueue' (Error code: 0x", 0), 0u)
+        << no_server.error();
 }
