@@ -7,6 +7,9 @@
 #include "lib/handover.h"
 #include "lib/print_commands.h"
 #include "lib/label_commands.h"
+#include "lib/system_fonts.h"
+#include "lib/url_commands.h"
+#include "lib/window_commands.h"
 
 namespace tiklon {
 namespace {
@@ -21,6 +24,17 @@ constexpr CommandRow kCommands[] = {
     {"get_label", Runs::Sync, invoke_get_label},
     {"get_label_by_key", Runs::Sync, invoke_get_label_by_key},
     {"delete_label", Runs::Sync, invoke_delete_label},
+    {"list_system_fonts", Runs::Sync, invoke_list_system_fonts},
+    {"get_platform_info", Runs::Sync, invoke_get_platform_info},
+    {"show_about_window", Runs::Sync, invoke_show_about_window},
+    {"show_preferences", Runs::Sync, invoke_show_preferences},
+    {"minimize_window", Runs::Sync, invoke_minimize_window},
+    {"close_window", Runs::Sync, invoke_close_window},
+    {"toggle_maximize_window", Runs::Sync, invoke_toggle_maximize_window},
+    {"open_website_url", Runs::Sync, invoke_open_website_url},
+    {"open_url_in_browser", Runs::Async, invoke_open_url_in_browser},
+    {"open_external_url", Runs::Async, invoke_open_external_url},
+    {"open_resource_file", Runs::Async, invoke_open_resource_file},
 };
 
 }  // namespace
