@@ -6,6 +6,8 @@
 #include "framework/runtime.h"
 #include "lib/handover.h"
 #include "lib/print_commands.h"
+#include "lib/printer_commands.h"
+#include "lib/image_print_commands.h"
 #include "lib/label_commands.h"
 #include "lib/system_fonts.h"
 #include "lib/url_commands.h"
@@ -24,6 +26,13 @@ constexpr CommandRow kCommands[] = {
     {"get_label", Runs::Sync, invoke_get_label},
     {"get_label_by_key", Runs::Sync, invoke_get_label_by_key},
     {"delete_label", Runs::Sync, invoke_delete_label},
+    {"list_printers", Runs::Sync, invoke_list_printers},
+    {"get_printer_details_command", Runs::Sync, invoke_get_printer_details_command},
+    {"filter_printers", Runs::Sync, invoke_filter_printers},
+    {"get_printer_dpi", Runs::Sync, invoke_get_printer_dpi},
+    {"debug_wmi", Runs::Sync, invoke_debug_wmi},
+    {"print_raw_image", Runs::Async, invoke_print_raw_image},
+    {"print_raw_image_cross_platform", Runs::Async, invoke_print_raw_image_cross_platform},
     {"list_system_fonts", Runs::Sync, invoke_list_system_fonts},
     {"get_platform_info", Runs::Sync, invoke_get_platform_info},
     {"show_about_window", Runs::Sync, invoke_show_about_window},
