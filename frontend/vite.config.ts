@@ -26,5 +26,8 @@ export default defineConfig({
   test: {
     environment: 'jsdom',
     include: ['src/**/*.test.{ts,tsx}'],
+    // Konva's Node entry needs the native canvas package; tests take its browser build.
+    alias: [{ find: /^konva$/, replacement: 'konva/lib/index.js' }],
+    server: { deps: { inline: ['react-konva'] } },
   },
 });

@@ -1,4 +1,56 @@
-/** The editor frame; its regions, dialogs and shortcuts are filled in by the workspace views. */
+import { useEffect, useState } from 'react';
+import { isNativeHost } from './bridge';
+import CanvasStage from './canvas/CanvasStage';
+import ContextButton from './workspace/ContextButton';
+import { handleShortcutKey } from './workspace/shortcuts';
+import { loadFontFamilies, loadHandedOverDesign } from './workspace/startup';
+import { exposeStoresForTests } from './workspace/testHooks';
+import { useWindowSize } from './workspace/useWindowSize';
+
+/** Width of the sidebar and the properties panel, and the height of the header plus the canvas's bottom gap. */
+export const CANVAS_WIDTH_OFFSET = 344;
+export const CANVAS_HEIGHT_OFFSET = 56;
+
+/**
+ * The editor frame: sidebar, header bar, properties panel and the workspace area with the canvas and
+ * its floating controls. Owns the keyboard shortcuts and the window size the canvas size follows.
+ */
 export default function EditorWorkspace() {
-  return <div className="app-main-window" />;
+  const [native] = useState(isNativeHost);
+  const windowSize = useWindowSize();
+
+  useEffect(() => {
+    loadFontFamilies(native);
+    loadHandedOverDesign();
+    exposeStoresForTests();
+    document.addEventListener('keydown', handleShortcutKey);
+    return () => document.removeEventListener('keydown', handleShortcutKey);
+  }, [native]);
+
+  return (
+    <div className="app-main-window">
+      {/* Sidebar */}
+      <aside className="app-sidebar" />
+      <div className="flex min-w-0 flex-1 flex-col">
+        {/* HeaderBar */}
+        <header className="app-header drag shrink-0" />
+        <div className="flex min-h-0 flex-1">
+          {/* PropertiesPanel */}
+          <div className="h-full w-[280px] shrink-0 border-r border-[var(--apple-border-color)] bg-white" />
+          <main className="workspace-area relative min-w-0 flex-1 overflow-hidden">
+            {/* QuickToolbar */}
+            <CanvasStage
+              width={windowSize.width - CANVAS_WIDTH_OFFSET}
+              height={windowSize.height - CANVAS_HEIGHT_OFFSET}
+            />
+            {/* BottomBar */}
+            <ContextButton />
+            {/* ContextMenu */}
+          </main>
+        </div>
+      </div>
+      {/* Dialogs, each shown while its flag in the UI store is set: user guide, label library, print,
+          export, About. */}
+    </div>
+  );
 }

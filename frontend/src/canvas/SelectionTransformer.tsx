@@ -1,0 +1,144 @@
+import type Konva from 'konva';
+import type { KonvaEventObject } from 'konva/lib/Node';
+import { useEffect, useRef } from 'react';
+import { flushSync } from 'react-dom';
+import { Transformer } from 'react-konva';
+import { MIN_SHAPE_SIZE, type Shape } from '../model/shapes';
+import { useDesignStore } from '../store/designStore';
+import { useEditorUiStore } from '../store/editorUiStore';
+import { findShapeNode, normalizeRotation } from './nodes';
+
+const ALL_ANCHORS = [
+  'top-left',
+  'top-center',
+  'top-right',
+  'middle-left',
+  'middle-right',
+  'bottom-left',
+  'bottom-center',
+  'bottom-right',
+];
+/** Lines only change their length. */
+const LINE_ANCHORS = ['middle-left', 'middle-right'];
+const ROTATION_SNAPS = [0, 45, 90, 135, 180, 225, 270, 315];
+const ACCENT = '#0096ff';
+
+/** Where the context button stands beside the transformer's box, in container px. */
+function showContextButtonBeside(transformer: Konva.Transformer) {
+  const ui = useEditorUiStore.getState();
+  if (transformer.nodes().length === 0) {
+    if (ui.isContextButtonVisible) ui.hideContextButton();
+    return;
+  }
+  const box = transformer.getClientRect();
+  const x = box.x + box.width + 20;
+  const y = box.y + 25;
+  const shown = ui.contextButtonPosition;
+  if (!ui.isContextButtonVisible || shown.x !== x || shown.y !== y) ui.showContextButton({ x, y });
+}
+
+const sameNodes = (a: readonly Konva.Node[], b: readonly Konva.Node[]) =>
+  a.length === b.length && a.every((node, i) => node === b[i]);
+
+/**
+ * Writes each attached node's position, size and rotation into its shape and sets the node's scale back
+ * to 1 at once, so that nodes never keep a scale. The store update is rendered before Konva measures the
+ * nodes again, so that each step starts from the size just stored.
+ */
+function writeBack(nodes: readonly Konva.Node[]) {
+  const { shapes, updateShapes } = useDesignStore.getState();
+  const changes = nodes.flatMap((node) => {
+    const shape = shapes.find((candidate) => candidate.id === node.id());
+    if (!shape) return [];
+    const props = {
+      x: node.x(),
+      y: node.y(),
+      width: shape.width * node.scaleX(),
+      height: shape.height * node.scaleY(),
+      rotation: normalizeRotation(node.rotation()),
+    };
+    node.scale({ x: 1, y: 1 });
+    return [{ id: shape.id, props }];
+  });
+  if (changes.length) flushSync(() => updateShapes(changes));
+}
+
+export interface SelectionTransformerProps {
+  shapes: readonly Shape[];
+  selectedShapes: readonly string[];
+  zoom: number;
+}
+
+/** The resize and rotate handles around the selected shapes. */
+export function SelectionTransformer({ shapes, selectedShapes, zoom }: SelectionTransformerProps) {
+  const ref = useRef<Konva.Transformer>(null);
+  const selected = shapes.filter((shape) => selectedShapes.includes(shape.id));
+  const allLines = selected.every((shape) => shape.type === 'line');
+
+  // Attach to the selected shapes' nodes after every render (selection, additions, removals, hiding);
+  // a selected shape without a node yet is tried again after the layer's next redraw.
+  useEffect(() => {
+    const transformer = ref.current;
+    const layer = transformer?.getLayer();
+    if (!transformer || !layer) return;
+    const attach = () => {
+      const nodes = selectedShapes.flatMap((id) => findShapeNode(layer, id) ?? []);
+      if (!sameNodes(transformer.nodes(), nodes)) transformer.nodes(nodes);
+      return nodes.length < selectedShapes.length;
+    };
+    if (!attach()) return;
+    layer.on('draw.attach', attach);
+    return () => {
+      layer.off('draw.attach');
+    };
+  });
+
+  useEffect(() => {
+    const transformer = ref.current;
+    const layer = transformer?.getLayer();
+    if (!transformer || !layer) return;
+    const update = () => showContextButtonBeside(transformer);
+    layer.on('draw.contextButton', update);
+    return () => {
+      layer.off('draw.contextButton');
+    };
+  }, []);
+
+  // Konva reports each step once per attached node, all of them already moved: write them together once.
+  const onTransform = (e: KonvaEventObject<Event>) => {
+    const transformer = ref.current;
+    if (!transformer || e.target !== transformer.nodes()[0]) return;
+    const nodes = transformer.nodes();
+    // A rotated box of several shapes is written only at the end of the transform.
+    if (e.type === 'transform' && nodes.length >= 2 && transformer.rotation() !== 0) return;
+    writeBack(nodes);
+    showContextButtonBeside(transformer);
+  };
+
+  return (
+    <Transformer
+      ref={ref}
+      enabledAnchors={allLines ? LINE_ANCHORS : ALL_ANCHORS}
+      anchorFill="#ffffff"
+      anchorStroke={ACCENT}
+      anchorStrokeWidth={1}
+      anchorCornerRadius={5}
+      borderStroke={ACCENT}
+      borderStrokeWidth={1}
+      rotateEnabled
+      rotateAnchorOffset={25}
+      rotateAnchorCursor="grab"
+      rotationSnaps={ROTATION_SNAPS}
+      keepRatio
+      shiftBehavior="inverted"
+      centeredScaling={false}
+      // Refuses boxes below the minimum size in design px, and so flipping through an anchor.
+      boundBoxFunc={(oldBox, newBox) =>
+        allLines || Math.min(newBox.width, newBox.height) / zoom >= MIN_SHAPE_SIZE ? newBox : oldBox
+      }
+      onTransform={onTransform}
+      onTransformEnd={onTransform}
+      onDragMove={() => ref.current && showContextButtonBeside(ref.current)}
+    />
+  );
+}

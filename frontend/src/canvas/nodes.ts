@@ -1,0 +1,11 @@
+import type Konva from 'konva';
+
+/** The node of a shape: a direct child of the layer carrying the shape's id (ids are matched exactly, not as selectors). */
+export function findShapeNode(layer: Konva.Layer | null | undefined, id: string): Konva.Node | undefined {
+  return layer?.getChildren().find((node) => node.id() === id);
+}
+
+/** Rotation stored in 0 to 360. */
+export function normalizeRotation(degrees: number): number {
+  return ((degrees % 360) + 360) % 360;
+}

@@ -1,0 +1,165 @@
+import { describe, expect, it } from 'vitest';
+import { getShapeDefaults, type ShapeOf, type ShapeType } from '../../model/shapes';
+import { selectionBounds } from '../selectionBounds';
+import {
+  circleAttrs,
+  fitPointsToBox,
+  geometryAttrs,
+  imageAttrs,
+  imageTint,
+  lineAttrs,
+  parseHexColor,
+  placeholderImage,
+  pointsBounds,
+  polygonAttrs,
+  rectangleAttrs,
+  regularPolygonPoints,
+} from './geometry';
+
+function shape<T extends ShapeType>(type: T, fields: Partial<ShapeOf<T>> = {}): ShapeOf<T> {
+  return { ...getShapeDefaults(type), id: 's', name: 's', ...fields } as unknown as ShapeOf<T>;
+}
+
+const rounded = (points: number[]) => points.map((n) => Math.round(n * 1000) / 1000);
+
+describe('drawn boxes of the outlined kinds', () => {
+  it('draws a 100 × 50 rectangle with stroke 10 as 90 × 40 offset by (45, 20)', () => {
+    expect(rectangleAttrs(shape('rectangle', { width: 100, height: 50, strokeWidth: 10 }))).toMatchObject({
+      width: 90, height: 40, offsetX: 45, offsetY: 20, strokeWidth: 10, hitStrokeWidth: 10,
+    });
+  });
+
+  it.each([
+    [50, 20],
+    [15, 15],
+    [-3, 0],
+  ])('caps a corner radius of %s on a 90 × 40 box at %s', (cornerRadius, expected) => {
+    const attrs = rectangleAttrs(shape('rectangle', { width: 100, height: 50, strokeWidth: 10, cornerRadius }));
+    expect(attrs.cornerRadius).toBe(expected);
+  });
+
+  it('draws an outline wider than the shape with a box of 0', () => {
+    expect(rectangleAttrs(shape('rectangle', { width: 4, height: 30, strokeWidth: 6 }))).toMatchObject({ width: 0, height: 24 });
+  });
+
+  it('fills the drawn box with an ellipse centred on the position', () => {
+    const attrs = circleAttrs(shape('circle', { width: 60, height: 30, strokeWidth: 2 }));
+    expect(attrs).toMatchObject({ radiusX: 29, radiusY: 14 });
+    expect(attrs).not.toHaveProperty('offsetX');
+  });
+
+  it('runs a line along its width about the centre, with an optional head in its colour', () => {
+    const line = lineAttrs(shape('line', { width: 100, strokeWidth: 4, stroke: '#123456' }));
+    expect(line).toMatchObject({ points: [0, 0, 96, 0], offsetX: 48, offsetY: 0, fill: '#123456', pointerLength: 0, pointerWidth: 0 });
+    const arrow = lineAttrs(shape('line', { width: 100, strokeWidth: 4, hasArrow: true, arrowSize: 5 }));
+    expect(arrow).toMatchObject({ pointerAtEnding: true, pointerAtBeginning: false, pointerLength: 5, pointerWidth: 4 });
+  });
+
+  it.each([
+    ['a locked shape', { locked: true }, false, false],
+    ['the label background', {}, true, false],
+    ['a free shape', {}, false, true],
+  ])('makes %s draggable: %s', (_name, fields, isBackground, draggable) => {
+    expect(rectangleAttrs(shape('rectangle', fields), isBackground).draggable).toBe(draggable);
+    expect(circleAttrs(shape('circle', fields), isBackground).draggable).toBe(draggable);
+  });
+
+  it('dashes the outline only when asked', () => {
+    expect(rectangleAttrs(shape('rectangle', { strokeDash: [3, 3] })).dash).toBeUndefined();
+    expect(rectangleAttrs(shape('rectangle', { hasStrokeDash: true, strokeDash: [3, 3] })).dash).toEqual([3, 3]);
+  });
+});
+
+describe('points', () => {
+  it('counts bounds inclusively', () => {
+    expect(pointsBounds([0, 0, 40, 0, 40, 40, 0, 40])).toEqual({ left: 0, top: 0, right: 40, bottom: 40, width: 41, height: 41 });
+  });
+
+  it('puts the corners of a 40-unit square at 2 and 82 in an 82 × 82 box', () => {
+    expect(fitPointsToBox([0, 0, 40, 0, 40, 40, 0, 40], 82, 82)).toEqual([2, 2, 82, 2, 82, 82, 2, 82]);
+  });
+
+  it('draws nothing for an empty outline', () => {
+    const attrs = geometryAttrs(shape('geometry', { points: [] }));
+    expect(attrs.points).toEqual([]);
+  });
+
+  it('starts a regular polygon at the top centre and goes on clockwise', () => {
+    expect(rounded(regularPolygonPoints(4, 100, 100))).toEqual([100, 0, 200, 100, 100, 200, 0, 100]);
+    const pentagon = regularPolygonPoints(5, 50, 30);
+    expect(pentagon).toHaveLength(10);
+    expect(rounded(pentagon.slice(0, 2))).toEqual([50, 0]);
+    expect(pentagon[2]).toBeGreaterThan(50);
+  });
+
+  it('stretches the polygon corners over the drawn box', () => {
+    const attrs = polygonAttrs(shape('polygon', { width: 81, height: 41, strokeWidth: 1, sides: 4 }));
+    const xs = attrs.points.filter((_, i) => i % 2 === 0);
+    const ys = attrs.points.filter((_, i) => i % 2 === 1);
+    expect(Math.max(...xs)).toBe(80);
+    expect(Math.max(...ys)).toBe(40);
+    expect(attrs).toMatchObject({ closed: true, offsetX: 40, offsetY: 20 });
+  });
+});
+
+describe('images', () => {
+  it('mirrors flips about the box centre and crops in bitmap pixels', () => {
+    const attrs = imageAttrs(
+      shape('image', {
+        width: 80, height: 40, horizontalFlip: true, verticalFlip: true,
+        hasCrop: true, cropLeft: 10, cropTop: 20, cropRight: 60, cropBottom: 70,
+      }),
+    );
+    expect(attrs.group).toMatchObject({ width: 80, height: 40, offsetX: 40, offsetY: 20 });
+    expect(attrs.bitmap).toMatchObject({ x: 40, y: 20, offsetX: 40, offsetY: 20, scaleX: -1, scaleY: -1 });
+    expect(attrs.bitmap.crop).toEqual({ x: 10, y: 20, width: 50, height: 50 });
+    expect(imageAttrs(shape('image')).bitmap.crop).toBeUndefined();
+  });
+
+  it('makes a placeholder of the shape size in its stroke colour', () => {
+    const url = placeholderImage({ width: 30, height: 20, stroke: '#ff0000' });
+    const svg = atob(url.slice('data:image/svg+xml;base64,'.length));
+    expect(url.startsWith('data:image/svg+xml;base64,')).toBe(true);
+    expect(svg).toContain('width="30" height="20"');
+    expect(svg).toContain('<rect width="100%" height="100%" fill="#ff0000"/>');
+  });
+
+  it('keeps a stroke text that is no colour from breaking the placeholder', () => {
+    const svg = atob(placeholderImage({ width: 1, height: 1, stroke: '"/><script>' }).split(',')[1]);
+    expect(svg).not.toContain('<script>');
+  });
+
+  it.each([
+    ['#ff0000', { red: 255, green: 0, blue: 0 }],
+    ['#F00', { red: 255, green: 0, blue: 0 }],
+    ['0a84ff', { red: 10, green: 132, blue: 255 }],
+    ['#000000', null],
+    ['#000', { red: 0, green: 0, blue: 0 }],
+    ['transparent', null],
+    ['red', null],
+    ['#ff00', null],
+    ['rgb(255, 0, 0)', null],
+  ])('tints with %s: %j', (stroke, expected) => {
+    expect(imageTint(stroke)).toEqual(expected);
+  });
+
+  it('reads only hex colours', () => {
+    expect(parseHexColor(undefined)).toBeNull();
+    expect(parseHexColor('#abcdef')).toEqual({ red: 0xab, green: 0xcd, blue: 0xef });
+  });
+});
+
+describe('selectionBounds', () => {
+  it('takes rotated boxes and a line by its stroke', () => {
+    const bounds = selectionBounds([
+      shape('rectangle', { x: 50, y: 50, width: 40, height: 20, rotation: 90 }),
+      shape('line', { x: 100, y: 10, width: 20, height: 50, strokeWidth: 2 }),
+    ]);
+    expect(bounds.left).toBeCloseTo(40);
+    expect(bounds.top).toBeCloseTo(9);
+    expect(bounds.right).toBeCloseTo(110);
+    expect(bounds.bottom).toBeCloseTo(70);
+    expect(bounds.width).toBeCloseTo(70);
+    expect(bounds.height).toBeCloseTo(61);
+  });
+});

@@ -1,0 +1,241 @@
+// Geometry of the drawn kinds: the node attributes each renderer hands to Konva.
+
+import type {
+  CircleShape,
+  GeometryShape,
+  ImageShape,
+  LineShape,
+  PolygonShape,
+  RectangleShape,
+  ShapeBase,
+} from '../../model/shapes';
+
+/**
+ * The box the geometry is drawn in: the stored size less the outline, which is centred on the
+ * geometry's edge and so ends exactly at the stored size. Never negative.
+ */
+export function drawnBox(shape: Pick<ShapeBase, 'width' | 'height' | 'strokeWidth'>): { width: number; height: number } {
+  return {
+    width: Math.max(0, shape.width - shape.strokeWidth),
+    height: Math.max(0, shape.height - shape.strokeWidth),
+  };
+}
+
+/** Bounds of a flat x0, y0, x1, y1, ... list; sizes are counted inclusively (right - left + 1). */
+export function pointsBounds(points: readonly number[]) {
+  let left = Infinity;
+  let top = Infinity;
+  let right = -Infinity;
+  let bottom = -Infinity;
+  for (let i = 0; i + 1 < points.length; i += 2) {
+    left = Math.min(left, points[i]);
+    right = Math.max(right, points[i]);
+    top = Math.min(top, points[i + 1]);
+    bottom = Math.max(bottom, points[i + 1]);
+  }
+  return { left, top, right, bottom, width: right - left + 1, height: bottom - top + 1 };
+}
+
+/** Stretches the points' inclusive bounds over a w × h box: the largest x lands at w, the smallest at w / width. */
+export function fitPointsToBox(points: readonly number[], w: number, h: number): number[] {
+  if (points.length < 2) return [];
+  const { left, top, width, height } = pointsBounds(points);
+  const fitted: number[] = [];
+  for (let i = 0; i + 1 < points.length; i += 2) {
+    fitted.push(((points[i] - left + 1) / width) * w, ((points[i + 1] - top + 1) / height) * h);
+  }
+  return fitted;
+}
+
+/** Corners of a regular n-gon inscribed in the ellipse of radii rx, ry at (rx, ry); the first at the top, then clockwise. */
+export function regularPolygonPoints(n: number, rx: number, ry: number): number[] {
+  const points: number[] = [];
+  const sides = Math.floor(n);
+  for (let k = 0; k < sides; k++) {
+    const a = (k * 2 * Math.PI) / sides;
+    points.push(rx + rx * Math.sin(a), ry - ry * Math.cos(a));
+  }
+  return points;
+}
+
+function base64Utf8(text: string): string {
+  let binary = '';
+  for (const byte of new TextEncoder().encode(text)) binary += String.fromCharCode(byte);
+  return btoa(binary);
+}
+
+const escapeAttribute = (value: string) =>
+  value.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
+
+/** A solid rectangle of the shape's size in its stroke colour, for pictures that cannot be made. */
+export function placeholderImage(shape: Pick<ShapeBase, 'width' | 'height' | 'stroke'>): string {
+  const svg =
+    `<svg xmlns="http://www.w3.org/2000/svg" width="${shape.width}" height="${shape.height}">` +
+    `<rect width="100%" height="100%" fill="${escapeAttribute(String(shape.stroke))}"/></svg>`;
+  return `data:image/svg+xml;base64,${base64Utf8(svg)}`;
+}
+
+export interface Rgb {
+  red: number;
+  green: number;
+  blue: number;
+}
+
+/** "#rgb" or "#rrggbb" (the "#" optional, either case); anything else is not a colour here. */
+export function parseHexColor(text: unknown): Rgb | null {
+  if (typeof text !== 'string') return null;
+  const match = /^#?([0-9a-f]{3}|[0-9a-f]{6})$/i.exec(text);
+  if (!match) return null;
+  const digits = match[1].length === 3 ? [...match[1]].map((d) => d + d).join('') : match[1];
+  return {
+    red: parseInt(digits.slice(0, 2), 16),
+    green: parseInt(digits.slice(2, 4), 16),
+    blue: parseInt(digits.slice(4, 6), 16),
+  };
+}
+
+/** The ink colour an image is tinted with, or null to draw its own colours (black, or no readable colour). */
+export function imageTint(stroke: unknown): Rgb | null {
+  return stroke === '#000000' ? null : parseHexColor(stroke);
+}
+
+/** Cache resolution that keeps the bitmap's own detail when it is drawn into the shape's box. */
+export function tintPixelRatio(bitmapWidth: number, bitmapHeight: number, width: number, height: number): number {
+  const ratio = Math.max(bitmapWidth / width, bitmapHeight / height);
+  return Number.isFinite(ratio) && ratio > 0 ? ratio : 1;
+}
+
+// ---- node attributes -------------------------------------------------------------------------
+
+type Outlined = Pick<
+  ShapeBase,
+  | 'id'
+  | 'x'
+  | 'y'
+  | 'rotation'
+  | 'opacity'
+  | 'fill'
+  | 'stroke'
+  | 'strokeWidth'
+  | 'hasStrokeDash'
+  | 'strokeDash'
+  | 'locked'
+>;
+
+/** Stroke hit width, so that thin lines can be picked. */
+export const HIT_STROKE_WIDTH = 10;
+
+function outlinedAttrs(shape: Outlined, draggable: boolean) {
+  return {
+    id: shape.id,
+    x: shape.x,
+    y: shape.y,
+    rotation: shape.rotation,
+    opacity: shape.opacity,
+    fill: shape.fill,
+    stroke: shape.stroke,
+    strokeWidth: shape.strokeWidth,
+    dash: shape.hasStrokeDash ? shape.strokeDash : undefined,
+    hitStrokeWidth: HIT_STROKE_WIDTH,
+    draggable,
+  };
+}
+
+export function lineAttrs(shape: LineShape) {
+  const { width } = drawnBox(shape);
+  return {
+    ...outlinedAttrs(shape, !shape.locked),
+    // The head is drawn in the line's colour.
+    fill: shape.stroke,
+    points: [0, 0, width, 0],
+    lineCap: shape.lineCap,
+    closed: false,
+    pointerAtBeginning: false,
+    pointerAtEnding: shape.hasArrow,
+    pointerLength: shape.hasArrow ? shape.arrowSize : 0,
+    pointerWidth: shape.hasArrow ? 0.8 * shape.arrowSize : 0,
+    offsetX: width / 2,
+    offsetY: 0,
+  };
+}
+
+function closedOutlineAttrs(shape: Outlined & Pick<ShapeBase, 'width' | 'height'>, points: readonly number[]) {
+  const box = drawnBox(shape);
+  return {
+    ...outlinedAttrs(shape, !shape.locked),
+    points: fitPointsToBox(points, box.width, box.height),
+    closed: true,
+    offsetX: box.width / 2,
+    offsetY: box.height / 2,
+  };
+}
+
+export function geometryAttrs(shape: GeometryShape) {
+  return closedOutlineAttrs(shape, Array.isArray(shape.points) ? shape.points : []);
+}
+
+/** Polygons are drawn from a unit polygon stretched over the box, so the box fixes their proportions. */
+export function polygonAttrs(shape: PolygonShape) {
+  return closedOutlineAttrs(shape, regularPolygonPoints(shape.sides, 100, 100));
+}
+
+export function rectangleAttrs(shape: RectangleShape, isBackground = false) {
+  const box = drawnBox(shape);
+  return {
+    ...outlinedAttrs(shape, !shape.locked && !isBackground),
+    width: box.width,
+    height: box.height,
+    cornerRadius: Math.max(0, Math.min(shape.cornerRadius, box.width / 2, box.height / 2)),
+    offsetX: box.width / 2,
+    offsetY: box.height / 2,
+  };
+}
+
+/** An ellipse filling the drawn box, centred on its position. */
+export function circleAttrs(shape: CircleShape, isBackground = false) {
+  const box = drawnBox(shape);
+  return {
+    ...outlinedAttrs(shape, !shape.locked && !isBackground),
+    radiusX: box.width / 2,
+    radiusY: box.height / 2,
+  };
+}
+
+/** The image group (no outline: nothing is subtracted) and its bitmap node, mirrored about the box's centre. */
+export function imageAttrs(shape: ImageShape) {
+  const { width, height } = shape;
+  const crop = shape.hasCrop
+    ? {
+        x: shape.cropLeft,
+        y: shape.cropTop,
+        width: shape.cropRight - shape.cropLeft,
+        height: shape.cropBottom - shape.cropTop,
+      }
+    : undefined;
+  return {
+    group: {
+      id: shape.id,
+      x: shape.x,
+      y: shape.y,
+      rotation: shape.rotation,
+      opacity: shape.opacity,
+      draggable: !shape.locked,
+      width,
+      height,
+      offsetX: width / 2,
+      offsetY: height / 2,
+    },
+    backdrop: { x: 0, y: 0, width, height, fill: shape.fill },
+    bitmap: {
+      x: width / 2,
+      y: height / 2,
+      width,
+      height,
+      offsetX: width / 2,
+      offsetY: height / 2,
+      scaleX: shape.horizontalFlip ? -1 : 1,
+      scaleY: shape.verticalFlip ? -1 : 1,
+      crop,
+    },
+  };
+}

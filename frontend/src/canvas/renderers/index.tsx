@@ -1,0 +1,33 @@
+import type { ComponentType } from 'react';
+import { getShapeDefaults, isShapeType, type Shape, type ShapeType } from '../../model/shapes';
+import { CircleShape, GeometryShape, LineShape, PolygonShape, RectangleShape, type ShapeRendererProps } from './basicShapes';
+import { ImageShape } from './ImageShape';
+import { PendingShape } from './PendingShape';
+
+type Renderer = ComponentType<ShapeRendererProps<never>>;
+
+/** The renderer of each kind. */
+export const SHAPE_RENDERERS: Record<ShapeType, Renderer> = {
+  line: LineShape,
+  geometry: GeometryShape,
+  rectangle: RectangleShape,
+  circle: CircleShape,
+  polygon: PolygonShape,
+  image: ImageShape,
+  text: PendingShape,
+  'path-text': PendingShape,
+  barcode: PendingShape,
+  qrcode: PendingShape,
+};
+
+/** A fresh record of the kind's defaults overlaid with the shape, so older records draw with every field. */
+export function withDefaults<S extends Shape>(shape: S): S {
+  return { ...getShapeDefaults(shape.type), ...shape };
+}
+
+/** One shape through the renderer of its kind; a shape of no known kind draws nothing. */
+export function ShapeNode({ shape, isBackground = false }: { shape: Shape; isBackground?: boolean }) {
+  if (!isShapeType(shape.type)) return null;
+  const Renderer = SHAPE_RENDERERS[shape.type] as ComponentType<ShapeRendererProps<Shape>>;
+  return <Renderer shapeProps={withDefaults(shape)} isBackground={isBackground} />;
+}
