@@ -10,7 +10,7 @@ packages=(
   libstb-dev libspng-dev libpng-dev libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   cups cups-daemon cups-client cups-bsd
-  xvfb xauth xdotool imagemagick webkit2gtk-driver
+  xvfb xauth xdotool imagemagick webkit2gtk-driver python3
   chromium zbar-tools fonts-dejavu-core
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)

@@ -282,18 +282,17 @@ std::shared_ptr<WindowEntry> Host::create_window(const WindowConfig& config) {
                          e->host->on_window_destroyed(*e);
                      }),
                      entry.get());
-    // After GTK's own handlers, so the window already knows its new size and state.
-    const auto after = static_cast<GConnectFlags>(G_CONNECT_AFTER | G_CONNECT_SWAPPED);
-    g_signal_connect_data(window, "configure-event", G_CALLBACK(+[](WindowEntry* e, GdkEvent*) -> gboolean {
-                              notify_size(*e);
-                              return FALSE;
-                          }),
-                          entry.get(), nullptr, after);
-    g_signal_connect_data(window, "window-state-event", G_CALLBACK(+[](WindowEntry* e, GdkEvent*) -> gboolean {
-                              notify_size(*e);
-                              return FALSE;
-                          }),
-                          entry.get(), nullptr, after);
+    // Size from the allocation GTK has just made; the state once GTK has taken it in.
+    g_signal_connect_data(window, "size-allocate", G_CALLBACK(+[](WindowEntry* e, GdkRectangle*) { notify_size(*e); }),
+                          entry.get(), nullptr, static_cast<GConnectFlags>(G_CONNECT_AFTER | G_CONNECT_SWAPPED));
+    g_signal_connect_swapped(window, "window-state-event", G_CALLBACK(+[](WindowEntry* e, GdkEvent*) -> gboolean {
+                                 post_to_ui([host = e->host->weak_from_this(), label = e->label()] {
+                                     auto h = host.lock();
+                                     if (auto found = h ? h->entry_by_label(label) : nullptr) notify_size(*found);
+                                 });
+                                 return FALSE;
+                             }),
+                             entry.get());
 
     if (config.maximized) gtk_window_maximize(window);
     if (config.fullscreen) gtk_window_fullscreen(window);

@@ -15,12 +15,19 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
   var channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.CHANNEL;
   if (!channel) return;
   var label = LABEL;
+  function base64(bytes) {
+    var text = '';
+    for (var i = 0; i < bytes.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return btoa(text);
+  }
   var bridge = {
     windowLabel: label,
     onEvent: null,
     post: function (m) {
       var wire = { cmd: String(m.cmd), headers: m.headers || {} };
-      if (m.payload instanceof Uint8Array) wire.bytes = m.payload;
+      if (m.payload instanceof Uint8Array) wire.bytes = base64(m.payload);
       else wire.payload = JSON.stringify(m.payload === undefined ? {} : m.payload);
       return channel.postMessage(wire).catch(function (e) {
         throw e && typeof e.message === 'string' ? e.message : String(e);
@@ -259,14 +266,15 @@ void Host::on_view_message(WindowEntry& entry, JSCValue* value, WebKitScriptMess
     Property bytes(value, "bytes");
     Property payload(value, "payload");
     if (bytes.defined()) {
-        if (!jsc_value_is_typed_array(bytes.value)) {
-            reply_now(reply, "invalid args for command " + name + ": the body is not a byte array");
+        // Typed arrays do not survive the channel: the bridge sends raw bodies as base64.
+        if (!jsc_value_is_string(bytes.value)) {
+            reply_now(reply, "invalid args for command " + name + ": the body is not base64 text");
             return;
         }
-        gsize length = 0;
-        auto* data = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(bytes.value, &length));
-        const gsize size = jsc_value_typed_array_get_size(bytes.value);
-        body = Bytes(data, data + (data ? size : 0));
+        std::string text = js_string(bytes.value);
+        gsize size = 0;
+        guchar* data = g_base64_decode_inplace(text.data(), &size);
+        body = Bytes(data, data + size);
     } else if (payload.defined()) {
         auto parsed = parse_json(js_string(payload.value));
         if (!parsed) {

@@ -1,0 +1,492 @@
+"""End-to-end tests of the web-view framework on real windows (run under Xvfb).
+
+    test_framework.py --host PATH CASE      the framework's own test host
+    test_framework.py --program PATH CASE   the real program
+
+Every case gets its own HOME and XDG folders in a temporary folder.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from webdriver import Driver, WebDriverError  # noqa: E402
+
+HOST_NAME = "TiklonE2E"
+HOST_ID = "com.example.tiklon-e2e"
+PROGRAM_NAME = "Tiklon"
+PROGRAM_ID = "com.vemra.tiklon"
+
+# What the test host grants to `main` (and so refuses to the splash window).
+HOST_GRANTS = [
+    "plugin:window|is_maximized", "plugin:window|maximize", "plugin:window|unmaximize", "plugin:window|minimize",
+    "plugin:window|close", "plugin:window|destroy", "plugin:window|toggle_maximize",
+    "plugin:window|start_dragging", "plugin:window|set_focus", "plugin:event|listen", "plugin:event|unlisten",
+    "plugin:event|emit", "plugin:dialog|save", "plugin:fs|write_file", "plugin:app|version",
+]
+# The keys the designer's page calls; the program grants them to `main` alone.
+PAGE_KEYS = [
+    "plugin:window|is_maximized", "plugin:window|maximize", "plugin:window|unmaximize", "plugin:window|minimize",
+    "plugin:window|close", "plugin:window|destroy", "plugin:event|listen", "plugin:event|unlisten",
+    "plugin:dialog|save", "plugin:fs|write_file",
+]
+NEVER_GRANTED = ["plugin:window|hide", "plugin:window|set_title", "plugin:window|set_decorations"]
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def equal(actual, expected, what):
+    check(actual == expected, f"{what}: expected {expected!r}, got {actual!r}")
+
+
+class Sandbox:
+    """A private HOME and XDG folders for one case."""
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="tiklon-e2e-")
+        self.env = dict(os.environ)
+        for var, sub in (("HOME", "home"), ("XDG_DATA_HOME", "data"), ("XDG_CACHE_HOME", "cache"),
+                         ("XDG_CONFIG_HOME", "config"), ("XDG_RUNTIME_DIR", "run")):
+            path = os.path.join(self.root, sub)
+            os.makedirs(path, mode=0o700)
+            self.env[var] = path
+        self.env.pop("WEBKIT_INSPECTOR_SERVER", None)
+        self.drivers = []
+
+    def driver(self):
+        d = Driver(self.env, os.path.join(self.root, "webdriver.log"))
+        self.drivers.append(d)
+        return d
+
+    def path(self, *parts):
+        return os.path.join(self.root, *parts)
+
+    def cleanup(self, keep):
+        for d in self.drivers:
+            d.close()
+        if keep:
+            print(f"files kept in {self.root}")
+            log = self.path("webdriver.log")
+            if os.path.exists(log):
+                print(open(log, errors="replace").read()[-4000:])
+        else:
+            shutil.rmtree(self.root, ignore_errors=True)
+
+
+def children(pid):
+    out = []
+    try:
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/children") as f:
+                out += [int(p) for p in f.read().split()]
+    except OSError:
+        pass
+    return out
+
+
+def alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().split(")")[-1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def wait_gone(pid, wait=15):
+    deadline = time.monotonic() + wait
+    while alive(pid):
+        if time.monotonic() > deadline:
+            raise Failure(f"process {pid} did not end")
+        time.sleep(0.05)
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=10)
+
+
+def visible_windows(name):
+    result = xdotool("search", "--onlyvisible", "--name", f"^{name}$")
+    return result.stdout.split()
+
+
+def pixel(x, y):
+    """The colour at a point of the screen, from a screenshot of the root window."""
+    out = subprocess.run(["import", "-window", "root", "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-"],
+                         capture_output=True, text=True, timeout=20).stdout
+    # "# ImageMagick pixel enumeration: ...\n0,0: (0,255,0)  #00FF00  srgb(0,255,0)"
+    line = out.strip().splitlines()[-1]
+    return line.split("#")[1].split()[0][:6].upper()
+
+
+class Case:
+    def __init__(self, binary, name, ident):
+        self.binary = binary
+        self.name = name
+        self.ident = ident
+        self.box = Sandbox()
+
+    def start(self):
+        d = self.box.driver()
+        d.start(self.name, self.binary)
+        return d
+
+    def program_pid(self, d):
+        kids = children(d.proc.pid)
+        check(kids, "the program is not running under the driver")
+        return kids[0]
+
+    # Quits the way a user does: every window closed, after which the program flushes and ends.
+    def close_all(self, d, main_title):
+        pid = self.program_pid(d)
+        d.switch_to_title(main_title)
+        # Later than the script's own answer, which needs the page.
+        d.script("setTimeout(() => { for (const label of ['splashscreen', 'main']) "
+                 "window.__TIKLON_BRIDGE__.post({cmd: 'plugin:window|destroy', payload: {label}}); }, 50);"
+                 "return true;")
+        wait_gone(pid)
+        d.session = None
+
+
+# ---------------------------------------------------------------------------------------------
+# The framework's test host
+
+
+def case_channel(c):
+    d = c.start()
+    d.switch_to_title("E2E Main")
+    equal(d.script("return [window.bridgeAtStart, location.origin, window.moduleLoaded]"),
+          ["object", "tiklon://localhost", "tiklon://localhost/assets/module.js"],
+          "bridge before the first inline script, our origin, module scripts load")
+    equal(d.script("return [window.__TIKLON_BRIDGE__.windowLabel, Object.keys(window).filter(k => /tiklon/i.test(k))]"),
+          ["main", []], "only the bridge object, and not enumerable")
+
+    nested = {"text": "ü \u2603", "list": [1, 2.5, None, True], "object": {"z": 1, "a": [{}]}}
+    equal(d.call("echo", nested), {"ok": nested}, "answer")
+    equal(d.call("fail"), {"err": "failed on purpose: \u00fc \ufffd", "type": "string"}, "rejection as a plain string")
+    equal(d.call("late"), {"ok": "late"}, "answer from a worker thread")
+    equal(d.call("drop"), {"err": "Command drop ended without an answer", "type": "string"}, "dropped answer")
+    equal(d.call("nope"), {"err": "Command nope not found", "type": "string"}, "unknown command")
+
+    # Many calls in flight, answered out of order, each exactly once.
+    answers = d.cmd("POST", "/execute/async", {"script": """
+        const done = arguments[arguments.length - 1];
+        const b = window.__TIKLON_BRIDGE__;
+        const calls = [];
+        for (let i = 0; i < 20; i++) calls.push(b.post({cmd: i % 2 ? 'late' : 'echo', payload: {i}}));
+        Promise.all(calls).then(done, (e) => done('failed: ' + e));""", "args": []})
+    equal(answers, [{"i": i} if i % 2 == 0 else "late" for i in range(20)], "concurrent answers")
+
+    # An answer meant for a page that has since reloaded is dropped; the new page works on.
+    d.script("window.__TIKLON_BRIDGE__.post({cmd: 'late', payload: {}}).then(() => { localStorage.stale = 'yes'; });"
+             "location.reload(); return true;")
+    d.wait_for("return document.readyState === 'complete' && window.bridgeAtStart === 'object'")
+    time.sleep(0.2)
+    equal(d.call("echo", {"after": "reload"}), {"ok": {"after": "reload"}}, "call after reload")
+    equal(d.script("return localStorage.stale || null"), None, "no answer reached the reloaded page")
+
+
+def case_acl(c):
+    d = c.start()
+    d.switch_to_title("E2E Main")
+    for key in NEVER_GRANTED:
+        equal(d.call(key), {"err": f"Command {key} not allowed by ACL", "type": "string"}, f"{key} from main")
+    equal(d.call("plugin:app|version"), {"err": "Command plugin:app|version not found", "type": "string"},
+          "granted but not built")
+    equal(d.call("plugin:window|is_maximized"), {"ok": False}, "granted and built")
+    equal(d.call("list_labels"), {"ok": [[], 0]}, "program command from main")
+
+    d.switch_to_title("E2E Splash")
+    for key in HOST_GRANTS + NEVER_GRANTED:
+        equal(d.call(key), {"err": f"Command {key} not allowed by ACL", "type": "string"}, f"{key} from the splash")
+    equal(d.call("list_labels"), {"ok": [[], 0]}, "program command from the splash")
+
+
+def case_windows(c):
+    d = c.start()
+    d.switch_to_title("E2E Main")
+    info = d.call("setup_info")["ok"]
+    equal([info["runs"], info["on_ui_thread"], info["saw_both"]], [1, True, True],
+          "setup hook once, on the UI thread, with both windows and the managed value")
+
+    # The splash page fills its window: its green is on screen where the window is.
+    d.switch_to_title("E2E Splash")
+    rect = d.cmd("GET", "/window/rect")
+    equal([rect["width"], rect["height"]], [320, 200], "splash size")
+    d.switch_to_title("E2E Main")
+    main_rect = d.cmd("GET", "/window/rect")
+    check(main_rect["width"] >= 640 and main_rect["height"] >= 480, f"main size {main_rect}")
+    time.sleep(0.5)  # one frame drawn
+    equal(pixel(rect["x"] + rect["width"] // 2, rect["y"] + rect["height"] // 2), "00FF00",
+          "the splash page is on screen")
+
+    # Window operations sent from a worker thread.
+    equal(d.call("window_op", {"window": "main", "op": "set_title", "title": "Label Designer"}), {"ok": None}, "title")
+    deadline = time.monotonic() + 5
+    while not visible_windows("Label Designer") and time.monotonic() < deadline:
+        time.sleep(0.05)
+    check(visible_windows("Label Designer"), "the title reached the window")
+    equal(d.call("window_op", {"window": "main", "op": "is_maximized"}), {"ok": False}, "maximised reply")
+    equal(d.call("window_op", {"window": "splashscreen", "op": "hide"}), {"ok": None}, "hide")
+    d.wait_for("return true")
+    deadline = time.monotonic() + 5
+    while visible_windows("E2E Splash") and time.monotonic() < deadline:
+        time.sleep(0.05)
+    check(not visible_windows("E2E Splash"), "the splash is hidden")
+    equal(d.call("window_op", {"window": "splashscreen", "op": "show"}), {"ok": None}, "show")
+    equal(d.call("window_op", {"window": "other", "op": "show"}), {"ok": "no window"}, "unknown label")
+
+
+def listen(d, event, handler, target=None):
+    answer = d.call("plugin:event|listen", {"event": event, "target": target, "handler": handler})
+    check("ok" in answer, f"listen {event}: {answer}")
+    return answer["ok"]
+
+
+def case_events(c):
+    d = c.start()
+    d.switch_to_title("E2E Main")
+    about = listen(d, "show-about", 5)
+    equal(d.call("emit", {"event": "show-about", "payload": None}), {"ok": None}, "emit from a worker")
+    events = d.wait_for("return window.events.length && window.events")
+    equal(events, [{"event": "show-about", "id": about, "handler": 5, "payload": None}], "event delivered")
+
+    equal(d.call("plugin:event|listen", {"event": "bad name!", "handler": 1})["type"], "string", "bad event name")
+    equal(d.call("plugin:event|unlisten", {"event": "show-about", "eventId": about}), {"ok": None}, "unlisten")
+    d.call("emit", {"event": "show-about", "payload": None})
+    time.sleep(0.3)
+    equal(len(d.script("return window.events")), 1, "nothing after unlisten")
+
+    # Resized: the page hears its own window's new size.
+    resized = listen(d, "tiklon://resized", 6, "main")
+    d.script("window.events = []; return true;")
+    d.cmd("POST", "/window/rect", {"width": 700, "height": 520})
+    got = d.wait_for("return window.events.find(e => e.event === 'tiklon://resized' "
+                     "&& e.payload.width === 700 && e.payload.height === 520)")
+    equal([got["id"], got["handler"]], [resized, 6], "resized event")
+
+
+def case_close(c):
+    d = c.start()
+    d.switch_to_title("E2E Main")
+    pid = c.program_pid(d)
+    listen(d, "tiklon://close-requested", 9, "main")
+    # Asked by the page, and by the native side from another thread: the page hears it, the window stays.
+    equal(d.call("plugin:window|close"), {"ok": None}, "close asked by the page")
+    equal(d.call("window_op", {"window": "main", "op": "close"}), {"ok": None}, "close asked natively")
+    events = d.wait_for("return window.events.filter(e => e.event === 'tiklon://close-requested').length >= 2 "
+                        "&& window.events")
+    equal([e["payload"] for e in events], [None, None], "two close requests")
+    equal(len(visible_windows("E2E Main")), 1, "main stays open until the page lets it close")
+
+    # The splash has no listener: a close request closes it at once.
+    equal(d.call("window_op", {"window": "splashscreen", "op": "close"}), {"ok": None}, "close the splash")
+    deadline = time.monotonic() + 5
+    while len(d.handles()) != 1 and time.monotonic() < deadline:
+        time.sleep(0.05)
+    equal(len(d.handles()), 1, "splash closed")
+    equal(d.call("window_op", {"window": "splashscreen", "op": "show"}), {"ok": "no window"}, "a closed window is gone")
+
+    # The page's second step: destroy. The last window gone, the program ends.
+    d.script("setTimeout(() => window.__TIKLON_BRIDGE__.post({cmd: 'plugin:window|destroy', payload: {}}), 50);"
+             "return true;")
+    wait_gone(pid)
+    d.session = None
+
+
+def case_web_storage(c):
+    value = f"kept-{os.getpid()}-{time.time()}"
+    d = c.start()
+    d.switch_to_title("E2E Main")
+    d.script("localStorage.setItem('probe', arguments[0]); return true;", value)
+    c.close_all(d, "E2E Main")
+    data = c.box.path("data", c.ident, "webview", "data")
+    check(os.path.isdir(data), f"web storage kept under {data}")
+
+    d = c.start()
+    d.switch_to_title("E2E Main")
+    equal(d.script("return localStorage.getItem('probe')"), value, "web storage after a restart")
+    d.switch_to_title("E2E Splash")
+    equal(d.script("return localStorage.getItem('probe')"), value, "shared by both windows")
+
+
+def case_dialog_and_write(c):
+    d = c.start()
+    d.switch_to_title("E2E Main")
+    target = c.box.path("home", "export", "design.json")
+    os.makedirs(os.path.dirname(target))
+    from urllib.parse import quote
+    headers = {"path": quote(target)}
+    refused = d.call("plugin:fs|write_file", headers=headers, data=b"{}")
+    check(refused.get("type") == "string" and refused["err"].startswith("forbidden path"), f"unpicked path: {refused}")
+    check(not os.path.exists(target), "nothing written before the dialog")
+
+    # The dialog answers asynchronously: the page's promise waits while the UI stays live.
+    d.script("window.saved = null; window.__TIKLON_BRIDGE__.post({cmd: 'plugin:dialog|save', payload: {options: "
+             "{defaultPath: arguments[0], filters: [{name: 'JSON File', extensions: ['json']}]}}})"
+             ".then((p) => { window.saved = {path: p}; }, (e) => { window.saved = {err: e}; }); return true;", target)
+    deadline = time.monotonic() + 10
+    dialog = []
+    while not dialog and time.monotonic() < deadline:
+        dialog = visible_windows("Save File")
+        time.sleep(0.1)
+    check(dialog, "the save dialog is shown")
+    equal(d.call("echo", {"while": "dialog"}), {"ok": {"while": "dialog"}}, "commands still answered")
+    xdotool("windowfocus", "--sync", dialog[0])
+    xdotool("key", "--clearmodifiers", "Return")
+    saved = d.wait_for("return window.saved")
+    equal(saved, {"path": target}, "the picked path")
+
+    equal(d.call("plugin:fs|write_file", headers=headers, data=b'{"a":1}'), {"ok": None}, "write to the picked path")
+    equal(open(target, "rb").read(), b'{"a":1}', "file content")
+    equal(d.call("plugin:fs|write_file", headers=headers, data="ü".encode()), {"ok": None}, "replace")
+    equal(open(target, "rb").read(), "ü".encode(), "replaced content")
+
+
+def case_second_start(c, ready_title):
+    env = c.box.env
+    first = subprocess.Popen([c.binary], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    try:
+        deadline = time.monotonic() + 20
+        while not visible_windows(ready_title):
+            check(first.poll() is None, "the first instance ended")
+            check(time.monotonic() < deadline, "the first instance showed no window")
+            time.sleep(0.1)
+        workdir = c.box.path("home")
+        second = subprocess.run([c.binary, "--open", "a|b"], env=env, cwd=workdir, capture_output=True,
+                                text=True, timeout=20)
+        equal(second.returncode, 0, "second start exit code")
+        check("setup" not in second.stdout, "the second start never got as far as its windows")
+        time.sleep(0.3)
+        equal(len(visible_windows(ready_title)), 1, "the second start made no window")
+        check(first.poll() is None, "the first instance goes on")
+        os.kill(first.pid, signal.SIGTERM)
+        out, _ = first.communicate(timeout=20)
+        equal(first.returncode, 0, "first instance exit code after SIGTERM")
+        return out, workdir
+    finally:
+        if first.poll() is None:
+            first.kill()
+            first.wait()
+
+
+def case_host_second_start(c):
+    out, workdir = case_second_start(c, "E2E Main")
+    lines = [l for l in out.splitlines() if l.startswith("second start: ")]
+    equal(len(lines), 1, f"the first instance heard the second start once ({out!r})")
+    message = json.loads(lines[0][len("second start: "):])
+    equal(message, {"cwd": workdir, "args": [c.binary, "--open", "a", "b"]}, "working directory and arguments")
+
+
+# ---------------------------------------------------------------------------------------------
+# The real program
+
+PROGRAM_MAIN = "Tiklon - Label Designer"
+PROGRAM_SPLASH = "Tiklon"
+
+
+def case_program_starts(c):
+    d = c.start()
+    d.switch_to_title(PROGRAM_SPLASH)
+    equal(d.cmd("GET", "/url"), "tiklon://localhost/splashscreen.html", "the splash page")
+    card = d.wait_for("const logo = document.querySelector('.card .logo');"
+                      "return logo && logo.complete && [document.querySelector('.title').textContent, "
+                      "logo.naturalWidth]")
+    equal(card, ["Tiklon", 192], "the splash page and its emblem come from the embedded table")
+    equal(d.call("nope"), {"err": "Command nope not found", "type": "string"}, "unknown command from the splash")
+
+    d.switch_to_title(PROGRAM_MAIN)
+    equal(d.cmd("GET", "/url"), "tiklon://localhost/index.html", "the page shell")
+    answer = d.call("list_labels", {"offset": 0, "limit": 5})
+    check("ok" in answer or answer.get("type") == "string", f"list_labels answered: {answer}")
+    refused = d.call("save_label", {})
+    check(refused.get("type") == "string" and refused["err"].startswith("invalid args `"), f"refusal: {refused}")
+
+
+def case_program_acl(c):
+    d = c.start()
+    d.switch_to_title(PROGRAM_MAIN)
+    for key in NEVER_GRANTED:
+        equal(d.call(key), {"err": f"Command {key} not allowed by ACL", "type": "string"}, f"{key} from main")
+    equal(d.call("plugin:window|is_maximized"), {"ok": False}, "granted to main")
+    d.switch_to_title(PROGRAM_SPLASH)
+    for key in PAGE_KEYS + NEVER_GRANTED:
+        equal(d.call(key), {"err": f"Command {key} not allowed by ACL", "type": "string"}, f"{key} from the splash")
+    answer = d.call("list_labels", {"offset": 0, "limit": 1})
+    check(not (answer.get("err") or "").endswith("not allowed by ACL"), f"program commands are open: {answer}")
+
+
+def case_program_web_storage(c):
+    value = f"kept-{os.getpid()}-{time.time()}"
+    d = c.start()
+    d.switch_to_title(PROGRAM_MAIN)
+    d.script("localStorage.setItem('e2e.probe', arguments[0]); return true;", value)
+    time.sleep(0.1)
+    pid = c.program_pid(d)
+    os.kill(pid, signal.SIGTERM)  # an orderly end, as the session manager asks
+    wait_gone(pid)
+    d.session = None
+    d = c.start()
+    d.switch_to_title(PROGRAM_MAIN)
+    equal(d.script("return localStorage.getItem('e2e.probe')"), value, "web storage after a restart")
+
+
+HOST_CASES = {
+    "channel": case_channel,
+    "acl": case_acl,
+    "windows": case_windows,
+    "events": case_events,
+    "close": case_close,
+    "web_storage": case_web_storage,
+    "dialog_and_write": case_dialog_and_write,
+    "second_start": case_host_second_start,
+}
+PROGRAM_CASES = {
+    "program_starts": case_program_starts,
+    "program_acl": case_program_acl,
+    "program_web_storage": case_program_web_storage,
+    "program_second_start": lambda c: case_second_start(c, PROGRAM_SPLASH),
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    which = parser.add_mutually_exclusive_group(required=True)
+    which.add_argument("--host")
+    which.add_argument("--program")
+    parser.add_argument("case")
+    args = parser.parse_args()
+    if args.host:
+        case = Case(os.path.abspath(args.host), HOST_NAME, HOST_ID)
+        body = HOST_CASES[args.case]
+    else:
+        case = Case(os.path.abspath(args.program), PROGRAM_NAME, PROGRAM_ID)
+        body = PROGRAM_CASES[args.case]
+    ok = False
+    try:
+        body(case)
+        ok = True
+    except (Failure, WebDriverError) as e:
+        print(f"FAIL {args.case}: {e}")
+    finally:
+        case.box.cleanup(keep=not ok)
+    if ok:
+        print(f"ok {args.case}")
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,124 @@
+"""A small WebDriver client (standard library only) for WebKitWebDriver driving our program."""
+
+import json
+import os
+import socket
+import subprocess
+import time
+import urllib.error
+import urllib.request
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class WebDriverError(Exception):
+    pass
+
+
+class Driver:
+    """One WebKitWebDriver process and at most one session; the program runs while the session does."""
+
+    def __init__(self, env, log_path):
+        self.port = free_port()
+        self.base = f"http://127.0.0.1:{self.port}"
+        self.log = open(log_path, "ab")
+        self.proc = subprocess.Popen(
+            ["WebKitWebDriver", f"--port={self.port}", "--host=127.0.0.1"],
+            env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.session = None
+        deadline = time.monotonic() + 10
+        while True:
+            try:
+                self._request("GET", "/status")
+                return
+            except (urllib.error.URLError, ConnectionError):
+                if time.monotonic() > deadline or self.proc.poll() is not None:
+                    raise WebDriverError("WebKitWebDriver did not come up")
+                time.sleep(0.05)
+
+    def _request(self, method, path, body=None, timeout=30):
+        data = None if body is None else json.dumps(body).encode()
+        req = urllib.request.Request(self.base + path, data=data, method=method,
+                                     headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(req, timeout=timeout) as resp:
+                return json.loads(resp.read() or b"{}").get("value")
+        except urllib.error.HTTPError as e:
+            raise WebDriverError(f"{method} {path}: {e.code} {e.read().decode(errors='replace')}") from None
+
+    def start(self, browser_name, binary, args=()):
+        value = self._request("POST", "/session", {"capabilities": {"alwaysMatch": {
+            "browserName": browser_name,
+            "webkitgtk:browserOptions": {"binary": binary, "args": list(args)},
+        }}}, timeout=60)
+        self.session = value["sessionId"]
+        return value
+
+    def cmd(self, method, path, body=None, timeout=30):
+        return self._request(method, f"/session/{self.session}{path}", body, timeout)
+
+    def script(self, source, *args):
+        return self.cmd("POST", "/execute/sync", {"script": source, "args": list(args)})
+
+    def call(self, command, payload=None, headers=None, data=None, timeout=30):
+        """Calls a command through the page's bridge as the designer does: {"ok": value} or
+        {"err": text, "type": "string"}. `data` (a bytes-like value) is sent as a raw body."""
+        return self.cmd("POST", "/execute/async", {
+            "script": "const done = arguments[arguments.length - 1];"
+                      "const b = window.__TIKLON_BRIDGE__;"
+                      "if (!b) { done({noBridge: true}); return; }"
+                      "const body = arguments[3] ? new Uint8Array(arguments[3]) : arguments[1];"
+                      "b.post({cmd: arguments[0], payload: body, headers: arguments[2]})"
+                      ".then((ok) => done({ok}), (err) => done({err, type: typeof err}));",
+            "args": [command, {} if payload is None else payload, headers or {},
+                     None if data is None else list(data)],
+        }, timeout)
+
+    def handles(self):
+        return self.cmd("GET", "/window/handles")
+
+    def switch_to(self, handle):
+        self.cmd("POST", "/window", {"handle": handle})
+
+    def switch_to_title(self, title, wait=10):
+        """Switches to the window whose page has this document title."""
+        deadline = time.monotonic() + wait
+        while True:
+            for h in self.handles():
+                self.switch_to(h)
+                if self.cmd("GET", "/title") == title:
+                    return h
+            if time.monotonic() > deadline:
+                raise WebDriverError(f"no window titled {title!r}")
+            time.sleep(0.1)
+
+    def wait_for(self, source, wait=10, *args):
+        """Evaluates `source` until it gives a true value; answers that value."""
+        deadline = time.monotonic() + wait
+        while True:
+            value = self.script(source, *args)
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise WebDriverError(f"timed out waiting for: {source}")
+            time.sleep(0.05)
+
+    def close(self):
+        if self.session:
+            try:
+                self._request("DELETE", f"/session/{self.session}", timeout=20)
+            except Exception:  # the program may already be gone
+                pass
+            self.session = None
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.log.close()
