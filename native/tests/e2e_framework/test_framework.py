@@ -118,6 +118,19 @@ def xdotool(*args):
     return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=10)
 
 
+def pointer_drag(x, y, dx, dy):
+    """Presses at (x, y), moves by (dx, dy) in steps and releases."""
+    xdotool("mousemove", str(x), str(y))
+    time.sleep(0.1)
+    xdotool("mousedown", "1")
+    time.sleep(0.3)  # the page asks for the drag in the meantime
+    for i in range(1, 11):
+        xdotool("mousemove", str(x + dx * i // 10), str(y + dy * i // 10))
+        time.sleep(0.03)
+    xdotool("mouseup", "1")
+    time.sleep(0.3)
+
+
 def visible_windows(name):
     result = xdotool("search", "--onlyvisible", "--name", f"^{name}$")
     return result.stdout.split()
@@ -248,6 +261,24 @@ def case_windows(c):
     check(not visible_windows("E2E Splash"), "the splash is hidden")
     equal(d.call("window_op", {"window": "splashscreen", "op": "show"}), {"ok": None}, "show")
     equal(d.call("window_op", {"window": "other", "op": "show"}), {"ok": "no window"}, "unknown label")
+    d.call("window_op", {"window": "splashscreen", "op": "hide"})  # out of the pointer's way
+
+    # The page's drag region moves the window, its no-drag control does not; a frameless edge resizes.
+    d.switch_to_title("E2E Main")
+    button = d.script("const r = document.getElementById('button').getBoundingClientRect();"
+                      "return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)]")
+    start = d.cmd("GET", "/window/rect")
+    pointer_drag(start["x"] + button[0], start["y"] + button[1], 60, 30)
+    equal(d.cmd("GET", "/window/rect"), start, "a press on a no-drag control keeps the window")
+    pointer_drag(start["x"] + 200, start["y"] + 20, 100, 50)
+    moved = d.cmd("GET", "/window/rect")
+    equal([moved["x"] - start["x"], moved["y"] - start["y"]], [100, 50], "dragged by the drag region")
+
+    d.call("window_op", {"window": "main", "op": "set_decorations", "flag": False})
+    time.sleep(0.3)
+    pointer_drag(moved["x"] + moved["width"] - 2, moved["y"] + moved["height"] - 2, 100, 60)
+    grown = d.cmd("GET", "/window/rect")
+    equal([grown["width"] - moved["width"], grown["height"] - moved["height"]], [100, 60], "resized by the edge")
 
 
 def listen(d, event, handler, target=None):
