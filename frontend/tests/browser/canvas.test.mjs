@@ -1,0 +1,323 @@
+import assert from 'node:assert/strict';
+import {
+  design,
+  drag,
+  nextFrames,
+  openEditor,
+  selection,
+  shape,
+  shapeNode,
+  stageInfo,
+  storedShape,
+  toScreen,
+  transformerAnchor,
+  ui,
+} from './editorPage.mjs';
+import { eventually } from './helpers.mjs';
+
+const close = (actual, expected, digits = 2) =>
+  assert.ok(Math.abs(actual - expected) < 10 ** -digits / 2, `${actual} is not ${expected}`);
+
+/** Ids of the layer's children in drawing order, with whether they listen to the pointer. */
+function layerChildren(page) {
+  return page.evaluate(() =>
+    window.Konva.stages[0].getLayers()[0].getChildren().map((n) => ({ id: n.id(), kind: n.getClassName(), listening: n.listening() })),
+  );
+}
+
+/** The RGBA of the layer's pixel at a design point. */
+function pixelAt(page, point) {
+  return page.evaluate(({ x, y }) => {
+    const stage = window.Konva.stages[0];
+    const canvas = stage.getLayers()[0].getCanvas();
+    const ratio = canvas.getPixelRatio();
+    const sx = (stage.x() + x * stage.scaleX()) * ratio;
+    const sy = (stage.y() + y * stage.scaleY()) * ratio;
+    return [...canvas.getContext().getImageData(Math.round(sx), Math.round(sy), 1, 1).data];
+  }, point);
+}
+
+export const tests = {
+  'a 1200 × 800 window gives an 856 × 744 stage with the label fitted and centred; a resize fits it again': async (t) => {
+    const page = await openEditor(t);
+    const s = await stageInfo(page);
+    assert.deepEqual([s.width, s.height, s.zoom, s.left, s.top], [856, 744, 2.25, 344, 48]);
+    close(s.x, (856 - 226.77168 * 2.25) / 2);
+    close(s.y, (744 - 113.38584 * 2.25) / 2);
+    assert.deepEqual(await design(page, (d) => d.canvasSizePixels), { width: 226.77168, height: 113.38584 });
+
+    await page.setViewportSize({ width: 1000, height: 700 });
+    await eventually(async () => assert.deepEqual([(await stageInfo(page)).width, (await stageInfo(page)).height], [656, 644]));
+    assert.equal((await stageInfo(page)).zoom, 1.75);
+
+    // Too small a window still gives a stage of 1 × 1.
+    await page.setViewportSize({ width: 300, height: 40 });
+    await eventually(async () => assert.deepEqual([(await stageInfo(page)).width, (await stageInfo(page)).height], [1, 1]));
+  },
+
+  'draws background, ruler, grid, shapes and guides in order; only the background and shapes listen': async (t) => {
+    const page = await openEditor(t, {
+      margin: 2,
+      shapes: [shape('rectangle', 'r', { x: 40, y: 40 }), shape('circle', 'hidden', { visible: false }), shape('line', 'l')],
+    });
+    const children = await layerChildren(page);
+    const ids = children.map((c) => c.id);
+    assert.equal(ids[0], 'canvas-background');
+    const firstRuler = ids.indexOf('ruler-h-baseline');
+    const firstGrid = ids.indexOf('canvas-grid');
+    assert.ok(firstRuler === 1 && firstGrid > firstRuler && ids.indexOf('r') > ids.lastIndexOf('canvas-grid'));
+    assert.ok(!ids.includes('hidden'), 'a hidden shape has no node');
+    const tail = children.slice(ids.indexOf('l') + 1);
+    assert.deepEqual(tail.map((c) => c.kind), ['Rect', 'Rect', 'Transformer'], 'margin guide, border, transformer');
+    for (const child of children) {
+      const shapeOrBackground = ['canvas-background', 'r', 'l'].includes(child.id) || child.kind === 'Transformer';
+      assert.equal(child.listening, shapeOrBackground, `${child.id || child.kind} listening`);
+    }
+
+    await ui(page, (u) => u.setRulerUnit('in'));
+    await eventually(async () =>
+      assert.deepEqual(
+        await page.evaluate(() => window.Konva.stages[0].find('#ruler-h-label').map((n) => n.text())),
+        ['0', '1/2', '1', '1 1/2', '2 in'],
+      ),
+    );
+    await ui(page, (u) => {
+      u.toggleGrid();
+      u.toggleRuler();
+    });
+    await eventually(async () => {
+      const left = (await layerChildren(page)).map((c) => c.id);
+      assert.ok(!left.some((id) => id.startsWith('ruler-') || id === 'canvas-grid'));
+    });
+  },
+
+  'the wheel zooms by one step of 0.25 about the pointer, within 0.5 and 20': async (t) => {
+    const page = await openEditor(t);
+    const pointer = await toScreen(page, { x: 50, y: 20 });
+    await page.mouse.move(pointer.x, pointer.y);
+    for (const [deltaY, zoom] of [[-100, 2.5], [-5000, 2.75], [3, 2.5]]) {
+      await page.mouse.wheel(0, deltaY);
+      await eventually(async () => assert.equal((await stageInfo(page)).zoom, zoom));
+      const under = await toScreen(page, { x: 50, y: 20 });
+      // The pointer position arrives in whole CSS px.
+      close(under.x, pointer.x, 0);
+      close(under.y, pointer.y, 0);
+    }
+    for (const [start, deltaY] of [[20, -100], [0.5, 100]]) {
+      await design(page, (d, z) => d.setCanvasScale(z), start);
+      await page.mouse.wheel(0, deltaY);
+      await nextFrames(page);
+      assert.equal(await design(page, (d) => d.canvasScale), start);
+    }
+    assert.equal(await page.evaluate(() => window.scrollY), 0);
+  },
+
+  'a press selects, Shift adds and removes, an empty area clears, a transformer anchor changes nothing': async (t) => {
+    const page = await openEditor(t, {
+      shapes: [
+        shape('rectangle', 'a', { x: 30, y: 30, width: 30, height: 30 }),
+        shape('rectangle', 'b', { x: 110, y: 30, width: 30, height: 30 }),
+        shape('rectangle', 'c', { x: 190, y: 30, width: 30, height: 30 }),
+      ],
+    });
+    const at = (x, y) => toScreen(page, { x, y });
+    const click = async (point, shift = false) => {
+      if (shift) await page.keyboard.down('Shift');
+      await page.mouse.click(point.x, point.y);
+      if (shift) await page.keyboard.up('Shift');
+    };
+    const steps = [
+      ['a', false, ['a']],
+      ['b', true, ['a', 'b']],
+      ['c', true, ['a', 'b', 'c']],
+      ['a', false, ['a', 'b', 'c']],
+      ['b', true, ['a', 'c']],
+      ['background', false, []],
+      ['c', false, ['c']],
+      ['outside', false, []],
+    ];
+    const places = { a: [30, 30], b: [110, 30], c: [190, 30], background: [110, 90], outside: [110, 150] };
+    for (const [where, shift, expected] of steps) {
+      await click(await at(...places[where]), shift);
+      assert.deepEqual(await selection(page), expected, `${shift ? 'Shift+' : ''}press on ${where}`);
+    }
+    assert.equal(await ui(page, (u) => u.selectionSource), 'canvas');
+
+    await click(await at(30, 30));
+    await nextFrames(page);
+    const anchor = await transformerAnchor(page, '.bottom-right');
+    await page.mouse.move(anchor.x, anchor.y);
+    await page.mouse.down();
+    await page.mouse.up();
+    assert.deepEqual(await selection(page), ['a']);
+
+    // A right press selects too, and asks for the context menu where the pointer is.
+    const b = await at(110, 30);
+    await page.mouse.click(b.x, b.y, { button: 'right' });
+    assert.deepEqual(await selection(page), ['b']);
+    const menu = await ui(page, (u) => [u.isContextMenuVisible, u.contextMenuPosition]);
+    assert.equal(menu[0], true);
+    // Client coordinates arrive in whole px.
+    assert.ok(Math.abs(menu[1].x - b.x) <= 1 && Math.abs(menu[1].y - b.y) <= 1, JSON.stringify(menu[1]));
+  },
+
+  'a drag snaps to the label edge, holds there until 10 px away, stores the snapped position, and one undo returns it': async (t) => {
+    const page = await openEditor(t, { shapes: [shape('rectangle', 's', { x: 60, y: 80, width: 20, height: 10 })] });
+    const grip = await toScreen(page, { x: 60, y: 80 });
+    await page.mouse.click(grip.x, grip.y);
+    // One edit before the drag, so that the drag folds into a single undo step.
+    await page.keyboard.press('ArrowRight');
+    assert.equal((await storedShape(page, 's')).x, 61);
+
+    const { zoom } = await stageInfo(page);
+    const grab = await toScreen(page, { x: 61, y: 80 });
+    const pointerAt = (leftEdge) => ({ x: grab.x + (leftEdge + 10 - 61) * zoom, y: grab.y });
+    await page.mouse.move(grab.x, grab.y);
+    await page.mouse.down();
+    for (const [leftEdge, expectedCentre, guides] of [
+      [20, undefined, 0],
+      [3.5, 10, 1],
+      [8, 10, 1],
+      [12, undefined, 0],
+      [3.5, 10, 1],
+    ]) {
+      const to = pointerAt(leftEdge);
+      await page.mouse.move(to.x, to.y, { steps: 4 });
+      await nextFrames(page);
+      const node = await shapeNode(page, 's');
+      if (expectedCentre === undefined) close(node.x, leftEdge + 10, 0);
+      else assert.equal(node.x, expectedCentre, `left edge at ${leftEdge}`);
+      const red = await page.evaluate(() => window.Konva.stages[0].find((n) => n.getAttr('stroke') === '#ef4444').length);
+      assert.equal(red, guides, `guides with the left edge at ${leftEdge}`);
+    }
+    await page.mouse.up();
+    assert.equal((await storedShape(page, 's')).x, 10);
+    assert.equal(await page.evaluate(() => window.Konva.stages[0].find((n) => n.getAttr('stroke') === '#ef4444').length), 0);
+
+    await page.keyboard.press('Control+z');
+    assert.equal((await storedShape(page, 's')).x, 61);
+    await eventually(async () => assert.equal((await shapeNode(page, 's')).x, 61));
+  },
+
+  'dragging empty space pans the view and changes no shape; a locked shape pans too': async (t) => {
+    const page = await openEditor(t, { shapes: [shape('rectangle', 'locked', { x: 60, y: 40, width: 40, height: 40, locked: true })] });
+    const before = await stageInfo(page);
+    const from = await toScreen(page, { x: 60, y: 40 });
+    await drag(page, from, { x: from.x + 50, y: from.y + 30 });
+    const after = await stageInfo(page);
+    close(after.x - before.x, 50, 0);
+    close(after.y - before.y, 30, 0);
+    assert.deepEqual([(await storedShape(page, 'locked')).x, (await storedShape(page, 'locked')).y], [60, 40]);
+    // The pressed locked shape is selected and shows its lock mark, 24 screen px across at any zoom.
+    for (const zoom of [2.25, 0.5, 20]) {
+      await design(page, (d, z) => d.setCanvasScale(z), zoom);
+      await eventually(async () => {
+        const mark = await page.evaluate(() => {
+          const stage = window.Konva.stages[0];
+          const group = stage.getLayers()[0].getChildren().at(-1);
+          return { kind: group.getClassName(), across: group.width() * stage.scaleX(), listening: group.listening() };
+        });
+        assert.deepEqual(mark, { kind: 'Group', across: 24, listening: false });
+      });
+    }
+  },
+
+  'a corner resize keeps the ratio (Shift frees it) and leaves the node at scale 1': async (t) => {
+    const page = await openEditor(t, { shapes: [shape('rectangle', 'r', { x: 100, y: 55, width: 100, height: 50, strokeWidth: 4 })] });
+    const centre = await toScreen(page, { x: 100, y: 55 });
+    await page.mouse.click(centre.x, centre.y);
+    await nextFrames(page);
+
+    let anchor = await transformerAnchor(page, '.bottom-right');
+    await drag(page, anchor, { x: anchor.x + 45, y: anchor.y + 5 });
+    let r = await storedShape(page, 'r');
+    assert.ok(r.width > 110, `grew: ${r.width}`);
+    close(r.width / r.height, 2);
+    let node = await shapeNode(page, 'r');
+    assert.deepEqual([node.scaleX, node.scaleY], [1, 1]);
+    // The stored size is the whole drawn box, outline included.
+    const box = await page.evaluate(() => {
+      const stage = window.Konva.stages[0];
+      return stage.getLayers()[0].getChildren().find((n) => n.id() === 'r').getClientRect({ relativeTo: stage.getLayers()[0] });
+    });
+    close(box.width, r.width, 1);
+    close(box.height, r.height, 1);
+
+    anchor = await transformerAnchor(page, '.bottom-right');
+    await drag(page, anchor, { x: anchor.x + 40, y: anchor.y - 30 }, { shift: true });
+    r = await storedShape(page, 'r');
+    assert.ok(Math.abs(r.width / r.height - 2) > 0.3, `ratio freed: ${r.width} × ${r.height}`);
+    node = await shapeNode(page, 'r');
+    assert.deepEqual([node.scaleX, node.scaleY], [1, 1]);
+  },
+
+  'turning a shape by −30° stores 330': async (t) => {
+    const page = await openEditor(t, { shapes: [shape('rectangle', 'r', { x: 113, y: 60, width: 60, height: 30 })] });
+    const centre = await toScreen(page, { x: 113, y: 60 });
+    await page.mouse.click(centre.x, centre.y);
+    await nextFrames(page);
+    const handle = await transformerAnchor(page, '.rotater');
+    const radius = centre.y - handle.y;
+    const angle = (-30 * Math.PI) / 180;
+    const target = { x: centre.x + radius * Math.sin(angle), y: centre.y - radius * Math.cos(angle) };
+    await drag(page, handle, target, { steps: 10 });
+    const r = await storedShape(page, 'r');
+    assert.ok(r.rotation > 328 && r.rotation < 332, `rotation ${r.rotation}`);
+    close(r.x, 113);
+    close(r.y, 60);
+  },
+
+  'an image tinted red shows red pixels; black or a colour that does not parse shows its own colours': async (t) => {
+    const page = await openEditor(t, { shapes: [shape('image', 'img', { x: 60, y: 50, width: 40, height: 40, strokeWidth: 0 })] });
+    // A black bitmap with a transparent right half.
+    const src = await page.evaluate(() => {
+      const canvas = document.createElement('canvas');
+      canvas.width = 20;
+      canvas.height = 20;
+      const ctx = canvas.getContext('2d');
+      ctx.fillStyle = '#000';
+      ctx.fillRect(0, 0, 10, 20);
+      return canvas.toDataURL('image/png');
+    });
+    const inked = { x: 50, y: 50 };
+    const clear = { x: 70, y: 50 };
+    const show = async (stroke, expected, at = inked) => {
+      await design(page, (d, [src, stroke]) => d.updateShapes([{ id: 'img', props: { src, stroke } }]), [src, stroke]);
+      await eventually(async () => assert.deepEqual((await pixelAt(page, at)).slice(0, 3), expected, `stroke ${stroke}`));
+    };
+    await show('#ff0000', [255, 0, 0]);
+    await show('#f00', [255, 0, 0]);
+    await show('#ff0000', [255, 255, 255], clear); // the label shows through transparent pixels
+    await show('#000000', [0, 0, 0]);
+    await show('transparent', [0, 0, 0]);
+    // Without a usable bitmap the image is a solid box in its stroke colour.
+    await design(page, (d) => d.updateShapes([{ id: 'img', props: { src: '', stroke: '#0000ff' } }]));
+    await eventually(async () => assert.deepEqual((await pixelAt(page, clear)).slice(0, 3), [0, 0, 255]));
+  },
+
+  'serves the five faces under their family names and lists the interface fonts': async (t) => {
+    const page = await openEditor(t);
+    const families = ['Manrope', 'Oswald', 'Product Sans', 'Elite Math', 'Courier Tiklon'];
+    const loaded = await page.evaluate(async (families) => {
+      const faces = await Promise.all(families.map((f) => document.fonts.load(`16px "${f}"`, 'ab')));
+      return faces.map((list) => list.length);
+    }, families);
+    assert.deepEqual(loaded, [1, 1, 1, 1, 1]);
+    // The face behind "Courier Tiklon" is monospaced, whatever the system has.
+    const widths = await page.evaluate(() =>
+      ['iiiiii', 'MMMMMM'].map((text) => {
+        const span = document.createElement('span');
+        span.style.font = '20px "Courier Tiklon"';
+        span.textContent = text;
+        document.body.append(span);
+        const width = span.getBoundingClientRect().width;
+        span.remove();
+        return width;
+      }),
+    );
+    close(widths[0], widths[1], 1);
+    const list = await ui(page, (u) => u.fontFamilies);
+    assert.deepEqual(list.slice(0, 5), families);
+    assert.equal(list.length, 13);
+  },
+};
