@@ -91,6 +91,14 @@ export const tests = {
     });
   },
 
+  'a circle label has a round sheet, border and margin guide': async (t) => {
+    const page = await openEditor(t, { labelType: 'circle', margin: 3, shapes: [shape('rectangle', 'r')] });
+    const children = await layerChildren(page);
+    assert.equal(children[0].kind, 'Ellipse');
+    const tail = children.slice(children.findIndex((c) => c.id === 'r') + 1).map((c) => c.kind);
+    assert.deepEqual(tail, ['Circle', 'Circle', 'Transformer']);
+  },
+
   'the wheel zooms by one step of 0.25 about the pointer, within 0.5 and 20': async (t) => {
     const page = await openEditor(t);
     const pointer = await toScreen(page, { x: 50, y: 20 });
@@ -316,8 +324,11 @@ export const tests = {
       }),
     );
     close(widths[0], widths[1], 1);
-    const list = await ui(page, (u) => u.fontFamilies);
-    assert.deepEqual(list.slice(0, 5), families);
-    assert.equal(list.length, 13);
+    const declared = await page.evaluate(() =>
+      getComputedStyle(document.documentElement).getPropertyValue('--font-interface').split(',').map((f) => f.trim()),
+    );
+    const interfaceFonts = [...families, 'Segoe UI', 'Calibri', 'Arial', 'Times New Roman', 'Verdana', 'Tahoma', 'Georgia', 'Courier New'];
+    assert.deepEqual(declared, interfaceFonts.map((f) => `"${f}"`));
+    assert.deepEqual(await ui(page, (u) => u.fontFamilies), interfaceFonts);
   },
 };
