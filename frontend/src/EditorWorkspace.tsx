@@ -7,7 +7,7 @@ import { loadFontFamilies, loadHandedOverDesign } from './workspace/startup';
 import { exposeStoresForTests } from './workspace/testHooks';
 import { useWindowSize } from './workspace/useWindowSize';
 
-/** Width of the sidebar and the properties panel, and the height of the header plus the canvas's bottom gap. */
+/** The canvas gets the window less the sidebar and properties panel (64 + 280 px) across, and less 56 px down. */
 export const CANVAS_WIDTH_OFFSET = 344;
 export const CANVAS_HEIGHT_OFFSET = 56;
 
