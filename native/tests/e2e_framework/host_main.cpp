@@ -99,6 +99,7 @@ struct Seen {
     bool setup_on_ui_thread = false;
     bool setup_saw_both = false;
     Json second_starts = Json::array();
+    Json native_heard = Json::array();  // what the native listener of "show-about" got
 };
 
 std::thread::id g_main_thread;
@@ -158,7 +159,8 @@ bool handle(fw::CommandCall& call, Seen& seen) {
         r->resolve(Json{{"runs", seen.setup_runs},
                         {"on_ui_thread", seen.setup_on_ui_thread},
                         {"saw_both", seen.setup_saw_both},
-                        {"second_starts", seen.second_starts}});
+                        {"second_starts", seen.second_starts},
+                        {"native_heard", seen.native_heard}});
     } else if (call.name == "paths") {
         auto data = call.app->app_data_dir();
         auto resources = call.app->resource_dir();
@@ -196,6 +198,10 @@ int main() {
             seen->setup_on_ui_thread = std::this_thread::get_id() == g_main_thread;
             seen->setup_saw_both = app->find_window("main") && app->find_window("splashscreen") &&
                                    !app->find_window("other") && fw::get_managed_state<Seen>(*app) == seen;
+            app->listen("show-about", [seen](const Json& payload) {
+                std::lock_guard lock(seen->mutex);
+                seen->native_heard.push_back(payload);
+            });
             say("setup");
             return fw::ok();
         })

@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from webdriver import Driver, WebDriverError  # noqa: E402
+from webdriver import Driver, WebDriverError, children, running  # noqa: E402
 
 HOST_NAME = "TiklonE2E"
 HOST_ID = "com.example.tiklon-e2e"
@@ -65,6 +65,8 @@ class Sandbox:
             os.makedirs(path, mode=0o700)
             self.env[var] = path
         self.env.pop("WEBKIT_INSPECTOR_SERVER", None)
+        # The web processes would otherwise write a shader cache after the program has ended.
+        self.env["MESA_SHADER_CACHE_DISABLE"] = "true"
         self.drivers = []
 
     def driver(self):
@@ -84,31 +86,17 @@ class Sandbox:
             if os.path.exists(log):
                 print(open(log, errors="replace").read()[-4000:])
         else:
-            shutil.rmtree(self.root, ignore_errors=True)
-
-
-def children(pid):
-    out = []
-    try:
-        for task in os.listdir(f"/proc/{pid}/task"):
-            with open(f"/proc/{pid}/task/{task}/children") as f:
-                out += [int(p) for p in f.read().split()]
-    except OSError:
-        pass
-    return out
-
-
-def alive(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().split(")")[-1].split()[0] != "Z"
-    except OSError:
-        return False
+            # The web processes may write their caches for a moment after the program ended.
+            for _ in range(25):
+                shutil.rmtree(self.root, ignore_errors=True)
+                if not os.path.exists(self.root):
+                    break
+                time.sleep(0.2)
 
 
 def wait_gone(pid, wait=15):
     deadline = time.monotonic() + wait
-    while alive(pid):
+    while running(pid):
         if time.monotonic() > deadline:
             raise Failure(f"process {pid} did not end")
         time.sleep(0.05)
@@ -131,8 +119,9 @@ def pointer_drag(x, y, dx, dy):
     time.sleep(0.3)
 
 
-def visible_windows(name):
-    result = xdotool("search", "--onlyvisible", "--name", f"^{name}$")
+def visible_windows(name, pid=None):
+    scope = ["--all", "--pid", str(pid)] if pid else []
+    result = xdotool("search", "--onlyvisible", *scope, "--name", f"^{name}$")
     return result.stdout.split()
 
 
@@ -231,6 +220,7 @@ def case_acl(c):
 def case_windows(c):
     d = c.start()
     d.switch_to_title("E2E Main")
+    pid = c.program_pid(d)
     info = d.call("setup_info")["ok"]
     equal([info["runs"], info["on_ui_thread"], info["saw_both"]], [1, True, True],
           "setup hook once, on the UI thread, with both windows and the managed value")
@@ -249,16 +239,16 @@ def case_windows(c):
     # Window operations sent from a worker thread.
     equal(d.call("window_op", {"window": "main", "op": "set_title", "title": "Label Designer"}), {"ok": None}, "title")
     deadline = time.monotonic() + 5
-    while not visible_windows("Label Designer") and time.monotonic() < deadline:
+    while not visible_windows("Label Designer", pid) and time.monotonic() < deadline:
         time.sleep(0.05)
-    check(visible_windows("Label Designer"), "the title reached the window")
+    check(visible_windows("Label Designer", pid), "the title reached the window")
     equal(d.call("window_op", {"window": "main", "op": "is_maximized"}), {"ok": False}, "maximised reply")
     equal(d.call("window_op", {"window": "splashscreen", "op": "hide"}), {"ok": None}, "hide")
     d.wait_for("return true")
     deadline = time.monotonic() + 5
-    while visible_windows("E2E Splash") and time.monotonic() < deadline:
+    while visible_windows("E2E Splash", pid) and time.monotonic() < deadline:
         time.sleep(0.05)
-    check(not visible_windows("E2E Splash"), "the splash is hidden")
+    check(not visible_windows("E2E Splash", pid), "the splash is hidden")
     equal(d.call("window_op", {"window": "splashscreen", "op": "show"}), {"ok": None}, "show")
     equal(d.call("window_op", {"window": "other", "op": "show"}), {"ok": "no window"}, "unknown label")
     d.call("window_op", {"window": "splashscreen", "op": "hide"})  # out of the pointer's way
@@ -294,6 +284,8 @@ def case_events(c):
     equal(d.call("emit", {"event": "show-about", "payload": None}), {"ok": None}, "emit from a worker")
     events = d.wait_for("return window.events.length && window.events")
     equal(events, [{"event": "show-about", "id": about, "handler": 5, "payload": None}], "event delivered")
+    d.call("emit", {"event": "show-preferences", "payload": 1})
+    equal(d.call("setup_info")["ok"]["native_heard"], [None], "the native listener hears its event only")
 
     equal(d.call("plugin:event|listen", {"event": "bad name!", "handler": 1})["type"], "string", "bad event name")
     equal(d.call("plugin:event|unlisten", {"event": "show-about", "eventId": about}), {"ok": None}, "unlisten")
@@ -321,7 +313,7 @@ def case_close(c):
     events = d.wait_for("return window.events.filter(e => e.event === 'tiklon://close-requested').length >= 2 "
                         "&& window.events")
     equal([e["payload"] for e in events], [None, None], "two close requests")
-    equal(len(visible_windows("E2E Main")), 1, "main stays open until the page lets it close")
+    equal(len(visible_windows("E2E Main", pid)), 1, "main stays open until the page lets it close")
 
     # The splash has no listener: a close request closes it at once.
     equal(d.call("window_op", {"window": "splashscreen", "op": "close"}), {"ok": None}, "close the splash")
@@ -357,6 +349,7 @@ def case_web_storage(c):
 def case_dialog_and_write(c):
     d = c.start()
     d.switch_to_title("E2E Main")
+    pid = c.program_pid(d)
     target = c.box.path("home", "export", "design.json")
     os.makedirs(os.path.dirname(target))
     from urllib.parse import quote
@@ -372,7 +365,7 @@ def case_dialog_and_write(c):
     deadline = time.monotonic() + 10
     dialog = []
     while not dialog and time.monotonic() < deadline:
-        dialog = visible_windows("Save File")
+        dialog = visible_windows("Save File", pid)
         time.sleep(0.1)
     check(dialog, "the save dialog is shown")
     equal(d.call("echo", {"while": "dialog"}), {"ok": {"while": "dialog"}}, "commands still answered")
@@ -392,7 +385,7 @@ def case_second_start(c, ready_title):
     first = subprocess.Popen([c.binary], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     try:
         deadline = time.monotonic() + 20
-        while not visible_windows(ready_title):
+        while not visible_windows(ready_title, first.pid):
             check(first.poll() is None, "the first instance ended")
             check(time.monotonic() < deadline, "the first instance showed no window")
             time.sleep(0.1)

@@ -107,7 +107,12 @@ class Driver:
                 raise WebDriverError(f"timed out waiting for: {source}")
             time.sleep(0.05)
 
+    def program_pids(self):
+        """The processes the driver started: the program under test."""
+        return children(self.proc.pid)
+
     def close(self):
+        programs = self.program_pids()
         if self.session:
             try:
                 self._request("DELETE", f"/session/{self.session}", timeout=20)
@@ -121,4 +126,31 @@ class Driver:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+        # The next test shares the display: wait until this program's windows are gone.
+        deadline = time.monotonic() + 10
+        for pid in programs:
+            while running(pid):
+                if time.monotonic() > deadline:
+                    os.kill(pid, 9)
+                    break
+                time.sleep(0.05)
         self.log.close()
+
+
+def children(pid):
+    pids = []
+    try:
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/children") as f:
+                pids += [int(p) for p in f.read().split()]
+    except OSError:
+        pass
+    return pids
+
+
+def running(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[-1].split()[0] != "Z"
+    except OSError:
+        return False

@@ -310,6 +310,13 @@ std::shared_ptr<WindowEntry> Host::entry_by_label(std::string_view label) const 
     return nullptr;
 }
 
+std::shared_ptr<WindowEntry> Host::shared(const WindowEntry& entry) const {
+    for (const auto& w : windows_) {
+        if (w.get() == &entry) return w;
+    }
+    return nullptr;
+}
+
 WindowRef Host::find_window(std::string_view label) { return entry_by_label(label); }
 
 Result<WindowOpReply> Host::send_window_op(const WindowRef& window, WindowOp op) {

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,7 +39,7 @@ struct WindowEntry final : Window {
     GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;
     std::shared_ptr<ViewLink> link;
-    bool destroyed = false;
+    std::atomic<bool> destroyed{false};  // read from any thread
 
     // The last pointer press in the view: a drag the page asks for starts from it.
     guint press_button = 0;
@@ -65,6 +66,10 @@ public:
     WindowRef find_window(std::string_view label) override;
     Result<WindowOpReply> send_window_op(const WindowRef& window, WindowOp op) override;
     Result<void> emit(std::string_view event, const Json& payload) override;
+    std::uint64_t listen(std::string event, std::function<void(const Json& payload)> listener) override {
+        return events_.listen_native(std::move(event), std::move(listener));
+    }
+    void unlisten(std::uint64_t id) override { events_.unlisten_native(id); }
     Result<std::filesystem::path> app_data_dir() override;
     Result<std::filesystem::path> resource_dir() override;
     ManagedStates& managed_states() override { return parts_->states; }
@@ -77,6 +82,7 @@ public:
     void destroy_window(WindowEntry& entry);
     Result<WindowOpReply> apply(WindowEntry& entry, const WindowOp& op);
     std::shared_ptr<WindowEntry> entry_by_label(std::string_view label) const;
+    std::shared_ptr<WindowEntry> shared(const WindowEntry& entry) const;
 
     // From the views.
     void on_view_message(WindowEntry& entry, JSCValue* value, WebKitScriptMessageReply* reply);

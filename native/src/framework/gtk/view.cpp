@@ -303,7 +303,7 @@ void Host::on_view_message(WindowEntry& entry, JSCValue* value, WebKitScriptMess
     CommandCall call{name,
                      std::move(body),
                      shared_from_this(),
-                     entry_by_label(entry.label()),
+                     shared(entry),
                      std::make_shared<Responder>(name, std::move(sink)),
                      std::move(headers)};
     router_.route(call, true);
