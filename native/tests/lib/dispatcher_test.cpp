@@ -24,7 +24,7 @@ std::shared_ptr<FakeApp> app_with_state() {
     return app;
 }
 
-TEST(CommandTable, HoldsEachNameOnceAmongTheProgramsCommands) {
+TEST(CommandTable, HoldsEachOfTheProgramsCommandsOnce) {
     const std::set<std::string_view> known = {
         "save_label", "update_label", "list_labels", "get_label", "get_label_by_key", "delete_label",
         "list_printers", "get_printer_details_command", "filter_printers", "get_printer_dpi", "debug_wmi",
@@ -37,10 +37,56 @@ TEST(CommandTable, HoldsEachNameOnceAmongTheProgramsCommands) {
                                               "print_label_protocol"};
     std::set<std::string_view> seen;
     for (const auto& row : command_table()) {
-        EXPECT_TRUE(known.count(row.name)) << row.name;
         EXPECT_TRUE(seen.insert(row.name).second) << row.name << " twice";
         EXPECT_EQ(row.runs == Runs::Async, async.count(row.name) == 1) << row.name;
         EXPECT_NE(row.arm, nullptr) << row.name;
+    }
+    EXPECT_EQ(seen, known);
+}
+
+// Refusals only: no body runs. The first bad argument in reading order is the one answered.
+TEST(Dispatch, RefusesBadArgumentsOfEveryKindOnce) {
+    struct Case {
+        std::string command;
+        fw::CommandBody body;
+        std::string refusal;
+    };
+    const std::string bytes_args =
+        "invalid args `args` for command `save_label`: command save_label expected a value for key args but the "
+        "IPC call used a bytes payload";
+    const Case cases[] = {
+        {"get_label", parse("{}"), "invalid args `id` for command `get_label`: command get_label missing required key id"},
+        {"get_label", parse("[4]"), "invalid args `id` for command `get_label`: command get_label missing required key id"},
+        {"get_label", parse(R"({"id":1.5})"),
+         "invalid args `id` for command `get_label`: invalid type: floating point `1.5`, expected int64"},
+        {"delete_label", parse(R"({"id":18446744073709551615})"),
+         "invalid args `id` for command `delete_label`: invalid value: integer `18446744073709551615`, expected int64"},
+        {"get_printer_dpi", parse(R"({"printerName":7})"),
+         "invalid args `printerName` for command `get_printer_dpi`: invalid type: integer `7`, expected a string"},
+        {"filter_printers", parse(R"({"printerType":null})"),
+         "invalid args `printerType` for command `filter_printers`: invalid type: null, expected a string"},
+        {"print_raw_image", parse(R"({"imageBase64":2,"printerName":1})"),
+         "invalid args `printerName` for command `print_raw_image`: invalid type: integer `1`, expected a string"},
+        {"print_raw_image",
+         parse(R"({"printerName":"p","imageBase64":"x","labelWidthMm":1,"labelHeightMm":1,"offsetXMm":0,)"
+               R"("offsetYMm":0,"dpi":3000000000})"),
+         "invalid args `dpi` for command `print_raw_image`: invalid value: integer `3000000000`, expected int32"},
+        {"save_label", parse(R"({"args":"x"})"),
+         "invalid args `args` for command `save_label`: invalid type: string \"x\", expected struct SaveLabelArgs"},
+        {"save_label", fw::Bytes{1}, bytes_args},
+        {"list_labels", parse(R"({"args":{}})"), "invalid args `args` for command `list_labels`: missing field `offset`"},
+        {"print_label_protocol", parse("{}"),
+         "invalid args `payload` for command `print_label_protocol`: command print_label_protocol missing required "
+         "key payload"},
+    };
+    for (const auto& c : cases) {
+        auto sink = std::make_shared<FakeSink>();
+        auto call = make_call(c.command, c.body, app_with_state(), sink);
+        ASSERT_TRUE(dispatch_command(call)) << c.command;
+        const Answer answer = sink->wait_first();
+        EXPECT_FALSE(answer.success) << c.command;
+        EXPECT_EQ(answer.json_text, fw::json_string_literal(c.refusal)) << c.command;
+        EXPECT_EQ(sink->count(), 1u) << c.command;
     }
 }
 
