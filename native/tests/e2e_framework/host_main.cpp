@@ -15,6 +15,9 @@
 #include "framework/builder.h"
 #include "framework/json.h"
 #include "framework/runtime.h"
+#ifdef TIKLON_E2E_PROGRAM_CONTEXT
+#include "manifest/generate_context.h"
+#endif
 
 namespace {
 
@@ -103,6 +106,8 @@ struct Seen {
 };
 
 std::thread::id g_main_thread;
+// The command keys the context grants, for the tests that try every one of them.
+Json g_granted_keys = Json::array();
 
 void say(const std::string& line) {
     std::printf("%s\n", line.c_str());
@@ -161,6 +166,8 @@ bool handle(fw::CommandCall& call, Seen& seen) {
                         {"saw_both", seen.setup_saw_both},
                         {"second_starts", seen.second_starts},
                         {"native_heard", seen.native_heard}});
+    } else if (call.name == "granted_keys") {
+        r->resolve(g_granted_keys);
     } else if (call.name == "paths") {
         auto data = call.app->app_data_dir();
         auto resources = call.app->resource_dir();
@@ -174,8 +181,18 @@ bool handle(fw::CommandCall& call, Seen& seen) {
 
 }  // namespace
 
-int main() {
+// With --program-context the host runs the program's own context (windows, pages, capability)
+// under its own commands, so its pages stay put for as long as a test needs them.
+int main(int argc, char** argv) {
     g_main_thread = std::this_thread::get_id();
+    fw::Context context = test_context();
+#ifdef TIKLON_E2E_PROGRAM_CONTEXT
+    if (argc > 1 && std::string_view(argv[1]) == "--program-context") context = tiklon::generate_context();
+#else
+    (void)argc;
+    (void)argv;
+#endif
+    for (const auto& [key, grants] : context.capability.grants()) g_granted_keys.push_back(key);
     auto seen = std::make_shared<Seen>();
     fw::Builder builder;
     builder.plugin(fw::dialog_plugin())
@@ -207,7 +224,7 @@ int main() {
         })
         .invoke_handler([seen](fw::CommandCall& call) { return handle(call, *seen); });
 
-    auto app = builder.build(test_context());
+    auto app = builder.build(std::move(context));
     if (!app) {
         std::fprintf(stderr, "cannot build the application: %s\n", app.error().c_str());
         return 101;

@@ -135,15 +135,16 @@ def pixel(x, y):
 
 
 class Case:
-    def __init__(self, binary, name, ident):
+    def __init__(self, binary, name, ident, args=()):
         self.binary = binary
         self.name = name
         self.ident = ident
+        self.args = list(args)
         self.box = Sandbox()
 
     def start(self):
         d = self.box.driver()
-        d.start(self.name, self.binary)
+        d.start(self.name, self.binary, self.args)
         return d
 
     def program_pid(self, d):
@@ -416,41 +417,106 @@ def case_host_second_start(c):
 
 
 # ---------------------------------------------------------------------------------------------
-# The real program
+# The program's own context (windows, embedded pages, capability) on the test host, and the real
+# program
 
 PROGRAM_MAIN = "Tiklon - Label Designer"
 PROGRAM_SPLASH = "Tiklon"
 
 
-def case_program_starts(c):
+def fetch(d, path):
+    return d.cmd("POST", "/execute/async", {"script": """
+        const done = arguments[arguments.length - 1];
+        fetch(arguments[0]).then(async (r) => done({status: r.status, type: r.headers.get('content-type'),
+                                                   text: await r.text()}), (e) => done({err: String(e)}));""",
+                                            "args": [path]})
+
+
+def darkest(rect):
+    """The darkest grey (0 to 1) inside a rectangle of the screen."""
+    geometry = f"{rect['width']}x{rect['height']}+{rect['x']}+{rect['y']}"
+    out = subprocess.run(["import", "-window", "root", "-crop", geometry, "-colorspace", "Gray", "-format",
+                          "%[fx:minima]", "info:"], capture_output=True, text=True, timeout=20).stdout
+    return float(out.strip() or 1)
+
+
+def case_manifest_pages(c):
     d = c.start()
     d.switch_to_title(PROGRAM_SPLASH)
     equal(d.cmd("GET", "/url"), "tiklon://localhost/splashscreen.html", "the splash page")
     card = d.wait_for("const logo = document.querySelector('.card .logo');"
-                      "return logo && logo.complete && [document.querySelector('.title').textContent, "
-                      "logo.naturalWidth]")
-    equal(card, ["Tiklon", 192], "the splash page and its emblem come from the embedded table")
-    equal(d.call("nope"), {"err": "Command nope not found", "type": "string"}, "unknown command from the splash")
+                      "return logo && logo.complete && logo.naturalWidth && "
+                      "[document.querySelector('.title').textContent, logo.naturalWidth]")
+    equal(card, ["Tiklon", 192], "the splash page and its emblem from the embedded table")
+    rect = d.cmd("GET", "/window/rect")
+    equal([rect["width"], rect["height"]], [540, 360], "splash size")
+    deadline = time.monotonic() + 10
+    while darkest(rect) > 0.3:  # the dark title text once the page has faded in
+        check(time.monotonic() < deadline, "the splash page is not on screen")
+        time.sleep(0.2)
 
     d.switch_to_title(PROGRAM_MAIN)
+    equal(d.cmd("GET", "/url"), "tiklon://localhost/index.html", "the page shell in the hidden main window")
+    shell = fetch(d, "/index.html")
+    equal([shell["status"], shell["type"]], [200, "text/html; charset=utf-8"], "page shell")
+    splash = fetch(d, "/splashscreen.html")["text"]
+    for path, expected in (("/", shell["text"]), ("/favicon.ico", shell["text"]), ("/Index.html", shell["text"]),
+                           ("/splashscreen", splash)):
+        got = fetch(d, path)
+        equal([got["status"], got["text"] == expected], [200, True], f"{path} answers by the fallbacks")
+    scripts = d.script("return [...document.querySelectorAll('script[type=module]')].map(s => s.src)")
+    check(scripts, "the page shell has a module script")
+    equal(fetch(d, scripts[0].replace("tiklon://localhost", ""))["type"], "text/javascript; charset=utf-8",
+          "scripts are answered as JavaScript")
+
+
+def case_manifest_acl(c):
+    d = c.start()
+    d.switch_to_title(PROGRAM_MAIN)
+    keys = d.call("granted_keys")["ok"]
+    check("plugin:event|listen" in keys and all(k in keys for k in PAGE_KEYS), f"the grant table: {keys}")
+    for key in NEVER_GRANTED:
+        equal(d.call(key), {"err": f"Command {key} not allowed by ACL", "type": "string"}, f"{key} from main")
+    equal(d.call("plugin:window|is_maximized"), {"ok": False}, "granted to main")
+    equal(d.call("list_labels"), {"ok": [[], 0]}, "program command from main")
+
+    d.switch_to_title(PROGRAM_SPLASH)
+    for key in keys + NEVER_GRANTED:
+        equal(d.call(key), {"err": f"Command {key} not allowed by ACL", "type": "string"}, f"{key} from the splash")
+    equal(d.call("list_labels"), {"ok": [[], 0]}, "program command from the splash")
+
+
+def case_program_starts(c):
+    """The real program: the splash page is drawn, and the main page's calls are answered."""
+    first = subprocess.Popen([c.binary], env=c.box.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 20
+        splash = []
+        while not splash:
+            check(first.poll() is None and time.monotonic() < deadline, "no splash window")
+            splash = visible_windows(PROGRAM_SPLASH, first.pid)
+            time.sleep(0.05)
+        geometry = xdotool("getwindowgeometry", "--shell", splash[0]).stdout
+        g = dict(line.split("=") for line in geometry.split())
+        rect = {"x": int(g["X"]), "y": int(g["Y"]), "width": int(g["WIDTH"]), "height": int(g["HEIGHT"])}
+        equal([rect["width"], rect["height"]], [540, 360], "splash size")
+        while darkest(rect) > 0.3:
+            check(visible_windows(PROGRAM_SPLASH, first.pid), "the splash went before its page was drawn")
+            time.sleep(0.1)
+    finally:
+        first.terminate()
+        first.wait(20)
+
+    d = c.start()
+    d.switch_to_title(PROGRAM_MAIN)
     equal(d.cmd("GET", "/url"), "tiklon://localhost/index.html", "the page shell")
+    equal(d.call("nope"), {"err": "Command nope not found", "type": "string"}, "unknown command")
     answer = d.call("list_labels", {"offset": 0, "limit": 5})
     check("ok" in answer or answer.get("type") == "string", f"list_labels answered: {answer}")
     refused = d.call("save_label", {})
     check(refused.get("type") == "string" and refused["err"].startswith("invalid args `"), f"refusal: {refused}")
-
-
-def case_program_acl(c):
-    d = c.start()
-    d.switch_to_title(PROGRAM_MAIN)
-    for key in NEVER_GRANTED:
-        equal(d.call(key), {"err": f"Command {key} not allowed by ACL", "type": "string"}, f"{key} from main")
-    equal(d.call("plugin:window|is_maximized"), {"ok": False}, "granted to main")
-    d.switch_to_title(PROGRAM_SPLASH)
-    for key in PAGE_KEYS + NEVER_GRANTED:
-        equal(d.call(key), {"err": f"Command {key} not allowed by ACL", "type": "string"}, f"{key} from the splash")
-    answer = d.call("list_labels", {"offset": 0, "limit": 1})
-    check(not (answer.get("err") or "").endswith("not allowed by ACL"), f"program commands are open: {answer}")
+    equal(d.call("plugin:window|hide"), {"err": "Command plugin:window|hide not allowed by ACL", "type": "string"},
+          "ACL")
 
 
 def case_program_web_storage(c):
@@ -458,9 +524,8 @@ def case_program_web_storage(c):
     d = c.start()
     d.switch_to_title(PROGRAM_MAIN)
     d.script("localStorage.setItem('e2e.probe', arguments[0]); return true;", value)
-    time.sleep(0.1)
     pid = c.program_pid(d)
-    os.kill(pid, signal.SIGTERM)  # an orderly end, as the session manager asks
+    os.kill(pid, signal.SIGTERM)  # an orderly end, as the session manager asks for it
     wait_gone(pid)
     d.session = None
     d = c.start()
@@ -477,10 +542,11 @@ HOST_CASES = {
     "web_storage": case_web_storage,
     "dialog_and_write": case_dialog_and_write,
     "second_start": case_host_second_start,
+    "manifest_pages": case_manifest_pages,
+    "manifest_acl": case_manifest_acl,
 }
 PROGRAM_CASES = {
     "program_starts": case_program_starts,
-    "program_acl": case_program_acl,
     "program_web_storage": case_program_web_storage,
     "program_second_start": lambda c: case_second_start(c, PROGRAM_SPLASH),
 }
@@ -493,7 +559,10 @@ def main():
     which.add_argument("--program")
     parser.add_argument("case")
     args = parser.parse_args()
-    if args.host:
+    if args.host and args.case.startswith("manifest_"):
+        case = Case(os.path.abspath(args.host), PROGRAM_NAME, PROGRAM_ID, ["--program-context"])
+        body = HOST_CASES[args.case]
+    elif args.host:
         case = Case(os.path.abspath(args.host), HOST_NAME, HOST_ID)
         body = HOST_CASES[args.case]
     else:
