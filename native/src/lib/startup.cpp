@@ -3,7 +3,6 @@
 #include <pthread.h>
 
 #include <cstring>
-#include <exception>
 #include <optional>
 
 namespace tiklon {
@@ -12,18 +11,15 @@ namespace {
 struct ManifestJob {
     ContextFactory generate;
     std::optional<fw::Context> context;
-    std::string failure;
 };
 
 void* context_thread_main(void* arg) {
     auto* job = static_cast<ManifestJob*>(arg);
     pthread_setname_np(pthread_self(), "tiklon-manifest");
+    // The fatal line is fixed text: whatever the failure says stays out of it.
     try {
         job->context = job->generate();
-    } catch (const std::exception& e) {
-        job->failure = e.what();
     } catch (...) {
-        job->failure = "unknown failure";
     }
     return nullptr;
 }
@@ -31,7 +27,7 @@ void* context_thread_main(void* arg) {
 }  // namespace
 
 fw::Result<fw::Context> build_context_on_manifest_thread(ContextFactory generate) {
-    ManifestJob job{generate, std::nullopt, {}};
+    ManifestJob job{generate, std::nullopt};
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     int rc = pthread_attr_setstacksize(&attributes, kManifestThreadStack);
@@ -43,7 +39,7 @@ fw::Result<fw::Context> build_context_on_manifest_thread(ContextFactory generate
     }
     pthread_join(thread, nullptr);
     if (!job.context) {
-        return fw::make_error("the generated manifest failed during its creation: " + job.failure);
+        return fw::make_error("the generated manifest failed during its creation");
     }
     return std::move(*job.context);
 }

@@ -91,7 +91,7 @@ TEST(ManifestThread, BuildsTheContextOnAnEightMebibyteStack) {
 TEST(ManifestThread, ReportsAFailedManifest) {
     auto context = build_context_on_manifest_thread(failing_context);
     ASSERT_FALSE(context);
-    EXPECT_EQ(context.error(), "the generated manifest failed during its creation: bad manifest data");
+    EXPECT_EQ(context.error(), "the generated manifest failed during its creation");
 }
 
 }  // namespace
