@@ -486,6 +486,24 @@ def case_manifest_acl(c):
     equal(d.call("list_labels"), {"ok": [[], 0]}, "program command from the splash")
 
 
+def case_manifest_close(c):
+    """The designer's own close handling over the bridge module: asked, settings stored, then closed."""
+    d = c.start()
+    d.switch_to_title(PROGRAM_MAIN)
+    d.wait_for("return document.getElementById('root').children.length > 0")
+    time.sleep(0.5)  # the close subscription follows the first render
+    d.script("localStorage.removeItem('tiklon.labelSettings');"
+             "setTimeout(() => window.__TIKLON_BRIDGE__.post({cmd: 'plugin:window|close', payload: {label: 'main'}}), 50);"
+             "return true;")
+    deadline = time.monotonic() + 10
+    while len(d.handles()) != 1:
+        check(time.monotonic() < deadline, "main did not close")
+        time.sleep(0.1)
+    d.switch_to_title(PROGRAM_SPLASH)
+    stored = d.script("return localStorage.getItem('tiklon.labelSettings')")
+    check(stored, "label settings stored on the way out")
+
+
 def case_program_starts(c):
     """The real program: the splash page is drawn, and the main page's calls are answered."""
     first = subprocess.Popen([c.binary], env=c.box.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -544,6 +562,7 @@ HOST_CASES = {
     "second_start": case_host_second_start,
     "manifest_pages": case_manifest_pages,
     "manifest_acl": case_manifest_acl,
+    "manifest_close": case_manifest_close,
 }
 PROGRAM_CASES = {
     "program_starts": case_program_starts,
