@@ -203,11 +203,11 @@ std::vector<std::uint8_t> frame(std::uint32_t data_kind, std::span<const std::ui
     return out;
 }
 
-Result<std::filesystem::path> runtime_dir() {
+Result<std::filesystem::path> runtime_dir(const std::filesystem::path& tmp) {
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");
     if (xdg && *xdg == '/') return std::filesystem::path(xdg);
 
-    std::filesystem::path dir = "/tmp/runtime-" + std::to_string(geteuid());
+    const std::filesystem::path dir = tmp / ("runtime-" + std::to_string(geteuid()));
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return make_error(errno_text("cannot create " + dir.string(), errno));
     // Someone else may have made it first: only a real folder of ours, closed to others, will do.
     struct stat st{};

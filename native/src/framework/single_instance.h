@@ -35,9 +35,9 @@ std::optional<Message> decode(std::uint32_t data_kind, std::span<const std::uint
 // One frame on the socket: data kind and length (both 32-bit little endian), then the data.
 std::vector<std::uint8_t> frame(std::uint32_t data_kind, std::span<const std::uint8_t> data);
 
-// $XDG_RUNTIME_DIR, else a private 0700 folder under /tmp (created, and refused when it is not
+// $XDG_RUNTIME_DIR, else a private 0700 folder under `tmp` (created, and refused when it is not
 // a folder of ours with no access for others).
-Result<std::filesystem::path> runtime_dir();
+Result<std::filesystem::path> runtime_dir(const std::filesystem::path& tmp = "/tmp");
 
 class Listener;
 

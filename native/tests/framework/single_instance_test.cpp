@@ -1,6 +1,7 @@
 #include "framework/single_instance.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -108,6 +109,37 @@ TEST_F(ClaimTest, AStaleSocketOfADeadInstanceIsReplaced) {
     auto again = claim(dir, "app", {"/", {}}, [](Message) {});
     ASSERT_TRUE(again);
     EXPECT_EQ(again->role, Role::First);
+}
+
+TEST_F(ClaimTest, RuntimeFolder) {
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string restore = saved ? saved : "";
+    ::setenv("XDG_RUNTIME_DIR", "/run/user/1000", 1);
+    EXPECT_EQ(runtime_dir(dir).value(), "/run/user/1000");
+
+    // Unset or not absolute: a private folder of our own under the temporary folder.
+    for (const char* value : {static_cast<const char*>(nullptr), "relative/run"}) {
+        if (value) ::setenv("XDG_RUNTIME_DIR", value, 1);
+        else ::unsetenv("XDG_RUNTIME_DIR");
+        auto made = runtime_dir(dir);
+        ASSERT_TRUE(made) << made.error();
+        EXPECT_EQ(made->parent_path(), dir);
+        struct stat st{};
+        ASSERT_EQ(::lstat(made->c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+
+    // One that others can enter, or a link to elsewhere, is refused.
+    const auto own = dir / ("runtime-" + std::to_string(::geteuid()));
+    ::chmod(own.c_str(), 0755);
+    EXPECT_FALSE(runtime_dir(dir));
+    std::filesystem::remove_all(own);
+    std::filesystem::create_directory_symlink(dir, own);
+    EXPECT_FALSE(runtime_dir(dir));
+
+    if (saved) ::setenv("XDG_RUNTIME_DIR", restore.c_str(), 1);
+    else ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace
