@@ -15,6 +15,13 @@ bool lies_within(const std::filesystem::path& inner, const std::filesystem::path
     return outer_end == outer.end();
 }
 
+// Absolute, without "." and ".." and without a trailing separator; links are not followed.
+std::filesystem::path lexical_form(const std::filesystem::path& path, std::error_code& ec) {
+    auto normal = std::filesystem::absolute(path, ec).lexically_normal();
+    if (normal.has_relative_path() && !normal.has_filename()) normal = normal.parent_path();
+    return normal;
+}
+
 bool is_unreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
            c == '_' || c == '~';
@@ -57,9 +64,19 @@ fw::Result<void> open_resource_file(BrowserOpener& opener, const fw::Result<std:
     std::error_code ec;
     const auto folder = std::filesystem::canonical(*resource_dir, ec);
     if (ec) return fw::make_error("Failed to resolve resource directory: " + ec.message());
+    // The file system reads a name only up to a NUL, so "x\0y" would pass every test as "x".
+    if (name.find('\0') != std::string::npos) return fw::make_error("Resource file not found: " + name);
     const auto target = std::filesystem::canonical(joined, ec);
     if (ec) return fw::make_error("Resource file not found: " + name);
     if (!lies_within(target, folder)) return fw::make_error("Invalid resource file path: " + name);
+    // The URL keeps the joined text, whose ".." the browser resolves without following links: behind
+    // a link, "deep/../../x" is inside by its canonical form but outside by its text.
+    std::error_code folder_ec;
+    const auto joined_text = lexical_form(joined, ec);
+    const auto folder_text = lexical_form(*resource_dir, folder_ec);
+    if (ec || folder_ec || !lies_within(joined_text, folder_text)) {
+        return fw::make_error("Invalid resource file path: " + name);
+    }
     const auto metadata = std::filesystem::status(joined, ec);
     if (ec || !std::filesystem::exists(metadata)) return fw::make_error("Resource file not found: " + name);
 

@@ -119,6 +119,7 @@ TEST(BrowserTarget, UrlsStayPathsBecomeFileUrls) {
     };
     const Case cases[] = {
         {"https://x", "https://x"},
+        {"https://x/?q=50%off", "https://x/?q=50%off"},  // a stray "%" does not make it a path
         {"mailto:someone@example.com", "mailto:someone@example.com"},
         {"javascript:alert(1)", "javascript:alert(1)"},  // the scheme is not checked
         {"C:\\x", here + "/C:%5Cx"},                      // one letter is a drive, not a scheme

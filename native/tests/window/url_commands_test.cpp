@@ -45,7 +45,15 @@ class ResourceFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // top/res is the resource folder; top/other.txt lies outside, top/res-sibling beside it.
+        // res/deep links to res/a/b/c, so "deep/../.." is res/a through the link, top by its text.
         std::filesystem::create_directories(res() / "sub");
+        std::filesystem::create_directories(res() / "a" / "b" / "c");
+        std::filesystem::create_directories(res() / "a" / "etc");
+        std::filesystem::create_directories(top() / "etc");
+        touch(res() / "a" / "b" / "c" / "x.txt");
+        touch(res() / "a" / "etc" / "secret");
+        touch(top() / "etc" / "secret");
+        std::filesystem::create_directory_symlink(res() / "a" / "b" / "c", res() / "deep");
         std::filesystem::create_directories(top() / "res-sibling");
         touch(res() / "file.txt");
         touch(res() / "a b#c?d%e.txt");
@@ -73,6 +81,7 @@ TEST_F(ResourceFileTest, OpensFilesInsideTheFolderAsEscapedFileUrls) {
         {"", base + "/"},                                // the folder itself
         {"a b#c?d%e.txt", base + "/a%20b%23c%3Fd%25e.txt"},
         {(res() / "file.txt").string(), base + "/file.txt"},
+        {"deep/x.txt", base + "/deep/x.txt"},  // a link that stays inside
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.filename);
@@ -98,6 +107,8 @@ TEST_F(ResourceFileTest, RefusesWhatLiesOutsideOrIsMissing) {
         {"../res-sibling/x.txt", "Invalid resource file path: ../res-sibling/x.txt"},
         {"link.txt", "Invalid resource file path: link.txt"},
         {"C:\\x", "Resource file not found: C:\\x"},
+        {"deep/../../etc/secret", "Invalid resource file path: deep/../../etc/secret"},
+        {std::string("file.txt\0x", 10), "Resource file not found: " + std::string("file.txt\0x", 10)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(open(c.filename).error(), c.error) << c.filename;

@@ -21,8 +21,9 @@ struct GObjectDeleter {
 };
 using GText = std::unique_ptr<char, GFreeDeleter>;
 
+// Relaxed: a web link with a stray "%" or space is still a link, not a file name.
 bool is_url(const std::string& text) {
-    if (!g_uri_is_valid(text.c_str(), G_URI_FLAGS_NONE, nullptr)) return false;
+    if (!g_uri_is_valid(text.c_str(), G_URI_FLAGS_PARSE_RELAXED, nullptr)) return false;
     const GText scheme(g_uri_parse_scheme(text.c_str()));
     return scheme && std::string_view(scheme.get()).size() > 1 && g_ascii_isalpha(text[0]);
 }
