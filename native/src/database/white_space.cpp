@@ -20,6 +20,9 @@ std::pair<char32_t, std::size_t> decode_at(std::string_view bytes, std::size_t a
         if ((next & 0xC0) != 0x80) return {kMalformed, 1};
         code = (code << 6) | (next & 0x3F);
     }
+    // Overlong forms, surrogates and values past Unicode are not characters: "\xC0\xA0" is no blank.
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kLeast[width] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return {kMalformed, 1};
     return {code, width};
 }
 

@@ -519,6 +519,9 @@ TEST(WhiteSpace, TrimsOnlyWhiteSpaceAtTheEnds) {
         {"\xE2\x80\xAFx\xE2\x81\x9F\xE3\x80\x80", "x"},             // narrow nbsp, math space, ideographic
         {"\xE2\x80\x8Bx\xE2\x80\x8B", "\xE2\x80\x8Bx\xE2\x80\x8B"},     // zero width space stays
         {"\xA0x\x85", "\xA0x\x85"},                                     // stray bytes are not spaces
+        {"\xC0\xA0" "Arial", "\xC0\xA0" "Arial"},                       // overlong forms of blanks are not
+        {"Arial\xE0\x80\xA0", "Arial\xE0\x80\xA0"},                       // spaces: 2, 3 and 4 bytes wide
+        {"\xF0\x80\x80\xA0x\xE0\x82\x85", "\xF0\x80\x80\xA0x\xE0\x82\x85"},
         {" a b ", "a b"},
         {"   ", ""},
         {"", ""},

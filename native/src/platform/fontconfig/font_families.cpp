@@ -1,6 +1,7 @@
 #include "platform/fontconfig/font_families.h"
 
 #include <fontconfig/fontconfig.h>
+#include <glib.h>
 
 #include <cstdlib>
 #include <memory>
@@ -19,12 +20,6 @@ std::string lower(std::string_view text) {
 
 std::string_view primary_language(std::string_view tag) { return tag.substr(0, tag.find('-')); }
 
-bool is_utf8(const FcChar8* text) {
-    const auto length = static_cast<int>(std::char_traits<char>::length(reinterpret_cast<const char*>(text)));
-    int characters = 0, width = 0;
-    return FcUtf8Len(text, length, &characters, &width) == FcTrue;
-}
-
 struct ObjectSetDeleter {
     void operator()(FcObjectSet* set) const { FcObjectSetDestroy(set); }
 };
@@ -36,6 +31,10 @@ struct FontSetDeleter {
 };
 
 }  // namespace
+
+// Not FcUtf8Len: it lets surrogates, overlong forms and values past U+10FFFF through, and the
+// page would then get a list that is not valid JSON.
+bool is_utf8(std::string_view text) { return g_utf8_validate_len(text.data(), text.size(), nullptr) == TRUE; }
 
 std::string locale_language(std::string_view locale) {
     locale = locale.substr(0, locale.find_first_of(".@"));
@@ -87,7 +86,9 @@ fw::Result<std::vector<std::string>> FontconfigSource::family_names() {
         std::vector<std::pair<std::string, std::string>> localised;
         FcChar8* family = nullptr;
         for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n) {
-            if (!is_utf8(family)) return fw::make_error("a font family name is not UTF-8");
+            if (!is_utf8(reinterpret_cast<const char*>(family))) {
+                return fw::make_error("a font family name is not UTF-8");
+            }
             FcChar8* lang = nullptr;
             const bool has_lang = FcPatternGetString(fonts->fonts[i], FC_FAMILYLANG, n, &lang) == FcResultMatch;
             localised.emplace_back(reinterpret_cast<const char*>(family),
