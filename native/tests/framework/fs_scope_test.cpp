@@ -1,7 +1,10 @@
 #include "framework/fs_scope.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <fstream>
 #include <sstream>
@@ -82,17 +85,25 @@ TEST_F(FsScopeTest, WritesOnlyWhereTheDialogAnswered) {
 }
 
 TEST_F(FsScopeTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
-    const auto picked = dir / "locked" / "design.json";
-    fs::create_directories(picked.parent_path());
+    const auto picked = dir / "design.json";
     { std::ofstream(picked) << "old"; }
     scope.allow(picked);
-    ::chmod(picked.parent_path().c_str(), 0500);  // no new files in there
-    if (::access(picked.parent_path().c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore modes";
 
-    EXPECT_FALSE(write_file_in_scope(scope, picked, bytes("new")));
-    ::chmod(picked.parent_path().c_str(), 0700);
+    // A file-size limit makes the write fail halfway, whatever rights the test runs with.
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto written = write_file_in_scope(scope, picked, bytes("new and longer"));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.error().find("failed to write file"), std::string::npos) << written.error();
     EXPECT_EQ(read(picked), "old");
-    EXPECT_EQ(std::distance(fs::directory_iterator(picked.parent_path()), fs::directory_iterator{}), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
 }
 
 TEST_F(FsScopeTest, WriteFileCommand) {
