@@ -45,6 +45,27 @@ std::string slurp(const std::filesystem::path& path) {
     return out.str();
 }
 
+// The user's lpoptions: libcups keeps them in the home folder, or under the server root without one.
+std::string user_settings(const testbed::CupsServer& server) {
+    return slurp(server.folder() + "/client/lpoptions") + slurp(server.folder() + "/home/.cups/lpoptions");
+}
+
+void forget_user_settings(const testbed::CupsServer& server) {
+    std::error_code ignored;
+    std::filesystem::remove(server.folder() + "/client/lpoptions", ignored);
+    std::filesystem::remove(server.folder() + "/home/.cups/lpoptions", ignored);
+}
+
+// lpoptions -d, as the user sets a default; an instance ("name/instance") is made first.
+::testing::AssertionResult name_user_default(const testbed::CupsServer& server,
+                                             const std::string& name) {
+    if (name.find('/') != std::string::npos && !server.run("lpoptions -p " + name + " -o copies=2")) {
+        return ::testing::AssertionFailure() << "cannot make the instance " << name;
+    }
+    if (!server.run("lpoptions -d " + name)) return ::testing::AssertionFailure() << "cannot name " << name;
+    return ::testing::AssertionSuccess();
+}
+
 TEST(PrintSystemText, StatusAndMediaNames) {
     EXPECT_EQ(printsys::status_hex(0x406), "406");
     EXPECT_EQ(printsys::status_hex(0), "0");
@@ -76,18 +97,40 @@ TEST(PrintSystem, RawDocumentLandsByteForByteUnderItsJobName) {
     EXPECT_EQ(capture.wait_for_documents(1), std::vector<std::string>{stream});
 }
 
-TEST(PrintSystem, LabelPaperIsStoredAsTheUsersDefaultInTheTestFolders) {
+TEST(PrintSystem, LabelPaperIsStoredForThePrinterAndTheUsersDefaultStays) {
     auto& server = testbed::cups_server();
-    ASSERT_TRUE(server.add_raw_queue("PaperQueue", "socket://127.0.0.1:9"));
-    auto queue = open_or_fail("PaperQueue");
-    ASSERT_TRUE(queue);
-    queue->apply_label_media(LabelMedia{508, 254, false});
+    for (const char* name : {"PaperQueue", "PaperOther", "PaperThird"}) {
+        ASSERT_TRUE(server.add_raw_queue(name, "socket://127.0.0.1:9"));
+    }
+    struct Case {
+        const char* user_default;  // what the user's lpoptions name before the job
+        const char* expected;      // the default after the server's default has moved on
+    } cases[] = {
+        {nullptr, "PaperThird"},  // no default of the user's: the server's still decides
+        {"PaperOther", "PaperOther"},
+        {"PaperQueue", "PaperQueue"},
+        {"PaperQueue/label", "PaperQueue/label"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user_default ? c.user_default : "no user default");
+        forget_user_settings(server);
+        if (c.user_default) {
+            ASSERT_TRUE(name_user_default(server, c.user_default));
+        }
+        ASSERT_TRUE(server.set_default("PaperOther"));
+        auto queue = open_or_fail("PaperQueue");
+        ASSERT_TRUE(queue);
+        queue->apply_label_media(LabelMedia{508, 254, false});
 
-    // As root libcups writes the server root's lpoptions, otherwise the user's.
-    std::string stored = slurp(server.folder() + "/client/lpoptions") +
-                         slurp(server.folder() + "/home/.cups/lpoptions");
-    EXPECT_NE(stored.find("PaperQueue"), std::string::npos) << stored;
-    EXPECT_NE(stored.find("media=Custom.50.8x25.4mm"), std::string::npos) << stored;
+        std::string stored = user_settings(server);
+        EXPECT_NE(stored.find("PaperQueue"), std::string::npos) << stored;
+        EXPECT_NE(stored.find("media=Custom.50.8x25.4mm"), std::string::npos) << stored;
+        ASSERT_TRUE(server.set_default("PaperThird"));
+        auto shown = server.run("lpstat -d");
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(shown->ends_with(std::string(" ") + c.expected + "\n")) << *shown << stored;
+    }
+    forget_user_settings(server);
     EXPECT_EQ(slurp("/etc/cups/lpoptions").find("PaperQueue"), std::string::npos);
 }
 
@@ -170,6 +213,28 @@ TEST(PrintSystem, PrinterListCarriesDetailsWithoutCredentials) {
     ASSERT_TRUE(server.add_raw_queue("ListRaw", "socket://user:secret@127.0.0.1:9100"));
     ASSERT_TRUE(server.add_zpl_queue("ListZpl", "file:///dev/null"));
     ASSERT_TRUE(server.set_default("ListZpl"));
+
+    struct Case {
+        const char* user_default;  // named in the user's lpoptions
+        const char* expected;      // the one printer of the list that is the default
+    } cases[] = {
+        {nullptr, "ListZpl"},
+        {"ListRaw", "ListRaw"},
+        {"ListRaw/wide", "ListRaw"},  // an instance is its printer's
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user_default ? c.user_default : "no user default");
+        forget_user_settings(server);
+        if (c.user_default) {
+            ASSERT_TRUE(name_user_default(server, c.user_default));
+        }
+        auto printers = printsys::print_system().list_printers();
+        ASSERT_TRUE(printers.ok()) << printers.message();
+        for (const auto& printer : *printers) {
+            EXPECT_EQ(printer.is_default, printer.name == c.expected) << printer.name;
+        }
+    }
+    forget_user_settings(server);
 
     auto printers = printsys::print_system().list_printers();
     ASSERT_TRUE(printers.ok()) << printers.message();
