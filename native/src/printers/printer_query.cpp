@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include <glib.h>
 
@@ -9,6 +10,60 @@
 
 namespace printers {
 
+namespace {
+
+// Cased and Case_Ignorable as the final-sigma rule uses them; GLib's categories stand in for the
+// derived properties, with the apostrophes and stops that sit inside words.
+bool cased(gunichar c) { return g_unichar_isupper(c) || g_unichar_islower(c) || g_unichar_istitle(c); }
+
+bool case_ignorable(gunichar c) {
+    switch (g_unichar_type(c)) {
+        case G_UNICODE_NON_SPACING_MARK:
+        case G_UNICODE_ENCLOSING_MARK:
+        case G_UNICODE_FORMAT:
+        case G_UNICODE_MODIFIER_LETTER:
+        case G_UNICODE_MODIFIER_SYMBOL:
+            return true;
+        default:
+            break;
+    }
+    switch (c) {
+        case 0x27: case 0x2E: case 0x3A: case 0xB7: case 0x387: case 0x55F: case 0x5F4:
+        case 0x2018: case 0x2019: case 0x2024: case 0x2027: case 0xFE13: case 0xFE52:
+        case 0xFE55: case 0xFF07: case 0xFF0E: case 0xFF1A:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Σ ends a word: a cased letter before it and none after it, case-ignorables skipped.
+bool final_sigma(const std::vector<gunichar>& text, std::size_t at) {
+    bool after_cased = false;
+    for (std::size_t i = at; i-- > 0;) {
+        if (cased(text[i])) {
+            after_cased = true;
+            break;
+        }
+        if (!case_ignorable(text[i])) break;
+    }
+    if (!after_cased) return false;
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+        if (cased(text[i])) return false;
+        if (!case_ignorable(text[i])) break;
+    }
+    return true;
+}
+
+void append_utf8(std::string& out, gunichar c) {
+    char bytes[6];
+    out.append(bytes, static_cast<std::size_t>(g_unichar_to_utf8(c, bytes)));
+}
+
+}  // namespace
+
+// Per character rather than g_utf8_strdown, which follows the locale: under a Turkish one it
+// would turn I into a dotless ı, and "RECEIPT" would no longer contain "receipt".
 std::string lower_case(std::string_view text) {
     if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
         std::string out(text);
@@ -17,9 +72,24 @@ std::string lower_case(std::string_view text) {
         }
         return out;
     }
-    gchar* lowered = g_utf8_strdown(text.data(), static_cast<gssize>(text.size()));
-    std::string out(lowered);
-    g_free(lowered);
+    std::vector<gunichar> chars;
+    for (const char *p = text.data(), *end = p + text.size(); p < end; p = g_utf8_next_char(p)) {
+        chars.push_back(g_utf8_get_char(p));
+    }
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        gunichar c = chars[i];
+        if (c == 0x130) {
+            // İ is the one unconditional mapping to more than one character: i and a combining dot.
+            out += 'i';
+            append_utf8(out, 0x307);
+        } else if (c == 0x3A3) {
+            append_utf8(out, final_sigma(chars, i) ? 0x3C2 : 0x3C3);
+        } else {
+            append_utf8(out, g_unichar_tolower(c));
+        }
+    }
     return out;
 }
 

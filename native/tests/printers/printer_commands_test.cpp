@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "printers/turkish_locale.h"
 #include "support/cups_server.h"
 #include "support/fake_print_system.h"
 
@@ -17,8 +18,8 @@ printsys::PrinterInfo queue_named(const std::string& name) {
 
 TEST(FilterPrinters, TypesAndKeywords) {
     testing_support::FakePrintSystem system;
-    const Names all = {"ZEBRA GK420", "Star TSP100", "Office LaserJet", "USB001 Printer",
-                       "Epson TM-T88", "receipt tm",  "Brother QL-700"};
+    const Names all = {"ZEBRA GK420",  "Star TSP100", "Office LaserJet", "USB001 Printer",
+                       "Epson TM-T88", "receipt tm",  "Brother QL-700",  "CITIZEN CT-S310"};
     std::vector<printsys::PrinterInfo> infos;
     for (const auto& name : all) infos.push_back(queue_named(name));
     system.printers = infos;
@@ -32,18 +33,21 @@ TEST(FilterPrinters, TypesAndKeywords) {
         {"Label", {"ZEBRA GK420", "Brother QL-700"}},
         {"usb", {"USB001 Printer"}},
         // "receipt tm" is kept for "receipt", not for "tm ": the name ends in tm.
-        {"ThErMaL", {"Star TSP100", "Epson TM-T88", "receipt tm"}},
-        {"receipt", {"Star TSP100", "Epson TM-T88", "receipt tm"}},
+        {"ThErMaL", {"Star TSP100", "Epson TM-T88", "receipt tm", "CITIZEN CT-S310"}},
+        {"receipt", {"Star TSP100", "Epson TM-T88", "receipt tm", "CITIZEN CT-S310"}},
+        {"RECEIPT", {"Star TSP100", "Epson TM-T88", "receipt tm", "CITIZEN CT-S310"}},
         {"office", all},
         {"", all},
         {"labels", all},
         {" label", all},
     };
-    for (const auto& c : cases) {
-        auto names = printers::filter_printers(system, c.type);
-        ASSERT_TRUE(names.ok()) << c.type;
-        EXPECT_EQ(*names, c.expected) << "type " << c.type;
-    }
+    testing_support::in_each_locale([&] {
+        for (const auto& c : cases) {
+            auto names = printers::filter_printers(system, c.type);
+            ASSERT_TRUE(names.ok()) << c.type;
+            EXPECT_EQ(*names, c.expected) << "type " << c.type;
+        }
+    });
 
     system.printers = std::vector<printsys::PrinterInfo>{};
     for (const char* type : {"label", "usb", "office"}) {
@@ -99,6 +103,7 @@ TEST(PrinterDpi, NamesAreTrimmedAndBlankNamesNotAsked) {
     testing_support::FakePrintSystem system;
     system.resolutions = {{"Zebra", 203}, {"Raw", std::nullopt}, {"Odd", 0}};
     EXPECT_EQ(printers::get_printer_dpi(system, " \tZebra\u00A0"), 203);
+    EXPECT_EQ(printers::get_printer_dpi(system, "\vZebra\v"), 203);
     EXPECT_EQ(printers::get_printer_dpi(system, "Raw"), std::nullopt);
     EXPECT_EQ(printers::get_printer_dpi(system, "Odd"), std::nullopt);
     EXPECT_EQ(printers::get_printer_dpi(system, "Nobody"), std::nullopt);

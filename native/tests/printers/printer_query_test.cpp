@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cups/printer_name.h"
+#include "printers/turkish_locale.h"
 #include "support/fake_print_system.h"
 
 namespace {
@@ -30,10 +31,14 @@ TEST(ClassifyPrinter, KeywordListsInOrder) {
         {"Front desk", "Unknown", std::nullopt},
         {"ÉTIQUETTE LASER", "Unknown", "office"},         // non-ASCII letters lowered too
         {"printer tm", "Unknown", std::nullopt},          // "tm" at the end is neither "tm " nor "tm-"
+        {"PIXMA RECEIPT", "Unknown", "receipt"},          // I lowers to i in every locale
+        {"CANON PIXMA", "Unknown", "office"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(printers::classify_printer(c.name, c.driver), c.type) << c.name << " / " << c.driver;
-    }
+    testing_support::in_each_locale([&] {
+        for (const auto& c : cases) {
+            EXPECT_EQ(printers::classify_printer(c.name, c.driver), c.type) << c.name << " / " << c.driver;
+        }
+    });
 }
 
 TEST(PrinterRecords, StatusTable) {
@@ -55,7 +60,7 @@ TEST(PrinterRecords, FromRows) {
     EXPECT_EQ(*record, (PrinterRecord{" Spaced ", "", "Unknown", std::nullopt, false, std::nullopt,
                                       std::nullopt, std::nullopt, std::nullopt}));
 
-    for (const char* blank : {"", "  \t", "\u3000"}) {
+    for (const char* blank : {"", "  \t", "\u3000", "\v"}) {
         Win32PrinterRow row;
         row.Name = blank;
         EXPECT_FALSE(printers::printer_record_from_wmi_row(row)) << blank;
@@ -135,12 +140,33 @@ TEST(PrinterNames, FallbackAndStandardErrorLines) {
 }
 
 TEST(PrinterText, TrimAndLowerCase) {
-    EXPECT_EQ(printsys::trim_white_space(" \t\u00A0Name\u2003\n"), "Name");
-    EXPECT_EQ(printsys::trim_white_space("\u0085x y\u3000"), "x y");
-    EXPECT_EQ(printsys::trim_white_space("   "), "");
-    EXPECT_EQ(printsys::trim_white_space(std::string(" a\xff ", 4)), std::string("a\xff", 2));
-    EXPECT_EQ(printers::lower_case("ÄBC İ"), "äbc i\u0307");
-    EXPECT_EQ(printers::lower_case(std::string("AB\xff", 3)), std::string("ab\xff", 3));
+    struct Trim {
+        std::string text, trimmed;
+    } trims[] = {
+        {" \t\u00A0Name\u2003\n", "Name"},
+        {"\u0085x y\u3000", "x y"},
+        {"   ", ""},
+        {"\vName\f\r", "Name"},                             // U+000B is White_Space too
+        {"\u1680\u200A\u2028\u2029\u202F\u205FName", "Name"},
+        {"\u200BName\u180E", "\u200BName\u180E"},             // format characters are no space
+        {std::string(" a\xff ", 4), std::string("a\xff", 2)},
+    };
+    for (const auto& t : trims) EXPECT_EQ(printsys::trim_white_space(t.text), t.trimmed) << t.text;
+
+    struct Lower {
+        std::string text, lowered;
+    } lowers[] = {
+        {"ÄBC İ", "äbc i\u0307"},
+        {"PIXMA RECEIPT", "pixma receipt"},
+        {"ΟΔΟΣ ΟΔΟΣ.", "οδος οδος."},  // final sigma before a space or a stop
+        {"ΣΑ Σ", "σα σ"},              // initial and standing alone: not final
+        {"ΑΣ'Β", "ασ'β"},              // a word goes on past the apostrophe
+        {"ǅ", "ǆ"},
+        {std::string("AB\xff", 3), std::string("ab\xff", 3)},
+    };
+    testing_support::in_each_locale([&] {
+        for (const auto& l : lowers) EXPECT_EQ(printers::lower_case(l.text), l.lowered) << l.text;
+    });
 }
 
 }  // namespace

@@ -6,8 +6,12 @@ namespace printsys {
 
 namespace {
 
-// White_Space is GLib's space set (Zs, Zl, Zp and the ASCII controls) plus NEL.
-bool white(gunichar c) { return g_unichar_isspace(c) || c == 0x85; }
+// Unicode's White_Space property, spelt out: GLib's space set lacks U+000B and U+0085.
+bool white(gunichar c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
 
 bool ascii_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
