@@ -1,6 +1,6 @@
 #include "database/label_store.h"
 
-#include "database/white_space.h"
+#include "framework/text.h"
 
 #include <cstdio>
 #include <optional>
@@ -208,7 +208,7 @@ bool is_valid_label_key(std::string_view key) {
 }
 
 std::string search_pattern(std::string_view keyword) {
-    const auto trimmed = trim_white_space(keyword);
+    const auto trimmed = fw::trim_white_space(keyword);
     if (trimmed.empty()) return {};
     return "%" + std::string(trimmed) + "%";
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "database/white_space.h"
+#include "framework/text.h"
 #include "lib/answer.h"
 
 namespace tiklon {
@@ -29,7 +29,7 @@ std::vector<std::string> clean_font_names(std::vector<std::string> names) {
     std::vector<std::string> cleaned;
     cleaned.reserve(names.size());
     for (auto& name : names) {
-        const auto trimmed = db::trim_white_space(name);
+        const auto trimmed = fw::trim_white_space(name);
         if (!trimmed.empty()) cleaned.emplace_back(trimmed);
     }
     // std::string compares as unsigned bytes: no case folding, no collation.

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <span>
 
-#include "platform/cups/printer_name.h"
+#include "framework/text.h"
 
 namespace printers {
 
@@ -70,7 +70,7 @@ fw::Result<std::vector<PrinterRecord>> get_printer_details_command(printsys::Pri
 }
 
 std::optional<std::int32_t> get_printer_dpi(printsys::PrintSystem& system, std::string_view printer_name) {
-    std::string name = printsys::trim_white_space(printer_name);
+    std::string name(fw::trim_white_space(printer_name));
     if (name.empty()) return std::nullopt;
     auto dpi = system.printer_resolution(name);
     if (!dpi || *dpi <= 0) return std::nullopt;

@@ -6,7 +6,7 @@
 
 #include <glib.h>
 
-#include "platform/cups/printer_name.h"
+#include "framework/text.h"
 
 namespace printers {
 
@@ -164,7 +164,7 @@ Win32PrinterRow read_wmi_printer_row(const printsys::PrinterInfo& printer) {
 }
 
 std::optional<PrinterRecord> printer_record_from_wmi_row(Win32PrinterRow row) {
-    if (!row.Name || printsys::trim_white_space(*row.Name).empty()) return std::nullopt;
+    if (!row.Name || fw::trim_white_space(*row.Name).empty()) return std::nullopt;
     PrinterRecord record;
     record.name = std::move(*row.Name);
     record.driver_name = row.DriverName ? std::move(*row.DriverName) : "Unknown";

@@ -6,7 +6,7 @@
 #include <future>
 
 #include "framework/runtime.h"
-#include "platform/cups/printer_name.h"
+#include "framework/text.h"
 #include "printing_win/raw_job.h"
 
 namespace tiklon::printing {
@@ -24,7 +24,7 @@ fw::Error failed(std::string_view what, const printsys::PrintFailure& failure) {
 
 std::string cleaned_printer_name(std::string name) {
     while (!name.empty() && name.back() == '\0') name.pop_back();
-    return printsys::trim_white_space(name);
+    return std::string(fw::trim_white_space(name));
 }
 
 // Device pixels of a length in hundredths of a millimetre.

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "database/temp_dir.h"
-#include "database/white_space.h"
+#include "framework/text.h"
 
 namespace tiklon::db {
 namespace {
@@ -526,7 +526,7 @@ TEST(WhiteSpace, TrimsOnlyWhiteSpaceAtTheEnds) {
         {"   ", ""},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(trim_white_space(c.text), c.trimmed) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(fw::trim_white_space(c.text), c.trimmed) << c.text;
 }
 
 TEST(Utf8Fault, NamesTheFirstBadSequence) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/cups/printer_name.h"
+#include "framework/text.h"
 #include "printers/turkish_locale.h"
 #include "support/fake_print_system.h"
 
@@ -151,7 +151,7 @@ TEST(PrinterText, TrimAndLowerCase) {
         {"\u200BName\u180E", "\u200BName\u180E"},             // format characters are no space
         {std::string(" a\xff ", 4), std::string("a\xff", 2)},
     };
-    for (const auto& t : trims) EXPECT_EQ(printsys::trim_white_space(t.text), t.trimmed) << t.text;
+    for (const auto& t : trims) EXPECT_EQ(fw::trim_white_space(t.text), t.trimmed) << t.text;
 
     struct Lower {
         std::string text, lowered;

@@ -1,9 +1,9 @@
-#include "database/white_space.h"
+#include "framework/text.h"
 
 #include <cstddef>
 #include <utility>
 
-namespace tiklon::db {
+namespace fw {
 namespace {
 
 constexpr char32_t kMalformed = 0xFFFD;
@@ -48,4 +48,4 @@ std::string_view trim_white_space(std::string_view text) {
     return end == 0 ? std::string_view() : text.substr(begin, end - begin);
 }
 
-}  // namespace tiklon::db
+}  // namespace fw

@@ -1,9 +1,9 @@
-// Unicode White_Space at the ends of a text, as searches and font names are trimmed.
+// Unicode White_Space at the ends of a text, as searches, font and printer names are trimmed.
 #pragma once
 
 #include <string_view>
 
-namespace tiklon::db {
+namespace fw {
 
 // U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680, U+2000..U+200A, U+2028, U+2029, U+202F,
 // U+205F, U+3000.
@@ -13,4 +13,4 @@ bool is_white_space(char32_t c);
 // is not white space.
 std::string_view trim_white_space(std::string_view text);
 
-}  // namespace tiklon::db
+}  // namespace fw
