@@ -15,7 +15,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e_framework"))
-from test_framework import Failure, Sandbox, check  # noqa: E402
+from test_framework import Failure, Sandbox, check, equal, wait_gone  # noqa: E402
 from webdriver import WebDriverError  # noqa: E402
 
 PROGRAM_NAME = "Tiklon"
@@ -23,6 +23,12 @@ SPLASH_TITLE = "Tiklon"          # the manifest's title, kept by the splash wind
 MAIN_TITLE = "Label Designer"    # set on main by the setup hook
 MAIN_PAGE_TITLE = "Tiklon - Label Designer"
 MINIMUM_SPLASH_SECONDS = 3.0
+LABEL_SETTINGS_KEY = "tiklon.labelSettings"
+# The page's frame around the canvas, in CSS px: sidebar and properties panel across, header and gap down.
+CANVAS_LEFT = 64 + 280
+CANVAS_TOP = 48
+CANVAS_HEIGHT_OFFSET = 48 + 8
+SCREENSHOT = "/tmp/tiklon-main.png"
 
 
 class AppSandbox(Sandbox):
@@ -147,10 +153,144 @@ def case_second_start(binary, box):
     check(first.poll() is None, "the first instance goes on")
 
 
+def main_shown(d):
+    """Switches to main's page and waits for the hand-over (main visible, the splash gone)."""
+    d.switch_to_title(MAIN_PAGE_TITLE, wait=30)
+    d.wait_for("return document.visibilityState === 'visible' && "
+               "document.getElementById('root').childElementCount > 0", 60)
+    wait_until(lambda: not windows_named(SPLASH_TITLE, visible_only=False), "the splash window to close", wait=10)
+
+
+def case_label_settings_restart(binary, box):
+    """The label geometry of one run comes back in the next: stored when main closes, read at start."""
+    d = box.driver()
+    d.start(PROGRAM_NAME, binary)
+    main_shown(d)
+    equal(d.script("return [labelWidth, labelHeight, labelMargin, labelName, localStorage.getItem(arguments[0])]",
+                   LABEL_SETTINGS_KEY),
+          [60, 30, 0, "rectangle_60x30", None], "a first run has the default label")
+    pids = d.program_pids()
+    check(pids, "the program is not running under the driver")
+    # Closed as the page's title bar does: the page holds the first request, stores, then closes.
+    d.script("window.labelWidth = 80; window.labelHeight = 50; window.labelMargin = 2;"
+             "setTimeout(() => window.__TIKLON_BRIDGE__.post({cmd: 'plugin:window|close', payload: {label: 'main'}}), 50);"
+             "return true;")
+    # The splash has gone already, so the last window closing ends the program.
+    wait_gone(pids[0], 30)
+    d.session = None
+
+    d = box.driver()
+    d.start(PROGRAM_NAME, binary)
+    main_shown(d)
+    stored = d.script("return JSON.parse(localStorage.getItem(arguments[0]))", LABEL_SETTINGS_KEY)
+    check(stored, "no label settings stored")
+    equal([stored["widthMm"], stored["heightMm"], stored["marginMm"], stored["labelType"], stored["rulerUnit"]],
+          [80, 50, 2, "rectangle", "mm"], "the stored record")
+    equal(d.script("return [labelWidth, labelHeight, labelMargin, labelType, labelName]"),
+          [80, 50, 2, "rectangle", "rectangle_80x50"], "the label restored at start")
+
+
+def screen_pixels(x, y, width, height, save_to):
+    """The screen's rectangle as rows of (r, g, b), also saved as a PNG."""
+    geometry = f"{width}x{height}+{x}+{y}"
+    subprocess.run(["import", "-window", "root", "-crop", geometry, "+repage", save_to], check=True, timeout=30)
+    ppm = subprocess.run(["convert", save_to, "-depth", "8", "ppm:-"], capture_output=True, check=True,
+                         timeout=30).stdout
+    # Binary PPM: "P6", width, height, maximum value, one whitespace, then the samples.
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while ppm[pos:pos + 1].isspace():
+            pos += 1
+        end = pos
+        while not ppm[end:end + 1].isspace():
+            end += 1
+        fields.append(ppm[pos:end])
+        pos = end
+    pos += 1
+    w, h = int(fields[1]), int(fields[2])
+    check((w, h) == (width, height), f"screenshot size {w}x{h}")
+    data = ppm[pos:]
+    return [[tuple(data[(row * w + col) * 3:(row * w + col) * 3 + 3]) for col in range(w)] for row in range(h)]
+
+
+WHITE = (255, 255, 255)
+
+
+def label_on_screen(window, page, canvas):
+    """Where the label's white is in main's screenshot, or why it is not there (yet)."""
+    px = screen_pixels(window["x"], window["y"], page["width"], page["height"], SCREENSHOT)
+    left, top, width, height = canvas
+    cx, cy = left + width // 2, top + height // 2
+    # The rows and columns through the centre, a little off it: grid lines run through whole millimetres.
+    row = [px[cy + 3][x] for x in range(left, left + width)]
+    column = [px[y][cx + 3] for y in range(top, top + height)]
+    whites_x = [i for i, c in enumerate(row) if c == WHITE]
+    whites_y = [i for i, c in enumerate(column) if c == WHITE]
+    if not whites_x or not whites_y:
+        return None, f"no white through the centre (centre pixel {px[cy][cx]})"
+    gaps = {"left": whites_x[0], "right": width - 1 - whites_x[-1],
+            "top": whites_y[0], "bottom": height - 1 - whites_y[-1]}
+    return (whites_x[-1] - whites_x[0] + 1, whites_y[-1] - whites_y[0] + 1, gaps, px), None
+
+
+def case_canvas_in_main(binary, box):
+    """After the hand-over main shows the Konva stage with the white label centred in the workspace area."""
+    d = box.driver()
+    d.start(PROGRAM_NAME, binary)
+    main_shown(d)
+    stage = d.wait_for(
+        "const s = window.Konva && Konva.stages && Konva.stages[0];"
+        "const c = document.querySelector('.workspace-area canvas');"
+        "return s && c && {stages: Konva.stages.length, x: s.x(), y: s.y(), zoom: s.scaleX(),"
+        "  width: s.width(), height: s.height(), page: [innerWidth, innerHeight, devicePixelRatio],"
+        "  labelPx: [labelWidth * pixelsPerMm, labelHeight * pixelsPerMm]}", 20)
+    page_w, page_h, ratio = stage["page"]
+    equal(ratio, 1, "device pixel ratio")
+    canvas = (CANVAS_LEFT, CANVAS_TOP, page_w - CANVAS_LEFT, page_h - CANVAS_HEIGHT_OFFSET)
+    equal([stage["width"], stage["height"]], list(canvas[2:]), "the stage fills the workspace area")
+
+    ids = windows_named(MAIN_TITLE)
+    check(len(ids) == 1, "one main window on the screen")
+    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", ids[0]], capture_output=True, text=True,
+                         timeout=10).stdout
+    g = dict(line.split("=", 1) for line in out.split())
+    window = {"x": int(g["X"]), "y": int(g["Y"])}
+    # Without a window frame, the window is the page.
+    equal([int(g["WIDTH"]), int(g["HEIGHT"])], [page_w, page_h], "main's size")
+    page = {"width": page_w, "height": page_h}
+
+    # The first frame may reach the screen a little after the page says it is visible.
+    deadline = time.monotonic() + 10
+    while True:
+        found, why = label_on_screen(window, page, canvas)
+        if found:
+            break
+        check(time.monotonic() < deadline, f"the label is not on screen: {why}")
+        time.sleep(0.2)
+    label_w, label_h, gaps, px = found
+    print(f"label {label_w}x{label_h} px on screen, gaps {gaps}, zoom {stage['zoom']}")
+    check(abs(gaps["left"] - gaps["right"]) <= 2 and abs(gaps["top"] - gaps["bottom"]) <= 2,
+          f"the label is centred in the workspace area: gaps {gaps}")
+    want_w, want_h = (n * stage["zoom"] for n in stage["labelPx"])
+    # The outline, border and ruler baselines lie over the label's edges, a pixel or two each.
+    check(want_w - 8 <= label_w <= want_w + 1 and want_h - 8 <= label_h <= want_h + 1,
+          f"the label is {label_w}x{label_h} px on screen, {want_w:.1f}x{want_h:.1f} at zoom {stage['zoom']}")
+    left, top, width, height = canvas
+    # Inside the label white, around it the canvas's own grey.
+    for x, y in ((left + gaps["left"] + label_w // 4 + 3, top + gaps["top"] + label_h // 4 + 3),
+                 (left + width - gaps["right"] - label_w // 4 - 3, top + height - gaps["bottom"] - label_h // 4 - 3)):
+        equal(px[y][x], WHITE, f"the label at {x},{y}")
+    for x, y in ((left + 10, top + 10), (left + width - 10, top + height - 10),
+                 (left + gaps["left"] // 2, top + height // 2)):
+        check(px[y][x] != WHITE, f"the canvas around the label at {x},{y} is {px[y][x]}")
+
+
 CASES = {
     "handover": case_handover,
     "page_ready": case_page_ready,
     "second_start": case_second_start,
+    "label_settings_restart": case_label_settings_restart,
+    "canvas_in_main": case_canvas_in_main,
 }
 
 
