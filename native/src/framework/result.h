@@ -1,6 +1,7 @@
 // A value or an error text: every fallible operation of the native side answers one.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -14,11 +15,12 @@ struct Error {
 
 inline Error make_error(std::string message) { return Error{std::move(message)}; }
 
-template <class T>
+// `E` is the failure a layer reports; most layers report an Error, whose text error() gives.
+template <class T, class E = Error>
 class [[nodiscard]] Result {
 public:
     Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-    Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {}
+    Result(E error) : v_(std::in_place_index<1>, std::move(error)) {}
 
     bool ok() const noexcept { return v_.index() == 0; }
     explicit operator bool() const noexcept { return ok(); }
@@ -31,27 +33,36 @@ public:
     T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
 
-    const std::string& error() const { return std::get<1>(v_).message; }
-    Error take_error() && { return std::get<1>(std::move(v_)); }
+    const E& failure() const { return std::get<1>(v_); }
+    const std::string& error() const
+        requires std::is_same_v<E, Error>
+    {
+        return failure().message;
+    }
+    E take_error() && { return std::get<1>(std::move(v_)); }
 
 private:
-    std::variant<T, Error> v_;
+    std::variant<T, E> v_;
 };
 
-template <>
-class [[nodiscard]] Result<void> {
+template <class E>
+class [[nodiscard]] Result<void, E> {
 public:
     Result() = default;
-    Result(Error error) : error_(std::move(error.message)), failed_(true) {}
+    Result(E error) : failure_(std::move(error)) {}
 
-    bool ok() const noexcept { return !failed_; }
+    bool ok() const noexcept { return !failure_.has_value(); }
     explicit operator bool() const noexcept { return ok(); }
-    const std::string& error() const { return error_; }
-    Error take_error() && { return Error{std::move(error_)}; }
+    const E& failure() const { return *failure_; }
+    const std::string& error() const
+        requires std::is_same_v<E, Error>
+    {
+        return failure().message;
+    }
+    E take_error() && { return std::move(*failure_); }
 
 private:
-    std::string error_;
-    bool failed_ = false;
+    std::optional<E> failure_;
 };
 
 inline Result<void> ok() { return {}; }

@@ -9,8 +9,9 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
+
+#include "framework/result.h"
 
 namespace printsys {
 
@@ -20,44 +21,15 @@ struct PrintFailure {
     std::string message;
 };
 
+// A result of the layer: the failure carries the CUPS status beside its message.
 template <class T>
-class [[nodiscard]] PrintResult {
+class [[nodiscard]] PrintResult : public fw::Result<T, PrintFailure> {
 public:
-    PrintResult(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-    PrintResult(PrintFailure failure) : v_(std::in_place_index<1>, std::move(failure)) {}
+    using fw::Result<T, PrintFailure>::Result;
+    PrintResult() requires std::is_void_v<T> = default;
 
-    bool ok() const noexcept { return v_.index() == 0; }
-    explicit operator bool() const noexcept { return ok(); }
-    T& value() & { return std::get<0>(v_); }
-    const T& value() const& { return std::get<0>(v_); }
-    T&& value() && { return std::get<0>(std::move(v_)); }
-    T* operator->() { return &value(); }
-    const T* operator->() const { return &value(); }
-    T& operator*() & { return value(); }
-    const T& operator*() const& { return value(); }
-
-    const PrintFailure& failure() const { return std::get<1>(v_); }
-    std::uint32_t status() const { return failure().status; }
-    const std::string& message() const { return failure().message; }
-
-private:
-    std::variant<T, PrintFailure> v_;
-};
-
-template <>
-class [[nodiscard]] PrintResult<void> {
-public:
-    PrintResult() = default;
-    PrintResult(PrintFailure failure) : failure_(std::move(failure)) {}
-
-    bool ok() const noexcept { return !failure_.has_value(); }
-    explicit operator bool() const noexcept { return ok(); }
-    const PrintFailure& failure() const { return *failure_; }
-    std::uint32_t status() const { return failure_->status; }
-    const std::string& message() const { return failure_->message; }
-
-private:
-    std::optional<PrintFailure> failure_;
+    std::uint32_t status() const { return this->failure().status; }
+    const std::string& message() const { return this->failure().message; }
 };
 
 // A status in upper-case hexadecimal without leading zeros, as error texts write it after "0x"
