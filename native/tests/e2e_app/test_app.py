@@ -302,6 +302,11 @@ def main():
     box = AppSandbox()
     ok = False
     try:
+        # Cases share one X display: the program of an earlier case may still be on its way out,
+        # and every case counts the program's windows by title.
+        wait_until(lambda: not windows_named(MAIN_TITLE, visible_only=False)
+                   and not windows_named(SPLASH_TITLE, visible_only=False),
+                   "the windows of an earlier run to go", wait=30)
         CASES[args.case](os.path.abspath(args.program), box)
         ok = True
     except (Failure, WebDriverError) as e:
