@@ -159,7 +159,9 @@ export const tests = {
     await page.mouse.up();
     assert.deepEqual(await selection(page), ['a']);
 
-    // A right press selects too, and asks for the context menu where the pointer is.
+    // A right press selects too, and asks for the context menu where the pointer is. The press on
+    // the anchor redraws the layer; its hit graph is current only from the next frame on.
+    await nextFrames(page);
     const b = await at(110, 30);
     await page.mouse.click(b.x, b.y, { button: 'right' });
     assert.deepEqual(await selection(page), ['b']);
