@@ -326,3 +326,38 @@ describe('history folding', () => {
     expect(shape(store, 'A').visible).toBe(false);
   });
 });
+
+describe('edit and load counts', () => {
+  type Step = (store: Store) => void;
+  const edited = (store: Store, step: Step) => {
+    const before = store.getState().editCount;
+    step(store);
+    return store.getState().editCount - before;
+  };
+
+  it.each<[string, Step, number]>([
+    ['an add', (s) => s.getState().addShape('text'), 1],
+    ['a recorded update', (s) => s.getState().updateShapes([{ id: 'A', props: { x: 1 } }]), 1],
+    ['an update without recording', (s) => s.getState().updateShapes([{ id: 'A', props: { x: 1 } }], false), 0],
+    ['an update of no shape', (s) => s.getState().updateShapes([{ id: 'nope', props: { x: 1 } }]), 0],
+    ['a delete', (s) => s.getState().deleteShapes(['B']), 1],
+    ['a layer move', (s) => s.getState().moveShapesUpLayer(['A']), 1],
+    ['a layer move that moves nothing', (s) => s.getState().moveShapesUpLayer(['C']), 0],
+    ['a recorded toggle', (s) => s.getState().toggleShapesLocked(['A']), 1],
+    ['a toggle without recording', (s) => s.getState().toggleShapesVisibility(['A'], false), 0],
+    ['a paste', (s) => (s.getState().selectShape('A'), s.getState().copyShapes(), s.getState().pasteShapes()), 1],
+    ['selecting and copying', (s) => (s.getState().selectAllShapes(), s.getState().copyShapes()), 0],
+    ['zoom and canvas size', (s) => (s.getState().setCanvasScale(2), s.getState().setCanvasSizePixels({ width: 1, height: 1 })), 0],
+    ['an undo and a redo', (s) => (s.getState().deleteShapes(['A']), s.getState().history.undo(), s.getState().history.redo()), 3],
+    ['an undo with nothing to undo', (s) => s.getState().history.undo(), 0],
+  ])('%s counts %i', (_case, step, count) => {
+    expect(edited(setup(), step)).toBe(count);
+  });
+
+  it('counts a load apart from the edits', () => {
+    const store = setup();
+    const { editCount, loadCount } = store.getState();
+    store.getState().loadDesign([]);
+    expect(store.getState()).toMatchObject({ editCount, loadCount: loadCount + 1 });
+  });
+});

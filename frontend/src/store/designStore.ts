@@ -39,6 +39,13 @@ export interface DesignState {
    * moves and toggles, so views that must redraw after those select this.
    */
   revision: number;
+  /**
+   * Goes up with every change of the design made by the user: each recorded command (a folded one
+   * included), each undo and redo. The unsaved-changes mark follows it.
+   */
+  editCount: number;
+  /** Goes up with every `loadDesign`: a document was installed, so nothing of it is unsaved. */
+  loadCount: number;
   /** The label's size in design px. */
   canvasSizePixels: CanvasSize;
   /** Zoom of the canvas, 1 = 100 %. */
@@ -144,8 +151,12 @@ function stepLayer(shapes: Shape[], ids: readonly string[], direction: 1 | -1): 
 export function createDesignStore({ now = Date.now }: { now?: () => number } = {}) {
   return create<DesignState>()((set, get) => {
     let future: HistoryEntry[] = [];
+    let editCount = 0;
+    let loadCount = 0;
+    // Every push of a store action (notify true) is a recorded change of the design.
     const past = new HistoryStack(HISTORY_LIMIT, () => {
       future = [];
+      editCount++;
     }, now);
 
     const working = (): Working => {
@@ -163,7 +174,7 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
     });
 
     const publish = (changes: Partial<DesignState> = {}) =>
-      set((state) => ({ ...changes, revision: state.revision + 1, history: historyView() }));
+      set((state) => ({ ...changes, revision: state.revision + 1, editCount, loadCount, history: historyView() }));
 
     const publishWorking = ({ shapes, selectedShapes, clipboard }: Working) =>
       publish({ shapes, selectedShapes, clipboard });
@@ -310,6 +321,7 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
       const entry = past.pop();
       if (!entry) return;
       future.push(entry);
+      editCount++;
       const w = working();
       runBackwards(w, entry);
       publishWorking(w);
@@ -321,6 +333,7 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
       // Appended as it was, never folded: folding could merge it with the entry
       // below and lose an undo step.
       past.push(entry, false, false);
+      editCount++;
       const w = working();
       runForwards(w, entry);
       publishWorking(w);
@@ -349,6 +362,8 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
 
     return {
       revision: 0,
+      editCount: 0,
+      loadCount: 0,
       canvasSizePixels: { width: 0, height: 0 },
       canvasScale: 1,
       shapes: [],
@@ -363,6 +378,7 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
         const shapes = validShapes(list);
         past.clear();
         future = [];
+        loadCount++;
         publish({ shapes, selectedShapes: [] });
       },
 

@@ -39,12 +39,21 @@ describe('actions', () => {
     ['openPrintDialog', 'closePrintDialog', 'isPrintDialogOpen'],
     ['openShortcutsHelp', 'closeShortcutsHelp', 'isShortcutsHelpOpen'],
     ['openAboutDialog', 'closeAboutDialog', 'isAboutDialogOpen'],
+    ['openShapeGallery', 'closeShapeGallery', 'isShapeGalleryOpen'],
   ] as const;
 
   it.each(dialogs)('%s / %s drive %s alone', (_open, close, flag) => {
     for (const [open] of dialogs) ui()[open]();
     ui()[close]();
     for (const [, , other] of dialogs) expect(ui()[other]).toBe(other !== flag);
+  });
+
+  it('opens image processing with its file and keeps the file when it closes', () => {
+    const file = new File(['x'], 'a.png', { type: 'image/png' });
+    ui().openImageProcessing(file);
+    expect([ui().isImageProcessingOpen, ui().imageProcessingFile]).toEqual([true, file]);
+    ui().closeImageProcessing();
+    expect([ui().isImageProcessingOpen, ui().imageProcessingFile]).toEqual([false, file]);
   });
 
   it('toggles grid and rulers independently', () => {

@@ -38,6 +38,10 @@ export interface EditorUiState {
   isPrintDialogOpen: boolean;
   isShortcutsHelpOpen: boolean;
   isAboutDialogOpen: boolean;
+  isShapeGalleryOpen: boolean;
+  isImageProcessingOpen: boolean;
+  /** The image file last chosen for the image processing dialog; kept when the dialog closes. */
+  imageProcessingFile: File | null;
   isContextMenuVisible: boolean;
   contextMenuPosition: Position;
   isContextButtonVisible: boolean;
@@ -59,6 +63,10 @@ export interface EditorUiActions {
   closeShortcutsHelp: () => void;
   openAboutDialog: () => void;
   closeAboutDialog: () => void;
+  openShapeGallery: () => void;
+  closeShapeGallery: () => void;
+  openImageProcessing: (file: File) => void;
+  closeImageProcessing: () => void;
   openContextMenu: (position: Position) => void;
   closeContextMenu: () => void;
   showContextButton: (position: Position) => void;
@@ -88,6 +96,9 @@ export function initialEditorUiState(): EditorUiState {
     isPrintDialogOpen: false,
     isShortcutsHelpOpen: false,
     isAboutDialogOpen: false,
+    isShapeGalleryOpen: false,
+    isImageProcessingOpen: false,
+    imageProcessingFile: null,
     isContextMenuVisible: false,
     contextMenuPosition: { x: 0, y: 0 },
     isContextButtonVisible: false,
@@ -111,6 +122,10 @@ export const useEditorUiStore = create<EditorUiStore>()((set) => ({
   closeShortcutsHelp: () => set({ isShortcutsHelpOpen: false }),
   openAboutDialog: () => set({ isAboutDialogOpen: true }),
   closeAboutDialog: () => set({ isAboutDialogOpen: false }),
+  openShapeGallery: () => set({ isShapeGalleryOpen: true }),
+  closeShapeGallery: () => set({ isShapeGalleryOpen: false }),
+  openImageProcessing: (imageProcessingFile) => set({ isImageProcessingOpen: true, imageProcessingFile }),
+  closeImageProcessing: () => set({ isImageProcessingOpen: false }),
   openContextMenu: ({ x, y }) => set({ isContextMenuVisible: true, contextMenuPosition: { x, y } }),
   closeContextMenu: () => set({ isContextMenuVisible: false }),
   showContextButton: ({ x, y }) => set({ isContextButtonVisible: true, contextButtonPosition: { x, y } }),
