@@ -1,10 +1,9 @@
+// The host's life: set-up (second start, GTK, the web context), the loop, the windows and the
+// setup hook at its start, and the window operations that reach it from other threads.
 #include "framework/gtk/host.h"
 
 #include <glib-unix.h>
-#include <pwd.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -25,12 +24,6 @@ gboolean run_job(gpointer data) {
 }
 
 void drop_job(gpointer data) { delete static_cast<Job*>(data); }
-
-[[noreturn]] void fatal(const std::string& message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
-    std::fflush(stderr);
-    std::_Exit(101);
-}
 
 // The program path first, as the process was started.
 std::vector<std::string> own_arguments() {
@@ -55,34 +48,13 @@ std::string own_working_directory() {
     return cwd;
 }
 
-// Whether the WebKit child processes are still running (they flush web storage on the way out).
-bool has_child_processes() {
-    std::error_code ec;
-    bool readable = false;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-        std::ifstream in(task.path() / "children");
-        if (!in) continue;
-        readable = true;
-        std::string pid;
-        if (in >> pid) return true;
-    }
-    return !readable;  // without the listing, wait the full grace period
-}
-
-// Tells the page when its window's size or maximised state has changed.
-void notify_size(WindowEntry& e) {
-    int w = 0, h = 0;
-    gtk_window_get_size(e.window, &w, &h);
-    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(e.window));
-    const bool maximized = gtk_window_is_maximized(e.window);
-    if (w * scale == e.last_width && h * scale == e.last_height && maximized == e.last_maximized) return;
-    e.last_width = w * scale;
-    e.last_height = h * scale;
-    e.last_maximized = maximized;
-    e.host->emit_to(e.label(), kResizedEvent, Json{{"width", e.last_width}, {"height", e.last_height}});
-}
-
 }  // namespace
+
+void fatal(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stderr);
+    std::_Exit(101);
+}
 
 void post_to_ui(std::function<void()> job) {
     g_idle_add_full(G_PRIORITY_DEFAULT, run_job, new Job(std::move(job)), drop_job);
@@ -216,233 +188,11 @@ void Host::start() {
     }
 }
 
-std::shared_ptr<WindowEntry> Host::create_window(const WindowConfig& config) {
-    auto entry = std::make_shared<WindowEntry>();
-    entry->config = config;
-    entry->host = this;
-    entry->link = std::make_shared<ViewLink>(next_view_id_++);
-
-    auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-    if (!window) fatal("cannot create the window " + config.label);
-    entry->window = window;
-    gtk_window_set_title(window, config.title.c_str());
-    gtk_window_set_default_size(window, static_cast<int>(config.width), static_cast<int>(config.height));
-    GdkGeometry geometry{};
-    int hints = 0;
-    if (config.min_width || config.min_height) {
-        geometry.min_width = static_cast<int>(config.min_width.value_or(0));
-        geometry.min_height = static_cast<int>(config.min_height.value_or(0));
-        hints |= GDK_HINT_MIN_SIZE;
-    }
-    if (config.max_width || config.max_height) {
-        geometry.max_width = static_cast<int>(config.max_width.value_or(G_MAXSHORT));
-        geometry.max_height = static_cast<int>(config.max_height.value_or(G_MAXSHORT));
-        hints |= GDK_HINT_MAX_SIZE;
-    }
-    if (hints) gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
-    gtk_window_set_resizable(window, config.resizable);
-    gtk_window_set_decorated(window, config.decorations);
-    gtk_window_set_keep_above(window, config.always_on_top);
-    gtk_window_set_skip_taskbar_hint(window, config.skip_taskbar);
-    gtk_window_set_focus_on_map(window, config.focus);
-    gtk_window_set_deletable(window, config.closable);
-    if (config.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-    if (config.x && config.y) gtk_window_move(window, static_cast<int>(*config.x), static_cast<int>(*config.y));
-    if (config.transparent) {
-        GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window));
-        if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(GTK_WIDGET(window), rgba);
-        gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
-    }
-    if (context_.icon.width && context_.icon.rgba.size() >= std::size_t(context_.icon.width) * context_.icon.height * 4) {
-        // The pixbuf only borrows the constant icon data.
-        GdkPixbuf* icon = gdk_pixbuf_new_from_data(context_.icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                                   static_cast<int>(context_.icon.width),
-                                                   static_cast<int>(context_.icon.height),
-                                                   static_cast<int>(context_.icon.width * 4), nullptr, nullptr);
-        gtk_window_set_icon(window, icon);
-        g_object_unref(icon);
-    }
-
-    entry->view = create_view(*this, *entry);
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(entry->view));
-    gtk_widget_show(GTK_WIDGET(entry->view));
-
-    g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
-                         auto* e = static_cast<WindowEntry*>(data);
-                         // The page hears the request and closes the window itself, or keeps it.
-                         if (e->host->events().window_listens(e->label(), kCloseRequestedEvent)) {
-                             e->host->emit_to(e->label(), kCloseRequestedEvent, nullptr);
-                             return TRUE;
-                         }
-                         return FALSE;
-                     }),
-                     entry.get());
-    g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                         auto* e = static_cast<WindowEntry*>(data);
-                         e->host->on_window_destroyed(*e);
-                     }),
-                     entry.get());
-    // Size from the allocation GTK has just made; the state once GTK has taken it in.
-    g_signal_connect_data(window, "size-allocate", G_CALLBACK(+[](WindowEntry* e, GdkRectangle*) { notify_size(*e); }),
-                          entry.get(), nullptr, static_cast<GConnectFlags>(G_CONNECT_AFTER | G_CONNECT_SWAPPED));
-    g_signal_connect_swapped(window, "window-state-event", G_CALLBACK(+[](WindowEntry* e, GdkEvent*) -> gboolean {
-                                 post_to_ui([host = e->host->weak_from_this(), label = e->label()] {
-                                     auto h = host.lock();
-                                     if (auto found = h ? h->entry_by_label(label) : nullptr) notify_size(*found);
-                                 });
-                                 return FALSE;
-                             }),
-                             entry.get());
-
-    if (config.maximized) gtk_window_maximize(window);
-    if (config.fullscreen) gtk_window_fullscreen(window);
-
-    const std::string path = config.url.starts_with("/") ? config.url : "/" + config.url;
-    webkit_web_view_load_uri(entry->view, (std::string(kOrigin) + path).c_str());
-    if (config.visible) gtk_widget_show(GTK_WIDGET(window));
-    return entry;
-}
-
-std::shared_ptr<WindowEntry> Host::entry_by_label(std::string_view label) const {
-    for (const auto& w : windows_) {
-        if (!w->destroyed && w->label() == label) return w;
-    }
-    return nullptr;
-}
-
-std::shared_ptr<WindowEntry> Host::shared(const WindowEntry& entry) const {
-    for (const auto& w : windows_) {
-        if (w.get() == &entry) return w;
-    }
-    return nullptr;
-}
-
 WindowRef Host::find_window(std::string_view label) { return entry_by_label(label); }
 
 Result<WindowOpReply> Host::send_window_op(const WindowRef& window, WindowOp op) {
     if (!window) return make_error("the window is gone");
     return queue_.send(window, std::move(op));
-}
-
-Result<WindowOpReply> Host::apply(WindowEntry& entry, const WindowOp& op) {
-    GtkWindow* w = entry.window;
-    switch (op.kind) {
-        case WindowOpKind::Show: gtk_widget_show(GTK_WIDGET(w)); break;
-        case WindowOpKind::Hide: gtk_widget_hide(GTK_WIDGET(w)); break;
-        case WindowOpKind::Close: request_close(entry); break;
-        case WindowOpKind::SetFocus: gtk_window_present_with_time(w, GDK_CURRENT_TIME); break;
-        case WindowOpKind::Minimize: gtk_window_iconify(w); break;
-        case WindowOpKind::Maximize: gtk_window_maximize(w); break;
-        case WindowOpKind::Unmaximize: gtk_window_unmaximize(w); break;
-        case WindowOpKind::IsMaximized: return WindowOpReply{gtk_window_is_maximized(w) != FALSE};
-        case WindowOpKind::SetTitle: gtk_window_set_title(w, op.title.c_str()); break;
-        case WindowOpKind::SetDecorations: gtk_window_set_decorated(w, op.flag); break;
-    }
-    return WindowOpReply{};
-}
-
-void Host::request_close(WindowEntry& entry) {
-    if (entry.destroyed) return;
-    if (events_.window_listens(entry.label(), kCloseRequestedEvent)) {
-        emit_to(entry.label(), kCloseRequestedEvent, nullptr);
-        return;
-    }
-    destroy_window(entry);
-}
-
-void Host::destroy_window(WindowEntry& entry) {
-    if (entry.destroyed) return;
-    gtk_widget_destroy(GTK_WIDGET(entry.window));  // "destroy" reaches on_window_destroyed
-}
-
-void Host::on_window_destroyed(WindowEntry& entry) {
-    if (entry.destroyed) return;
-    entry.destroyed = true;
-    entry.link->close();
-    events_.forget_view(entry.link->id());
-    bool any_left = false;
-    for (const auto& w : windows_) any_left = any_left || !w->destroyed;
-    if (!any_left) quit();
-}
-
-void Host::on_page_committed(WindowEntry& entry) {
-    entry.link->next_page();
-    events_.forget_view(entry.link->id());
-}
-
-Result<void> Host::emit(std::string_view event, const Json& payload) {
-    if (!valid_event_name(event)) return make_error("invalid event name: " + repair_utf8(event));
-    events_.emit_native(event, payload);
-    deliver(events_.page_listeners(event, std::nullopt), event, to_json_text(payload));
-    return ok();
-}
-
-void Host::emit_to(std::string_view window, std::string_view event, const Json& payload) {
-    events_.emit_native(event, payload);
-    deliver(events_.page_listeners(event, window), event, to_json_text(payload));
-}
-
-void Host::deliver(const std::vector<PageDelivery>& to, std::string_view event, const std::string& payload_json) {
-    for (const auto& d : to) {
-        post_to_ui([self = weak_from_this(), d, script = event_script(event, d, payload_json)] {
-            auto host = self.lock();
-            if (!host) return;
-            for (const auto& w : host->windows_) {
-                if (w->link->id() != d.view) continue;
-                if (w->link->shows(d.page)) {
-                    webkit_web_view_evaluate_javascript(w->view, script.c_str(), static_cast<gssize>(script.size()),
-                                                        nullptr, nullptr, nullptr, nullptr, nullptr);
-                }
-                return;
-            }
-        });
-    }
-}
-
-Result<std::filesystem::path> Host::app_data_dir() {
-    std::filesystem::path base;
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || *home != '/') {
-            const passwd* pw = getpwuid(geteuid());
-            home = pw ? pw->pw_dir : nullptr;
-        }
-        if (!home || *home != '/') return make_error("cannot find the home folder");
-        base = std::filesystem::path(home) / ".local" / "share";
-    }
-    return base / context_.identity.identifier;
-}
-
-Result<std::filesystem::path> Host::resource_dir() {
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return make_error("cannot find the running executable: " + ec.message());
-    return exe.parent_path();
-}
-
-void Host::quit() {
-    if (quitting_) return;
-    quitting_ = true;
-    for (const auto& w : windows_) {
-        if (!w->destroyed) gtk_widget_destroy(GTK_WIDGET(w->window));
-    }
-    // Dropping the context ends WebKit's child processes, which write web storage out as they go.
-    g_clear_object(&web_context_);
-    g_clear_object(&data_manager_);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    auto* until = new std::chrono::steady_clock::time_point(deadline);
-    g_timeout_add_full(
-        G_PRIORITY_DEFAULT, 10,
-        [](gpointer data) -> gboolean {
-            const auto& end = *static_cast<std::chrono::steady_clock::time_point*>(data);
-            if (has_child_processes() && std::chrono::steady_clock::now() < end) return G_SOURCE_CONTINUE;
-            gtk_main_quit();
-            return G_SOURCE_REMOVE;
-        },
-        until, [](gpointer data) { delete static_cast<std::chrono::steady_clock::time_point*>(data); });
 }
 
 namespace {

@@ -54,6 +54,9 @@ struct WindowEntry final : Window {
 // Runs a job on the UI thread later; any thread.
 void post_to_ui(std::function<void()> job);
 
+// Writes the message on standard error and ends the process with exit code 101.
+[[noreturn]] void fatal(const std::string& message);
+
 class Host final : public AppHandle, public std::enable_shared_from_this<Host> {
 public:
     Host(Context context, std::unique_ptr<Builder::Parts> parts);
@@ -84,7 +87,7 @@ public:
     std::shared_ptr<WindowEntry> entry_by_label(std::string_view label) const;
     std::shared_ptr<WindowEntry> shared(const WindowEntry& entry) const;
 
-    // From the views.
+    // From the views: command_channel.cpp, windows.cpp, asset_scheme.cpp.
     void on_view_message(WindowEntry& entry, JSCValue* value, WebKitScriptMessageReply* reply);
     void on_page_committed(WindowEntry& entry);
     void on_window_destroyed(WindowEntry& entry);
@@ -99,9 +102,9 @@ public:
 
 private:
     void start();  // first thing the loop does: windows, then the setup hook
-    std::shared_ptr<WindowEntry> create_window(const WindowConfig& config);
+    std::shared_ptr<WindowEntry> create_window(const WindowConfig& config);  // windows.cpp
     void register_commands();
-    void quit();
+    void quit();  // shutdown.cpp
     void deliver(const std::vector<PageDelivery>& to, std::string_view event, const std::string& payload_json);
 
     Context context_;
@@ -118,6 +121,9 @@ private:
     bool automation_ = false;
     bool quitting_ = false;
 };
+
+// The bridge script for a page of the window with this label.
+std::string bridge_script(const std::string& label);
 
 // Builds the web view of one window: its own content manager with the bridge script and the
 // message channel, the frameless drag and resize handling.

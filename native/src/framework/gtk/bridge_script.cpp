@@ -1,0 +1,70 @@
+// The one script put into every page of our origin: the bridge object the front end calls
+// commands through, and the drag regions of a frameless window.
+#include "framework/gtk/host.h"
+#include "framework/json.h"
+
+namespace fw::gtk {
+namespace {
+
+// The only script put into a page: the bridge object, and the drag regions of a frameless window.
+constexpr std::string_view kBridgeScript = R"JS((function () {
+  if (window.top !== window || location.origin !== ORIGIN) return;
+  var channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.CHANNEL;
+  if (!channel) return;
+  var label = LABEL;
+  function base64(bytes) {
+    var text = '';
+    for (var i = 0; i < bytes.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return btoa(text);
+  }
+  var bridge = {
+    windowLabel: label,
+    onEvent: null,
+    post: function (m) {
+      var wire = { cmd: String(m.cmd), headers: m.headers || {} };
+      if (m.payload instanceof Uint8Array) wire.bytes = base64(m.payload);
+      else wire.payload = JSON.stringify(m.payload === undefined ? {} : m.payload);
+      return channel.postMessage(wire).catch(function (e) {
+        throw e && typeof e.message === 'string' ? e.message : String(e);
+      });
+    },
+  };
+  Object.defineProperty(window, '__TIKLON_BRIDGE__', { value: bridge });
+
+  function region(el) {
+    for (; el && el.nodeType === 1; el = el.parentElement) {
+      var style = getComputedStyle(el);
+      var r = style.getPropertyValue('-webkit-app-region') || style.getPropertyValue('app-region');
+      if (r === 'no-drag' || el.classList.contains('no-drag')) return false;
+      if (r === 'drag' || el.classList.contains('drag')) return true;
+    }
+    return false;
+  }
+  window.addEventListener('mousedown', function (e) {
+    if (e.button !== 0 || !region(e.target)) return;
+    var twice = e.detail === 2;
+    if (twice) e.preventDefault();
+    bridge.post({ cmd: twice ? 'plugin:window|toggle_maximize' : 'plugin:window|start_dragging', payload: { label: label } })
+      .catch(function () {});
+  }, true);
+})();)JS";
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string bridge_script(const std::string& label) {
+    std::string script(kBridgeScript);
+    script = replace_all(std::move(script), "ORIGIN", json_string_literal(kOrigin));
+    script = replace_all(std::move(script), "CHANNEL", kChannel);
+    return replace_all(std::move(script), "LABEL", json_string_literal(label));
+}
+
+}  // namespace fw::gtk

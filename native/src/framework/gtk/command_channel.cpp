@@ -1,0 +1,131 @@
+// The command channel: a page's message becomes a command call, and its answer goes back to the
+// page that asked, on the UI thread.
+#include "framework/gtk/host.h"
+#include "framework/json.h"
+
+namespace fw::gtk {
+namespace {
+
+bool from_our_origin(WebKitWebView* view) {
+    const char* uri = webkit_web_view_get_uri(view);
+    if (!uri) return false;
+    std::string_view u(uri);
+    return u == kOrigin || (u.starts_with(kOrigin) && u.size() > kOrigin.size() && u[kOrigin.size()] == '/');
+}
+
+std::string js_string(JSCValue* value) {
+    if (!value || !jsc_value_is_string(value)) return {};
+    char* text = jsc_value_to_string(value);
+    std::string out = text ? text : "";
+    g_free(text);
+    return out;
+}
+
+// A JSC property, released when done.
+struct Property {
+    Property(JSCValue* object, const char* name) : value(jsc_value_object_get_property(object, name)) {}
+    ~Property() { g_clear_object(&value); }
+    Property(const Property&) = delete;
+    Property& operator=(const Property&) = delete;
+    bool defined() const { return value && !jsc_value_is_undefined(value) && !jsc_value_is_null(value); }
+    JSCValue* value;
+};
+
+// What a page's call needs to be answered later, kept until the answer has gone (UI thread).
+struct PendingReply {
+    PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
+        : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
+    ~PendingReply() {
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(context);
+    }
+    PendingReply(const PendingReply&) = delete;
+    PendingReply& operator=(const PendingReply&) = delete;
+
+    void answer(bool success, const std::string& json_text) {
+        if (success) {
+            JSCValue* value = jsc_value_new_from_json(context, json_text.c_str());
+            if (value) {
+                webkit_script_message_reply_return_value(reply, value);
+                g_object_unref(value);
+                return;
+            }
+            webkit_script_message_reply_return_error_message(reply, "the answer is not valid JSON");
+            return;
+        }
+        // Failures travel as a JSON string; the page gets the plain text.
+        auto parsed = parse_json(json_text);
+        std::string text = parsed && parsed->is_string() ? parsed->get<std::string>() : json_text;
+        webkit_script_message_reply_return_error_message(reply, text.c_str());
+    }
+
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+};
+
+void reply_now(WebKitScriptMessageReply* reply, const std::string& error) {
+    webkit_script_message_reply_return_error_message(reply, error.c_str());
+}
+
+}  // namespace
+
+void Host::on_view_message(WindowEntry& entry, JSCValue* value, WebKitScriptMessageReply* reply) {
+    if (!value || !jsc_value_is_object(value)) {
+        reply_now(reply, "invalid command message");
+        return;
+    }
+    Property cmd(value, "cmd");
+    const std::string name = repair_utf8(js_string(cmd.value));
+    if (!from_our_origin(entry.view)) {
+        reply_now(reply, "Command " + name + " not allowed from this page");
+        return;
+    }
+
+    CommandBody body = Json::object();
+    Property bytes(value, "bytes");
+    Property payload(value, "payload");
+    if (bytes.defined()) {
+        // Typed arrays do not survive the channel: the bridge sends raw bodies as base64.
+        if (!jsc_value_is_string(bytes.value)) {
+            reply_now(reply, "invalid args for command " + name + ": the body is not base64 text");
+            return;
+        }
+        std::string text = js_string(bytes.value);
+        gsize size = 0;
+        guchar* data = g_base64_decode_inplace(text.data(), &size);
+        body = Bytes(data, data + size);
+    } else if (payload.defined()) {
+        auto parsed = parse_json(js_string(payload.value));
+        if (!parsed) {
+            reply_now(reply, "invalid args for command " + name + ": " + parsed.error());
+            return;
+        }
+        body = std::move(*parsed);
+    }
+
+    std::map<std::string, std::string> headers;
+    Property header_object(value, "headers");
+    if (header_object.defined() && jsc_value_is_object(header_object.value)) {
+        if (gchar** names = jsc_value_object_enumerate_properties(header_object.value)) {
+            for (gchar** n = names; *n; ++n) {
+                Property v(header_object.value, *n);
+                if (v.value && jsc_value_is_string(v.value)) headers.emplace(*n, js_string(v.value));
+            }
+            g_strfreev(names);
+        }
+    }
+
+    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+    auto sink = std::make_shared<PageAnswerSink>(
+        post_to_ui, entry.link, entry.link->page(),
+        [pending](bool success, std::string text) { pending->answer(success, text); });
+    CommandCall call{name,
+                     std::move(body),
+                     shared_from_this(),
+                     shared(entry),
+                     std::make_shared<Responder>(name, std::move(sink)),
+                     std::move(headers)};
+    router_.route(call, true);
+}
+
+}  // namespace fw::gtk

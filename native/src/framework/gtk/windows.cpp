@@ -1,0 +1,169 @@
+// Creating the manifest's windows and carrying out window operations on them.
+#include "framework/gtk/host.h"
+
+namespace fw::gtk {
+namespace {
+
+// Tells the page when its window's size or maximised state has changed.
+void notify_size(WindowEntry& e) {
+    int w = 0, h = 0;
+    gtk_window_get_size(e.window, &w, &h);
+    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(e.window));
+    const bool maximized = gtk_window_is_maximized(e.window);
+    if (w * scale == e.last_width && h * scale == e.last_height && maximized == e.last_maximized) return;
+    e.last_width = w * scale;
+    e.last_height = h * scale;
+    e.last_maximized = maximized;
+    e.host->emit_to(e.label(), kResizedEvent, Json{{"width", e.last_width}, {"height", e.last_height}});
+}
+
+}  // namespace
+
+std::shared_ptr<WindowEntry> Host::create_window(const WindowConfig& config) {
+    auto entry = std::make_shared<WindowEntry>();
+    entry->config = config;
+    entry->host = this;
+    entry->link = std::make_shared<ViewLink>(next_view_id_++);
+
+    auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    if (!window) fatal("cannot create the window " + config.label);
+    entry->window = window;
+    gtk_window_set_title(window, config.title.c_str());
+    gtk_window_set_default_size(window, static_cast<int>(config.width), static_cast<int>(config.height));
+    GdkGeometry geometry{};
+    int hints = 0;
+    if (config.min_width || config.min_height) {
+        geometry.min_width = static_cast<int>(config.min_width.value_or(0));
+        geometry.min_height = static_cast<int>(config.min_height.value_or(0));
+        hints |= GDK_HINT_MIN_SIZE;
+    }
+    if (config.max_width || config.max_height) {
+        geometry.max_width = static_cast<int>(config.max_width.value_or(G_MAXSHORT));
+        geometry.max_height = static_cast<int>(config.max_height.value_or(G_MAXSHORT));
+        hints |= GDK_HINT_MAX_SIZE;
+    }
+    if (hints) gtk_window_set_geometry_hints(window, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+    gtk_window_set_resizable(window, config.resizable);
+    gtk_window_set_decorated(window, config.decorations);
+    gtk_window_set_keep_above(window, config.always_on_top);
+    gtk_window_set_skip_taskbar_hint(window, config.skip_taskbar);
+    gtk_window_set_focus_on_map(window, config.focus);
+    gtk_window_set_deletable(window, config.closable);
+    if (config.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    if (config.x && config.y) gtk_window_move(window, static_cast<int>(*config.x), static_cast<int>(*config.y));
+    if (config.transparent) {
+        GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(window));
+        if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(GTK_WIDGET(window), rgba);
+        gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
+    }
+    if (context_.icon.width && context_.icon.rgba.size() >= std::size_t(context_.icon.width) * context_.icon.height * 4) {
+        // The pixbuf only borrows the constant icon data.
+        GdkPixbuf* icon = gdk_pixbuf_new_from_data(context_.icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                   static_cast<int>(context_.icon.width),
+                                                   static_cast<int>(context_.icon.height),
+                                                   static_cast<int>(context_.icon.width * 4), nullptr, nullptr);
+        gtk_window_set_icon(window, icon);
+        g_object_unref(icon);
+    }
+
+    entry->view = create_view(*this, *entry);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(entry->view));
+    gtk_widget_show(GTK_WIDGET(entry->view));
+
+    g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+                         auto* e = static_cast<WindowEntry*>(data);
+                         // The page hears the request and closes the window itself, or keeps it.
+                         if (e->host->events().window_listens(e->label(), kCloseRequestedEvent)) {
+                             e->host->emit_to(e->label(), kCloseRequestedEvent, nullptr);
+                             return TRUE;
+                         }
+                         return FALSE;
+                     }),
+                     entry.get());
+    g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                         auto* e = static_cast<WindowEntry*>(data);
+                         e->host->on_window_destroyed(*e);
+                     }),
+                     entry.get());
+    // Size from the allocation GTK has just made; the state once GTK has taken it in.
+    g_signal_connect_data(window, "size-allocate", G_CALLBACK(+[](WindowEntry* e, GdkRectangle*) { notify_size(*e); }),
+                          entry.get(), nullptr, static_cast<GConnectFlags>(G_CONNECT_AFTER | G_CONNECT_SWAPPED));
+    g_signal_connect_swapped(window, "window-state-event", G_CALLBACK(+[](WindowEntry* e, GdkEvent*) -> gboolean {
+                                 post_to_ui([host = e->host->weak_from_this(), label = e->label()] {
+                                     auto h = host.lock();
+                                     if (auto found = h ? h->entry_by_label(label) : nullptr) notify_size(*found);
+                                 });
+                                 return FALSE;
+                             }),
+                             entry.get());
+
+    if (config.maximized) gtk_window_maximize(window);
+    if (config.fullscreen) gtk_window_fullscreen(window);
+
+    const std::string path = config.url.starts_with("/") ? config.url : "/" + config.url;
+    webkit_web_view_load_uri(entry->view, (std::string(kOrigin) + path).c_str());
+    if (config.visible) gtk_widget_show(GTK_WIDGET(window));
+    return entry;
+}
+
+std::shared_ptr<WindowEntry> Host::entry_by_label(std::string_view label) const {
+    for (const auto& w : windows_) {
+        if (!w->destroyed && w->label() == label) return w;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<WindowEntry> Host::shared(const WindowEntry& entry) const {
+    for (const auto& w : windows_) {
+        if (w.get() == &entry) return w;
+    }
+    return nullptr;
+}
+
+Result<WindowOpReply> Host::apply(WindowEntry& entry, const WindowOp& op) {
+    GtkWindow* w = entry.window;
+    switch (op.kind) {
+        case WindowOpKind::Show: gtk_widget_show(GTK_WIDGET(w)); break;
+        case WindowOpKind::Hide: gtk_widget_hide(GTK_WIDGET(w)); break;
+        case WindowOpKind::Close: request_close(entry); break;
+        case WindowOpKind::SetFocus: gtk_window_present_with_time(w, GDK_CURRENT_TIME); break;
+        case WindowOpKind::Minimize: gtk_window_iconify(w); break;
+        case WindowOpKind::Maximize: gtk_window_maximize(w); break;
+        case WindowOpKind::Unmaximize: gtk_window_unmaximize(w); break;
+        case WindowOpKind::IsMaximized: return WindowOpReply{gtk_window_is_maximized(w) != FALSE};
+        case WindowOpKind::SetTitle: gtk_window_set_title(w, op.title.c_str()); break;
+        case WindowOpKind::SetDecorations: gtk_window_set_decorated(w, op.flag); break;
+    }
+    return WindowOpReply{};
+}
+
+void Host::request_close(WindowEntry& entry) {
+    if (entry.destroyed) return;
+    if (events_.window_listens(entry.label(), kCloseRequestedEvent)) {
+        emit_to(entry.label(), kCloseRequestedEvent, nullptr);
+        return;
+    }
+    destroy_window(entry);
+}
+
+void Host::destroy_window(WindowEntry& entry) {
+    if (entry.destroyed) return;
+    gtk_widget_destroy(GTK_WIDGET(entry.window));  // "destroy" reaches on_window_destroyed
+}
+
+void Host::on_window_destroyed(WindowEntry& entry) {
+    if (entry.destroyed) return;
+    entry.destroyed = true;
+    entry.link->close();
+    events_.forget_view(entry.link->id());
+    bool any_left = false;
+    for (const auto& w : windows_) any_left = any_left || !w->destroyed;
+    if (!any_left) quit();
+}
+
+void Host::on_page_committed(WindowEntry& entry) {
+    entry.link->next_page();
+    events_.forget_view(entry.link->id());
+}
+
+}  // namespace fw::gtk
