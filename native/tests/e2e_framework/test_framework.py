@@ -500,8 +500,11 @@ def case_manifest_close(c):
         check(time.monotonic() < deadline, "main did not close")
         time.sleep(0.1)
     d.switch_to_title(PROGRAM_SPLASH)
-    stored = d.script("return localStorage.getItem('tiklon.labelSettings')")
-    check(stored, "label settings stored on the way out")
+    # The splash's web process hears of main's write asynchronously, after main may already be gone.
+    try:
+        d.wait_for("return localStorage.getItem('tiklon.labelSettings')", 5)
+    except WebDriverError:
+        check(False, "label settings stored on the way out")
 
 
 def case_program_starts(c):
