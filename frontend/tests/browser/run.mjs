@@ -7,6 +7,7 @@
 // its own and `t` with:
 //   t.baseUrl                      the server's origin, e.g. http://127.0.0.1:40123
 //   t.context                      the test's playwright BrowserContext (1200 × 800 viewport)
+//   t.fixtureUrl(name)             path of a fixture page (fixtures/<name>.html), for t.openPage
 //   t.openPage(path, options)      a new page at `path` (default "/"); options:
 //        bridge: true | { windowLabel, handlers }   install the fake native bridge (fakeBridge.mjs)
 //        storage: { key: value }                     local storage set before the app first loads
@@ -14,11 +15,13 @@
 //        beforeLoad: async (page) => {}               runs after set-up, before the page loads
 // An uncaught exception in any of the test's pages fails the test.
 // BROWSER_TEST_JOBS (default 2) tests run at once; BROWSER_TEST_TIMEOUT_MS (default 30000) ends a hung one.
-import { existsSync, readdirSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 import { installFakeBridge } from './fakeBridge.mjs';
+import { FIXTURES_PATH, buildFixtures } from './fixtures/build.mjs';
 import { BLANK_PATH, startServer } from './server.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -59,6 +62,7 @@ function testHandle(context, baseUrl, pageErrors) {
   return {
     baseUrl,
     context,
+    fixtureUrl: (name) => `${FIXTURES_PATH}${name}.html`,
     async openPage(path = '/', { bridge, storage, beforeLoad } = {}) {
       const page = await context.newPage();
       page.on('pageerror', (e) => pageErrors.push(e));
@@ -110,10 +114,15 @@ async function main() {
     console.log(`FAIL ${b.title}\n${b.error?.stack ?? b.error}`);
   }
 
-  const server = await startServer(dist);
-  // launch() gives every run a fresh temporary profile (its own --user-data-dir) and removes it.
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
+  // Views mounted alone (fixtures/*.html), built fresh for each run and never into dist.
+  const fixtures = mkdtempSync(join(tmpdir(), 'tiklon-fixtures-'));
+  let server;
+  let browser;
   try {
+    await buildFixtures(fixtures);
+    server = await startServer(dist, { [FIXTURES_PATH]: fixtures });
+    // launch() gives every run a fresh temporary profile (its own --user-data-dir) and removes it.
+    browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
     const queue = [...found];
     const worker = async () => {
       for (let test = queue.shift(); test; test = queue.shift()) {
@@ -131,8 +140,9 @@ async function main() {
     };
     await Promise.all(Array.from({ length: Math.min(jobs, found.length) }, worker));
   } finally {
-    await browser.close().catch(() => {});
-    await server.close();
+    await browser?.close().catch(() => {});
+    await server?.close();
+    rmSync(fixtures, { recursive: true, force: true });
   }
   console.log(`browser: ${passed} passed, ${failed} failed`);
   return failed ? 1 : 0;

@@ -33,12 +33,16 @@ async function fileAt(root, urlPath) {
   }
 }
 
-/** Starts the server on a free port; resolves with { url, close }. */
-export async function startServer(root) {
+/**
+ * Starts the server on a free port; resolves with { url, close }. `mounts` serves further folders under
+ * path prefixes ending in "/", e.g. { '/__fixtures/': dir }.
+ */
+export async function startServer(root, mounts = {}) {
   root = normalize(root);
   const server = createServer(async (req, res) => {
     try {
       const urlPath = new URL(req.url, 'http://127.0.0.1').pathname;
+      const mount = Object.keys(mounts).find((prefix) => urlPath.startsWith(prefix));
       if (req.method !== 'GET' && req.method !== 'HEAD') {
         res.writeHead(405).end();
         return;
@@ -47,8 +51,12 @@ export async function startServer(root) {
         res.writeHead(200, { 'content-type': TYPES['.html'] }).end('<!doctype html><title>blank</title>');
         return;
       }
-      let path = await fileAt(root, urlPath === '/' ? '/index.html' : urlPath);
-      if (!path && extname(urlPath) === '') path = join(root, 'index.html');
+      let path;
+      if (mount) path = await fileAt(normalize(mounts[mount]), urlPath.slice(mount.length - 1));
+      else {
+        path = await fileAt(root, urlPath === '/' ? '/index.html' : urlPath);
+        if (!path && extname(urlPath) === '') path = join(root, 'index.html');
+      }
       if (!path) {
         res.writeHead(404, { 'content-type': TYPES['.txt'] }).end('not found');
         return;
