@@ -1,0 +1,81 @@
+// One typed function per native command the page calls. Each resolves with the command's answer and
+// rejects with its error text as a plain string (see `invoke`), so callers can tell the label store's
+// own texts ("Label not found") from errors of the page.
+
+import { invoke } from './index';
+
+// ---- label store ---------------------------------------------------------------------------------
+
+/** A new row; every field is required. Sizes and margin in mm; `thumbnail_base64` a PNG data URL or "". */
+export interface SaveLabelArgs {
+  name: string;
+  description: string;
+  /** Exactly 10 ASCII characters, not yet stored. */
+  key: string;
+  width: number;
+  height: number;
+  shape_type: string;
+  margin: number;
+  json: string;
+  thumbnail_base64: string;
+}
+
+/** The fields of a row that an update replaces; the key and creation time stay. */
+export interface UpdateLabelArgs extends Omit<SaveLabelArgs, 'key'> {
+  id: number;
+}
+
+export interface ListLabelsArgs {
+  /** Matched in name and description; null or blank for every row. */
+  keyword: string | null;
+  offset: number;
+  limit: number;
+}
+
+/** One row of a page as the store sends it: [id, name, description, key, width, height, thumbnail_base64, created_at]. */
+export type LabelListRow = [number, string, string, string, number, number, string, string];
+
+/** A page of rows, newest created first, and the number of rows matching the filter. */
+export type LabelPage = [rows: LabelListRow[], total: number];
+
+/** One full row (members in this order: id, the fields of `SaveLabelArgs`, created_at, updated_at). */
+export interface StoredLabel extends SaveLabelArgs {
+  id: number;
+  created_at: string;
+  updated_at: string;
+}
+
+/** A row's design as `get_label` answers it: [name, description, key, width, height, json]. */
+export type LabelDesignRow = [string, string, string, number, number, string];
+
+/** The store's answer when no row has the key or id asked for. */
+export const LABEL_NOT_FOUND = 'Label not found';
+
+/** Inserts a row; resolves with its id. */
+export function saveLabel(args: SaveLabelArgs): Promise<number> {
+  return invoke<number>('save_label', { args: { ...args } });
+}
+
+/** Updates the row of `args.id`; resolves also when no row has that id (nothing is then stored). */
+export function updateLabel(args: UpdateLabelArgs): Promise<null> {
+  return invoke<null>('update_label', { args: { ...args } });
+}
+
+export function listLabels(args: ListLabelsArgs): Promise<LabelPage> {
+  return invoke<LabelPage>('list_labels', { args: { ...args } });
+}
+
+/** Rejects with `LABEL_NOT_FOUND` when no row has the id. */
+export function getLabel(id: number): Promise<LabelDesignRow> {
+  return invoke<LabelDesignRow>('get_label', { id });
+}
+
+/** Rejects with `LABEL_NOT_FOUND` when no row has the key. */
+export function getLabelByKey(key: string): Promise<StoredLabel> {
+  return invoke<StoredLabel>('get_label_by_key', { key });
+}
+
+/** Resolves also when no row had the id. */
+export function deleteLabel(id: number): Promise<null> {
+  return invoke<null>('delete_label', { id });
+}
