@@ -71,6 +71,8 @@ export const tests = {
       focusInPanel: true,
     });
 
+    await page.click('#printer');
+    await page.click('[role="option"]:has-text("Shipping Zebra")');
     await page.check('input[value="Sheet"]');
     await page.click('button[aria-label="Increase"]');
     await page.click('button[aria-label="Increase"]');
@@ -80,6 +82,7 @@ export const tests = {
     assert.equal(await activeId(page), 'open-settings', 'the focus goes back to the opener');
 
     await page.click('#open-settings');
+    assert.equal(await page.textContent('#printer'), 'Shipping Zebra');
     assert.ok(await page.isChecked('input[value="Sheet"]'));
     assert.equal(await page.inputValue('#copies'), '3');
   },
@@ -163,6 +166,11 @@ export const tests = {
     await page.keyboard.press('Escape');
     assert.equal(await dialogs(page).count(), 1);
     assert.equal(await page.textContent('[role="dialog"] h3'), 'Sample Settings');
+
+    await page.click('#printer');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.locator('[role="listbox"]').count(), 0);
+    assert.equal(await dialogs(page).count(), 1, 'Escape on an open list closes the list only');
 
     await page.click('text=Fail');
     await page.waitForSelector('.swal2-popup');
