@@ -3,6 +3,7 @@
 #include <string>
 
 #include "printing/image.h"
+#include "printing/image_rows.h"
 
 namespace tiklon::printing {
 namespace {
@@ -93,16 +94,20 @@ std::string encode_base64(const std::uint8_t* data, std::size_t size) {
     return out;
 }
 
-fw::Result<Image> decode_base64_image(std::string_view image_text) {
+fw::Result<Image> decode_base64_image(std::string_view image_text, DecodeOptions options) {
     const auto comma = image_text.find(',');
     if (comma == std::string_view::npos) return fw::make_error("Invalid base64 image data");
     auto piece = image_text.substr(comma + 1);
     piece = piece.substr(0, piece.find(','));
     if (piece.empty()) return fw::make_error("Invalid base64 image data");
 
+    // The file's bytes are held while it decodes: they count against the decode's budget.
+    MemoryBudget budget;
+    const std::uint64_t file_size = piece.size() / 4 * 3 + 3;
+    if (!budget.take(file_size)) return fw::make_error(std::string("Image Load Error: ") + kTooLargeToDecode);
     auto bytes = decode_base64(piece);
     if (!bytes) return fw::make_error("Base64 Decode Error: " + bytes.error());
-    auto image = load_image_from_memory(bytes->data(), bytes->size());
+    auto image = load_image(*bytes, options, budget);
     if (!image) return fw::make_error("Image Load Error: " + image.error());
     return image;
 }

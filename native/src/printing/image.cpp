@@ -3,37 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <memory>
-#include <string>
-
-#include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
 
 namespace tiklon::printing {
 namespace {
-
-// A decoded image may take at most this much memory.
-constexpr std::uint64_t kMaxDecodedBytes = 512ull << 20;
-
-bool starts_with(const std::uint8_t* data, std::size_t size, std::string_view magic) {
-    return size >= magic.size() && std::memcmp(data, magic.data(), magic.size()) == 0;
-}
-
-// The formats built into the decoder, by their signatures.
-bool has_known_signature(const std::uint8_t* data, std::size_t size) {
-    return starts_with(data, size, "\x89PNG\r\n\x1a\n") ||
-           starts_with(data, size, "\xFF\xD8\xFF") || starts_with(data, size, "GIF87a") ||
-           starts_with(data, size, "GIF89a") || starts_with(data, size, "BM");
-}
-
-ColorType color_type_for(int channels) {
-    switch (channels) {
-        case 1: return ColorType::L8;
-        case 2: return ColorType::La8;
-        case 3: return ColorType::Rgb8;
-        default: return ColorType::Rgba8;
-    }
-}
 
 std::uint8_t luma(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     return static_cast<std::uint8_t>((2126 * r + 7152 * g + 722 * b) / 10000);
@@ -51,41 +23,19 @@ std::size_t channel_count(ColorType type) noexcept {
     return 4;
 }
 
-fw::Result<Image> load_image_from_memory(const std::uint8_t* data, std::size_t size) {
-    if (!has_known_signature(data, size) || size > std::numeric_limits<int>::max()) {
-        return fw::make_error("The image format could not be determined");
+void pixels_to_luma8(const std::uint8_t* p, ColorType type, std::size_t count, std::uint8_t* grey) {
+    const std::size_t step = channel_count(type);
+    if (type == ColorType::L8 || type == ColorType::La8) {
+        for (std::size_t i = 0; i < count; ++i) grey[i] = p[i * step];
+    } else {
+        for (std::size_t i = 0; i < count; ++i, p += step) grey[i] = luma(p[0], p[1], p[2]);
     }
-    const int len = static_cast<int>(size);
-    int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(data, len, &w, &h, &channels)) {
-        return fw::make_error(stbi_failure_reason());
-    }
-    if (static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) * channels >
-        kMaxDecodedBytes) {
-        return fw::make_error("The image is too large to decode");
-    }
-    std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-        stbi_load_from_memory(data, len, &w, &h, &channels, 0), stbi_image_free);
-    if (!pixels) return fw::make_error(stbi_failure_reason());
-
-    Image image;
-    image.width = static_cast<std::uint32_t>(w);
-    image.height = static_cast<std::uint32_t>(h);
-    image.color = color_type_for(channels);
-    image.pixels.assign(pixels.get(), pixels.get() + std::size_t(w) * std::size_t(h) * channels);
-    return image;
 }
 
 std::vector<std::uint8_t> image_to_luma8(const Image& image) {
     const std::size_t n = std::size_t(image.width) * image.height;
-    const std::size_t step = channel_count(image.color);
-    const std::uint8_t* p = image.pixels.data();
     std::vector<std::uint8_t> grey(n);
-    if (image.color == ColorType::L8 || image.color == ColorType::La8) {
-        for (std::size_t i = 0; i < n; ++i) grey[i] = p[i * step];
-    } else {
-        for (std::size_t i = 0; i < n; ++i, p += step) grey[i] = luma(p[0], p[1], p[2]);
-    }
+    pixels_to_luma8(image.pixels.data(), image.color, n, grey.data());
     return grey;
 }
 
@@ -124,28 +74,6 @@ Image rotate_image_cw90(const Image& image) {
     return turned;
 }
 
-fw::Result<std::vector<std::uint8_t>> encode_png(const Image& image) {
-    const auto comp = static_cast<int>(channel_count(image.color));
-    if (image.width == 0 || image.height == 0) {
-        return fw::make_error("Image has no pixels to encode");
-    }
-    if (image.width > std::uint32_t(std::numeric_limits<int>::max()) / comp ||
-        image.height > std::uint32_t(std::numeric_limits<int>::max())) {
-        return fw::make_error("Image is too large to encode as PNG");
-    }
-    std::vector<std::uint8_t> out;
-    const int ok = stbi_write_png_to_func(
-        [](void* context, void* bytes, int size) {
-            auto* sink = static_cast<std::vector<std::uint8_t>*>(context);
-            auto* first = static_cast<const std::uint8_t*>(bytes);
-            sink->insert(sink->end(), first, first + size);
-        },
-        &out, static_cast<int>(image.width), static_cast<int>(image.height), comp,
-        image.pixels.data(), static_cast<int>(image.width) * comp);
-    if (!ok) return fw::make_error("PNG encoding failed");
-    return out;
-}
-
 std::int32_t mm_to_dots(double mm, std::int32_t dpi) noexcept {
     const double d = std::round((mm / 25.4) * dpi);
     if (std::isnan(d)) return 0;
@@ -159,23 +87,22 @@ std::int32_t mm_to_dots(double mm, std::int32_t dpi) noexcept {
 }
 
 MonochromeBitmap image_to_monochrome_rows(const Image& image, bool invert) {
-    const std::vector<std::uint8_t> grey = image_to_luma8(image);
     const std::uint64_t w = image.width;
     MonochromeBitmap bitmap;
     bitmap.bytes_per_row = (w + 7) / 8;
     bitmap.rows = image.height;
     bitmap.data.assign(bitmap.bytes_per_row * bitmap.rows, 0);
+    if (w == 0) return bitmap;
     const std::uint8_t padding_mask =
         invert && w % 8 != 0 ? static_cast<std::uint8_t>((1u << (8 - w % 8)) - 1) : 0;
-    for (std::uint64_t y = 0; y < bitmap.rows; ++y) {
+    for_each_grey_row(image, [&](std::uint32_t y, const std::uint8_t* grey) {
         std::uint8_t* row = bitmap.data.data() + y * bitmap.bytes_per_row;
-        const std::uint8_t* src = grey.data() + y * w;
         for (std::uint64_t x = 0; x < w; ++x) {
-            const bool dark = src[x] < 128;
+            const bool dark = grey[x] < 128;
             if (dark != invert) row[x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
         }
         if (padding_mask) row[bitmap.bytes_per_row - 1] |= padding_mask;
-    }
+    });
     return bitmap;
 }
 

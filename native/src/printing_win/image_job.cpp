@@ -45,12 +45,18 @@ Image compose_page(const Image& image, std::uint32_t page_width, std::uint32_t p
     const std::uint32_t y0 = image.height < page_height ? (page_height - image.height) / 2 : 0;
     const std::uint32_t columns = std::min(image.width, page_width - x0);
     const std::uint32_t rows = std::min(image.height, page_height - y0);
-    const auto rgba = image_to_rgba8(image);
+    // Row by row from the image itself: no converted copy of it is made.
+    const std::size_t step = channel_count(image.color);
+    const bool grey = image.color == ColorType::L8 || image.color == ColorType::La8;
     for (std::uint32_t y = 0; y < rows; ++y) {
-        const std::uint8_t* from = rgba.data() + std::size_t{y} * image.width * 4;
+        const std::uint8_t* from = image.pixels.data() + std::size_t{y} * image.width * step;
         std::uint8_t* to = page.pixels.data() + (std::size_t{y0 + y} * page_width + x0) * 3;
-        for (std::uint32_t x = 0; x < columns; ++x) {
-            std::memcpy(to + std::size_t{x} * 3, from + std::size_t{x} * 4, 3);
+        for (std::uint32_t x = 0; x < columns; ++x, from += step, to += 3) {
+            if (grey) {
+                to[0] = to[1] = to[2] = from[0];
+            } else {
+                std::memcpy(to, from, 3);
+            }
         }
     }
     return page;
@@ -119,14 +125,12 @@ fw::Result<void> print_image_job(printsys::PrintSystem& system, const ImagePrint
     std::string name = cleaned_printer_name(request.printer_name);
     if (name.empty()) return fw::make_error("Printer name is empty");
 
-    auto image = decode_base64_image(request.image_base64);
+    const bool turn = request.rotate90.value_or(false);
+    auto image = decode_base64_image(request.image_base64, {PixelForm::Colour, turn});
     if (!image) return std::move(image).take_error();
     double width_mm = request.label_width_mm;
     double height_mm = request.label_height_mm;
-    if (request.rotate90.value_or(false)) {
-        *image = rotate_image_cw90(*image);
-        std::swap(width_mm, height_mm);
-    }
+    if (turn) std::swap(width_mm, height_mm);
 
     auto task = fw::rt::spawn_blocking_task(
         [&system, name = std::move(name), image = std::move(*image), width_mm, height_mm,

@@ -93,7 +93,6 @@ fw::Result<Stream> build_tspl_commands(const printing::Image& image, double labe
                                        std::int32_t print_depth) {
     const std::int32_t x = mm_to_dots(offset_x_mm, dpi);
     const std::int32_t y = mm_to_dots(offset_y_mm, dpi);
-    const std::vector<std::uint8_t> grey = printing::image_to_luma8(image);
     const std::uint64_t width = image.width, height = image.height;
     if (width == 0 || height == 0) return fw::make_error("Invalid image size");
 
@@ -101,14 +100,13 @@ fw::Result<Stream> build_tspl_commands(const printing::Image& image, double labe
     const std::uint64_t bytes_per_row = (width + 7) / 8;
     std::vector<std::uint8_t> rows(bytes_per_row * height, 0);
     const auto padding = static_cast<std::uint8_t>(width % 8 ? (1u << (8 - width % 8)) - 1 : 0);
-    for (std::uint64_t r = 0; r < height; ++r) {
+    printing::for_each_grey_row(image, [&](std::uint32_t r, const std::uint8_t* grey) {
         std::uint8_t* row = rows.data() + r * bytes_per_row;
-        const std::uint8_t* src = grey.data() + r * width;
         for (std::uint64_t c = 0; c < width; ++c) {
-            if (src[c] > 128) row[c / 8] |= static_cast<std::uint8_t>(0x80u >> (c % 8));
+            if (grey[c] > 128) row[c / 8] |= static_cast<std::uint8_t>(0x80u >> (c % 8));
         }
         row[bytes_per_row - 1] |= padding;
-    }
+    });
 
     Writer w(rows.size() + 256);
     w.text("SIZE ").mm(label_width_mm).text(" mm,").mm(label_height_mm).text(" mm").crlf();

@@ -92,15 +92,16 @@ fw::Result<void> print_label_protocol(const ProtocolPrintPayload& payload,
             copies, targets);
     }
 
-    auto image = printing::decode_base64_image(payload.image_data);
+    // Decoded once, straight into the form and the orientation the path prints: grey rows for
+    // the printer languages, the colours for the raster job.
+    const bool turn = payload.rotate90.value_or(false);
+    const printing::PixelForm form =
+        path == Path::Other ? printing::PixelForm::Colour : printing::PixelForm::Grey;
+    auto image = printing::decode_base64_image(payload.image_data, {form, turn});
     if (!image) return std::move(image).take_error();
     const std::int32_t depth = payload.print_depth.value_or(kDefaultPrintDepth);
-    const bool turn = payload.rotate90.value_or(false);
     Geometry g{payload.width, payload.height, payload.offset_x, payload.offset_y};
-    if (turn) {
-        *image = printing::rotate_image_cw90(*image);
-        g = Geometry{payload.height, payload.width, payload.offset_y, payload.offset_x};
-    }
+    if (turn) g = Geometry{payload.height, payload.width, payload.offset_y, payload.offset_x};
 
     if (path != Path::Other) {
         for (int i = 0; i < copies; ++i) {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <stb/stb_image_write.h>
 
 #include "printing/image.h"
+#include "printing/image_files.h"
 
 namespace tp = tiklon::printing;
 
@@ -130,19 +130,14 @@ TEST(DecodeBase64Image, ReadsOnlyThePieceBetweenTheFirstTwoCommas) {
 }
 
 TEST(DecodeBase64Image, RecognisesTheFormatFromTheContent) {
-    // A BMP sent under a PNG media type still prints.
-    const std::uint8_t rgb[] = {0, 0, 0, 255, 255, 255};
-    std::vector<std::uint8_t> bmp;
-    stbi_write_bmp_to_func(
-        [](void* ctx, void* data, int size) {
-            auto* out = static_cast<std::vector<std::uint8_t>*>(ctx);
-            out->insert(out->end(), static_cast<std::uint8_t*>(data),
-                        static_cast<std::uint8_t*>(data) + size);
-        },
-        &bmp, 2, 1, 3, rgb);
-    auto image = tp::decode_base64_image(data_url(bmp));
+    // A JPEG sent under a PNG media type still prints.
+    image_files::Jpeg jpeg{16, 8, 1, false, {}};
+    for (int i = 0; i < 128; ++i) jpeg.pixels.push_back(i % 16 < 8 ? 0 : 255);
+    auto image = tp::decode_base64_image(data_url(image_files::jpeg_file(jpeg)));
     ASSERT_TRUE(image.ok()) << image.error();
-    EXPECT_EQ(tp::image_to_luma8(*image), (std::vector<std::uint8_t>{0, 255}));
+    EXPECT_EQ(std::make_pair(image->width, image->height), std::make_pair(16u, 8u));
+    EXPECT_LT(tp::image_to_luma8(*image)[0], 8);
+    EXPECT_GT(tp::image_to_luma8(*image)[15], 247);
 }
 
 TEST(ImageToLuma8, WeighsColoursAndIgnoresAlpha) {
@@ -170,14 +165,21 @@ TEST(RotateImageCw90, MovesEachPixelAndSwapsTheSize) {
     EXPECT_EQ(turned.pixels, (std::vector<std::uint8_t>{4, 1, 5, 2, 6, 3}));
 }
 
-TEST(EncodePng, DecodesBackToTheSamePixels) {
+TEST(EncodePng, DecodesBackToTheSameColours) {
+    // Alpha takes no part in a print: the decode keeps the colours alone.
     const tp::Image rgba{2, 2, tp::ColorType::Rgba8,
                          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}};
     const auto file = png_of(rgba);
     auto back = tp::load_image_from_memory(file.data(), file.size());
     ASSERT_TRUE(back.ok()) << back.error();
-    EXPECT_EQ(back->color, tp::ColorType::Rgba8);
-    EXPECT_EQ(back->pixels, rgba.pixels);
+    EXPECT_EQ(back->color, tp::ColorType::Rgb8);
+    EXPECT_EQ(back->pixels, (std::vector<std::uint8_t>{1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15}));
+    const auto grey = grey_image(3, 1, {0, 128, 255});
+    const auto grey_file = png_of(grey);
+    auto grey_back = tp::load_image_from_memory(grey_file.data(), grey_file.size());
+    ASSERT_TRUE(grey_back.ok()) << grey_back.error();
+    EXPECT_EQ(grey_back->color, tp::ColorType::L8);
+    EXPECT_EQ(grey_back->pixels, grey.pixels);
     EXPECT_FALSE(tp::encode_png(grey_image(0, 0, {})).ok());
 }
 

@@ -1,8 +1,6 @@
 #include "codegen/manifest_source.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
+#include <spng.h>
 
 #include <charconv>
 #include <memory>
@@ -115,6 +113,26 @@ struct Image {
     std::string rgba;
 };
 
+// The project's own icon files, read at build time.
+fw::Result<Image> decode_rgba(const std::string& file) {
+    std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(0), &spng_ctx_free);
+    if (!ctx) return fw::make_error("out of memory");
+    spng_ihdr ihdr{};
+    std::size_t size = 0;
+    int ret = spng_set_png_buffer(ctx.get(), file.data(), file.size());
+    if (!ret) ret = spng_get_ihdr(ctx.get(), &ihdr);
+    if (!ret) ret = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size);
+    Image image;
+    if (!ret) {
+        image.rgba.resize(size);
+        ret = spng_decode_image(ctx.get(), image.rgba.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+    }
+    if (ret) return fw::make_error(spng_strerror(ret));
+    image.width = static_cast<int>(ihdr.width);
+    image.height = static_cast<int>(ihdr.height);
+    return image;
+}
+
 fw::Result<Image> smallest_icon(const json& bundle, const fs::path& manifest_dir) {
     const json icons = bundle.is_object() ? bundle.value("icon", json::array()) : json::array();
     std::optional<Image> smallest;
@@ -124,17 +142,10 @@ fw::Result<Image> smallest_icon(const json& bundle, const fs::path& manifest_dir
         if (file.extension() != ".png") continue;  // other formats serve packaging only
         auto bytes = read_file(file);
         if (!bytes) return std::move(bytes).take_error();
-        Image image;
-        int channels = 0;
-        std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(
-            stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()), static_cast<int>(bytes->size()),
-                                  &image.width, &image.height, &channels, 4),
-            &stbi_image_free);
-        if (!pixels) return fw::make_error(file.string() + ": not a readable PNG: " + stbi_failure_reason());
-        if (smallest && smallest->width * smallest->height <= image.width * image.height) continue;
-        image.rgba.assign(reinterpret_cast<const char*>(pixels.get()),
-                          static_cast<std::size_t>(image.width) * image.height * 4);
-        smallest = std::move(image);
+        auto image = decode_rgba(*bytes);
+        if (!image) return fw::make_error(file.string() + ": not a readable PNG: " + image.error());
+        if (smallest && smallest->width * smallest->height <= image->width * image->height) continue;
+        smallest = std::move(*image);
     }
     if (!smallest) return fw::make_error("the bundle icon list names no PNG icon for the windows");
     return *smallest;
