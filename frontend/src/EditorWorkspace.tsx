@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react';
 import { isNativeHost } from './bridge';
 import CanvasStage from './canvas/CanvasStage';
+import SaveDialog from './dialogs/save/SaveDialog';
 import ContextButton from './workspace/ContextButton';
 import { handleShortcutKey } from './workspace/shortcuts';
 import { loadFontFamilies, loadHandedOverDesign } from './workspace/startup';
@@ -33,7 +34,14 @@ export default function EditorWorkspace() {
       <aside className="app-sidebar" />
       <div className="flex min-w-0 flex-1 flex-col">
         {/* HeaderBar */}
-        <header className="app-header drag shrink-0" />
+        <header className="app-header drag shrink-0">
+          <SaveDialog
+            onSaveSuccess={(name) => console.log('Design saved successfully:', name)}
+            onNavigateAfterSave={(target) => {
+              window.location.href = target;
+            }}
+          />
+        </header>
         <div className="flex min-h-0 flex-1">
           {/* PropertiesPanel */}
           <div className="h-full w-[280px] shrink-0 border-r border-[var(--apple-border-color)] bg-white" />

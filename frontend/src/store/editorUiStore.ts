@@ -42,6 +42,8 @@ export interface EditorUiState {
   isImageProcessingOpen: boolean;
   /** The image file last chosen for the image processing dialog; kept when the dialog closes. */
   imageProcessingFile: File | null;
+  /** A save is waiting for the label store: the Save controls are disabled and further saves ignored. */
+  isSaving: boolean;
   isContextMenuVisible: boolean;
   contextMenuPosition: Position;
   isContextButtonVisible: boolean;
@@ -67,6 +69,7 @@ export interface EditorUiActions {
   closeShapeGallery: () => void;
   openImageProcessing: (file: File) => void;
   closeImageProcessing: () => void;
+  setSaving: (saving: boolean) => void;
   openContextMenu: (position: Position) => void;
   closeContextMenu: () => void;
   showContextButton: (position: Position) => void;
@@ -99,6 +102,7 @@ export function initialEditorUiState(): EditorUiState {
     isShapeGalleryOpen: false,
     isImageProcessingOpen: false,
     imageProcessingFile: null,
+    isSaving: false,
     isContextMenuVisible: false,
     contextMenuPosition: { x: 0, y: 0 },
     isContextButtonVisible: false,
@@ -126,6 +130,7 @@ export const useEditorUiStore = create<EditorUiStore>()((set) => ({
   closeShapeGallery: () => set({ isShapeGalleryOpen: false }),
   openImageProcessing: (imageProcessingFile) => set({ isImageProcessingOpen: true, imageProcessingFile }),
   closeImageProcessing: () => set({ isImageProcessingOpen: false }),
+  setSaving: (isSaving) => set({ isSaving }),
   openContextMenu: ({ x, y }) => set({ isContextMenuVisible: true, contextMenuPosition: { x, y } }),
   closeContextMenu: () => set({ isContextMenuVisible: false }),
   showContextButton: ({ x, y }) => set({ isContextButtonVisible: true, contextButtonPosition: { x, y } }),
