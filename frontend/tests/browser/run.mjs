@@ -19,7 +19,7 @@ import { existsSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { chromium } from 'playwright-core';
+import { launchChromium } from './chromium.mjs';
 import { installFakeBridge } from './fakeBridge.mjs';
 import { FIXTURES_PATH, buildFixtures } from './fixtures/build.mjs';
 import { BLANK_PATH, startServer } from './server.mjs';
@@ -29,15 +29,6 @@ const dist = resolve(here, '../../dist');
 const filters = process.argv.slice(2);
 const jobs = Math.max(1, Number(process.env.BROWSER_TEST_JOBS) || 2);
 const timeoutMs = Math.max(1000, Number(process.env.BROWSER_TEST_TIMEOUT_MS) || 30_000);
-
-const CHROMIUM_ARGS = [
-  '--no-sandbox',
-  '--disable-gpu',
-  '--disable-background-networking',
-  '--disable-component-update',
-  '--disable-sync',
-  '--no-first-run',
-];
 
 async function collectTests() {
   const found = [];
@@ -121,8 +112,7 @@ async function main() {
   try {
     await buildFixtures(fixtures);
     server = await startServer(dist, { [FIXTURES_PATH]: fixtures });
-    // launch() gives every run a fresh temporary profile (its own --user-data-dir) and removes it.
-    browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
+    browser = await launchChromium();
     const queue = [...found];
     const worker = async () => {
       for (let test = queue.shift(); test; test = queue.shift()) {
