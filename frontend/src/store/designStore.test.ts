@@ -361,3 +361,35 @@ describe('edit and load counts', () => {
     expect(store.getState()).toMatchObject({ editCount, loadCount: loadCount + 1 });
   });
 });
+
+describe('record revisions', () => {
+  type Step = (store: Store) => void;
+  /** How far each of A, B and C moved on. */
+  const revisionSteps = (store: Store, step: Step) => {
+    const records = store.getState().shapes.slice();
+    const before = records.map((record) => store.getState().revisionOf(record));
+    step(store);
+    return records.map((record, i) => store.getState().revisionOf(record) - before[i]);
+  };
+
+  it.each<[string, Step, number[]]>([
+    ['an update of A', (s) => s.getState().updateShapes([{ id: 'A', props: { x: 1 } }]), [1, 0, 0]],
+    ['an update of A and C', (s) => s.getState().updateShapes([{ id: 'A', props: { x: 1 } }, { id: 'C', props: { y: 2 } }]), [1, 0, 1]],
+    ['an update of no shape', (s) => s.getState().updateShapes([{ id: 'nope', props: { x: 1 } }]), [0, 0, 0]],
+    ['hiding B', (s) => s.getState().toggleShapesVisibility(['B']), [0, 1, 0]],
+    ['locking B twice in one call', (s) => s.getState().toggleShapesLocked(['B', 'B']), [0, 2, 0]],
+    ['the undo of an update', (s) => (s.getState().updateShapes([{ id: 'C', props: { x: 5 } }]), s.getState().history.undo()), [0, 0, 2]],
+    ['layer moves', (s) => (s.getState().moveShapesUpLayer(['A']), s.getState().moveShapesToLayer(['C'], 0)), [0, 0, 0]],
+    ['selecting, copying and pasting', (s) => (s.getState().selectAllShapes(), s.getState().copyShapes(), s.getState().pasteShapes()), [0, 0, 0]],
+  ])('%s', (_case, step, expected) => {
+    expect(revisionSteps(setup(), step)).toEqual(expected);
+  });
+
+  it('starts new records at 0, whatever their source went through', () => {
+    const store = setup(['A']);
+    store.getState().updateShapes([{ id: 'A', props: { x: 3 } }]);
+    store.getState().duplicateShapes(['A']);
+    const copy = store.getState().shapes[1];
+    expect(store.getState().revisionOf(copy)).toBe(0);
+  });
+});

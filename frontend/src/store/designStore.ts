@@ -46,6 +46,12 @@ export interface DesignState {
   editCount: number;
   /** Goes up with every `loadDesign`: a document was installed, so nothing of it is unsaved. */
   loadCount: number;
+  /**
+   * How often the store has changed this record in place (0 for a record it never changed). Updates
+   * and toggles write into the live records, so a view of one shape follows its record by this
+   * number and stays as it is when other shapes change; a new record is a new object.
+   */
+  revisionOf: (shape: Shape) => number;
   /** The label's size in design px. */
   canvasSizePixels: CanvasSize;
   /** Zoom of the canvas, 1 = 100 %. */
@@ -151,6 +157,11 @@ function stepLayer(shapes: Shape[], ids: readonly string[], direction: 1 | -1): 
 export function createDesignStore({ now = Date.now }: { now?: () => number } = {}) {
   return create<DesignState>()((set, get) => {
     let future: HistoryEntry[] = [];
+    // Keyed by the live record, so that a record's count goes with it and nothing is kept for records
+    // that left the design.
+    const recordRevisions = new WeakMap<Shape, number>();
+    const revisionOf = (shape: Shape) => recordRevisions.get(shape) ?? 0;
+    const touched = (shape: Shape) => recordRevisions.set(shape, revisionOf(shape) + 1);
     let editCount = 0;
     let loadCount = 0;
     // Every push of a store action (notify true) is a recorded change of the design.
@@ -208,6 +219,7 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
         past.push({ command: 'update', data });
       }
       for (const { change, shape } of pairs) {
+        touched(shape as unknown as Shape);
         for (const [field, value] of Object.entries(change.props)) {
           const accepted = coerceShapeField(shape.type as string, field, value);
           if (!accepted) continue;
@@ -268,7 +280,9 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
     function toggle(w: Working, ids: readonly string[], field: 'visible' | 'locked') {
       for (const id of ids) {
         const shape = w.shapes.find((candidate) => candidate.id === id);
-        if (shape) shape[field] = !shape[field];
+        if (!shape) continue;
+        shape[field] = !shape[field];
+        touched(shape);
       }
     }
 
@@ -364,6 +378,7 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
       revision: 0,
       editCount: 0,
       loadCount: 0,
+      revisionOf,
       canvasSizePixels: { width: 0, height: 0 },
       canvasScale: 1,
       shapes: [],
