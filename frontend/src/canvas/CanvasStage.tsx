@@ -2,27 +2,31 @@ import Konva from 'konva';
 import type { KonvaEventObject } from 'konva/lib/Node';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Layer, Stage } from 'react-konva';
+import { createStore } from 'zustand';
 import { useShallow } from 'zustand/react/shallow';
 import { getLabelMargin, getLabelSize, getLabelType, LABEL_SIZE_CHANGED_EVENT } from '../model/labelSettings';
+import type { Shape } from '../model/shapes';
 import { useDesignStore } from '../store/designStore';
 import { useEditorUiStore } from '../store/editorUiStore';
+import { CanvasShape } from './CanvasShape';
 import {
   BACKGROUND_ID,
   LabelBackground,
   LabelBorder,
-  LockMark,
   MarginGuide,
   NO_GUIDES,
   RulerOrGridNodes,
+  sameGuides,
   SnapGuides,
   type Guides,
 } from './decorations';
 import { fitLabelToArea, wheelZoom, zoomAboutPoint, type Point } from './fit';
-import { findShapeNode } from './nodes';
-import { ShapeNode } from './renderers';
+import { LockMarks } from './LockMarks';
+import { shapeNodesById } from './nodes';
 import { gridNodes, rulerNodes } from './rulerGrid';
+import { selectedRecords } from './selection';
 import { SelectionTransformer } from './SelectionTransformer';
-import { computeSnap, NOT_HELD, type HeldTargets } from './snapping';
+import { computeSnap, movingBox, NOT_HELD, type HeldTargets } from './snapping';
 import { canDrawOnCanvas } from './support';
 import { useSaveShortcut } from './useSaveShortcut';
 
@@ -44,38 +48,57 @@ function pressTarget(target: Konva.Node, shapeIds: ReadonlySet<string>): PressTa
   return { kind: 'none' };
 }
 
-/** Writes the positions of the selected shapes from their nodes. */
-function storeSelectedPositions(layer: Konva.Layer | null) {
-  const { selectedShapes, updateShapes } = useDesignStore.getState();
-  const changes = selectedShapes.flatMap((id) => {
-    const node = findShapeNode(layer, id);
-    return node ? [{ id, props: { x: node.x(), y: node.y() } }] : [];
-  });
-  if (changes.length) updateShapes(changes);
+/** A shape being dragged, with its node. */
+interface Moving {
+  shape: Shape;
+  node: Konva.Node;
 }
+
+/**
+ * The shapes a drag carries: the selected shapes that have a node. Taken once at the start,
+ * since a drag adds and removes no shapes.
+ */
+function movingShapes(layer: Konva.Layer | null): Moving[] {
+  if (!layer) return [];
+  const nodes = shapeNodesById(layer);
+  return selectedRecords(useDesignStore.getState()).flatMap((shape) => {
+    const node = nodes.get(shape.id);
+    return node ? [{ shape, node }] : [];
+  });
+}
+
+/** Writes the positions of the dragged shapes from their nodes. */
+function storePositions(moving: readonly Moving[]) {
+  if (moving.length === 0) return;
+  useDesignStore.getState().updateShapes(moving.map(({ shape, node }) => ({ id: shape.id, props: { x: node.x(), y: node.y() } })));
+}
+
+/** Shapes drawn on the canvas, in z-order: the visible ones. */
+const drawnShapes = (shapes: readonly Shape[]) => shapes.filter((shape) => shape.visible !== false);
 
 /** The label canvas: one stage with one layer, redrawn from the design store. */
 export default function CanvasStage({ width, height }: CanvasStageProps) {
   const [drawable] = useState(canDrawOnCanvas);
   const stageRef = useRef<Konva.Stage>(null);
   const layerRef = useRef<Konva.Layer>(null);
-  const { canvasSizePixels, zoom, shapes, selectedShapes } = useDesignStore(
-    useShallow((s) => ({
-      canvasSizePixels: s.canvasSizePixels,
-      zoom: s.canvasScale,
-      shapes: s.shapes,
-      selectedShapes: s.selectedShapes,
-      // Shapes change in place; the revision makes every publish redraw.
-      revision: s.revision,
-    })),
-  );
+  const canvasSizePixels = useDesignStore((s) => s.canvasSizePixels);
+  const zoom = useDesignStore((s) => s.canvasScale);
+  // The stage renders again only when shapes come, go, change places or are shown or hidden; each
+  // shape's node follows its own record, and the transformer and lock marks follow the selection.
+  const drawn = useDesignStore(useShallow((s) => drawnShapes(s.shapes)));
   const { isGridVisible, isRulerVisible, rulerUnit } = useEditorUiStore(
     useShallow((s) => ({ isGridVisible: s.isGridVisible, isRulerVisible: s.isRulerVisible, rulerUnit: s.rulerUnit })),
   );
   const [position, setPosition] = useState<Point>({ x: 0, y: 0 });
-  const [guides, setGuides] = useState<Guides>(NO_GUIDES);
+  const [guides] = useState(() => createStore<Guides>(() => NO_GUIDES));
+  const setGuides = (next: Guides) => {
+    if (!sameGuides(guides.getState(), next)) guides.setState(next, true);
+  };
   const held = useRef<HeldTargets>(NOT_HELD);
   const snapFrame = useRef<number | null>(null);
+  /** The shapes of the drag under way, or null between drags. */
+  const dragged = useRef<Moving[] | null>(null);
+  const writePending = useRef(false);
 
   const fit = useCallback(() => {
     const label = getLabelSize('px');
@@ -100,31 +123,29 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
   };
   useEffect(() => cancelSnap, []);
 
-  /** Snaps the first selected shape (and the others with it) to the nearest targets and shows the guides. */
+  /** Snaps the dragged shapes, as one box, to the nearest targets and shows the guides. */
   const snapStep = () => {
     snapFrame.current = null;
-    const layer = layerRef.current;
-    const { selectedShapes: selected, shapes: all, canvasSizePixels: canvasSize } = useDesignStore.getState();
-    const node = selected.length ? findShapeNode(layer, selected[0]) : undefined;
-    if (!node) return;
+    const moving = dragged.current;
+    const box = moving && movingBox(moving.map(({ shape, node }) => ({ shape, x: node.x(), y: node.y() })));
+    if (!moving || !box) return;
+    const { selectedShapes, shapes, canvasSizePixels: canvasSize } = useDesignStore.getState();
     const snap = computeSnap({
-      id: selected[0],
-      x: node.x(),
-      y: node.y(),
-      shapes: all,
+      box,
+      exclude: new Set(selectedShapes),
+      shapes,
       canvasSize,
       margin: getLabelMargin('px'),
       held: held.current,
     });
     held.current = snap.held;
     setGuides({ vertical: snap.vertical, horizontal: snap.horizontal });
-    const dx = snap.x === undefined ? 0 : snap.x - node.x();
-    const dy = snap.y === undefined ? 0 : snap.y - node.y();
-    if (dx === 0 && dy === 0) return;
-    // The rest of a multiple selection keeps its place relative to the snapped shape.
-    for (const id of selected) {
-      const other = findShapeNode(layer, id);
-      other?.position({ x: other.x() + dx, y: other.y() + dy });
+    // Each shape keeps its place in the box.
+    for (const { node } of moving) {
+      node.position({
+        x: snap.x === undefined ? node.x() : snap.x + (node.x() - box.x),
+        y: snap.y === undefined ? node.y() : snap.y + (node.y() - box.y),
+      });
     }
   };
 
@@ -145,20 +166,29 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
   const isPan = (e: KonvaEventObject<DragEvent>) => e.target === stageRef.current;
   const fromTransformer = (e: KonvaEventObject<DragEvent>) => e.target instanceof Konva.Transformer;
 
+  // Every node of a group drag reports its start, moves and end: the first start takes the shapes,
+  // and the first end finishes the drag.
   const onDragStart = (e: KonvaEventObject<DragEvent>) => {
     if (fromTransformer(e)) return;
     stageRef.current?.container().style.setProperty('cursor', 'move');
     if (isPan(e)) return;
+    dragged.current ??= movingShapes(layerRef.current);
     // A shape that the same press took out of the selection (Shift) stays where it is: only selected
     // shapes are written back.
-    if (!useDesignStore.getState().selectedShapes.includes(e.target.id())) e.target.stopDrag();
+    if (!dragged.current.some(({ node }) => node === e.target)) e.target.stopDrag();
   };
 
   const onDragMove = (e: KonvaEventObject<DragEvent>) => {
     if (fromTransformer(e) || isPan(e)) return;
     cancelSnap();
     snapFrame.current = requestAnimationFrame(snapStep);
-    storeSelectedPositions(layerRef.current);
+    // One write per pointer move, once every node of the drag has moved.
+    if (writePending.current) return;
+    writePending.current = true;
+    queueMicrotask(() => {
+      writePending.current = false;
+      if (dragged.current) storePositions(dragged.current);
+    });
   };
 
   const onDragEnd = (e: KonvaEventObject<DragEvent>) => {
@@ -169,11 +199,14 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
       if (stage) setPosition(stage.position());
       return;
     }
+    const moving = dragged.current;
+    if (!moving) return;
+    dragged.current = null;
     cancelSnap();
     setGuides(NO_GUIDES);
     held.current = NOT_HELD;
     // A shape released while held at a target is stored on it.
-    storeSelectedPositions(layerRef.current);
+    storePositions(moving);
   };
 
   const onWheel = (e: KonvaEventObject<WheelEvent>) => {
@@ -204,7 +237,6 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
     () => (isGridVisible ? gridNodes(zoom, rulerUnit) : []),
     [isGridVisible, zoom, rulerUnit, canvasSizePixels],
   );
-  const lockedSelection = shapes.filter((shape) => shape.locked && selectedShapes.includes(shape.id));
 
   return (
     <div className="relative h-full w-full overflow-hidden bg-gray-200">
@@ -230,14 +262,14 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
             <LabelBackground size={canvasSizePixels} labelType={labelType} />
             <RulerOrGridNodes nodes={ruler} />
             <RulerOrGridNodes nodes={grid} />
-            {shapes.map((shape) => (shape.visible !== false ? <ShapeNode key={shape.id} shape={shape} /> : null))}
+            {drawn.map((shape) => (
+              <CanvasShape key={shape.id} shape={shape} />
+            ))}
             <MarginGuide size={canvasSizePixels} labelType={labelType} zoom={zoom} margin={margin} />
             <LabelBorder size={canvasSizePixels} labelType={labelType} zoom={zoom} />
             <SnapGuides guides={guides} size={canvasSizePixels} zoom={zoom} />
-            <SelectionTransformer shapes={shapes} selectedShapes={selectedShapes} zoom={zoom} />
-            {lockedSelection.map((shape) => (
-              <LockMark key={shape.id} x={shape.x} y={shape.y} zoom={zoom} />
-            ))}
+            <SelectionTransformer zoom={zoom} />
+            <LockMarks zoom={zoom} />
           </Layer>
         </Stage>
       )}

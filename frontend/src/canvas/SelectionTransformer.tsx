@@ -1,12 +1,13 @@
 import type Konva from 'konva';
 import type { KonvaEventObject } from 'konva/lib/Node';
 import { useEffect, useRef } from 'react';
-import { flushSync } from 'react-dom';
-import { Transformer } from 'react-konva';
-import { MIN_SHAPE_SIZE, type Shape } from '../model/shapes';
+import { KonvaRenderer, Transformer } from 'react-konva';
+import { useShallow } from 'zustand/react/shallow';
+import { MIN_SHAPE_SIZE } from '../model/shapes';
 import { useDesignStore } from '../store/designStore';
 import { useEditorUiStore } from '../store/editorUiStore';
-import { findShapeNode, normalizeRotation } from './nodes';
+import { normalizeRotation, shapeNodesById } from './nodes';
+import { selectedRecords } from './selection';
 
 const ALL_ANCHORS = [
   'top-left',
@@ -43,12 +44,14 @@ const sameNodes = (a: readonly Konva.Node[], b: readonly Konva.Node[]) =>
 /**
  * Writes each attached node's position, size and rotation into its shape and sets the node's scale back
  * to 1 at once, so that nodes never keep a scale. The store update is rendered before Konva measures the
- * nodes again, so that each step starts from the size just stored.
+ * nodes again, so that each step starts from the size just stored: the nodes follow their records inside
+ * the canvas's own renderer, which the page's flushSync does not reach.
  */
 function writeBack(nodes: readonly Konva.Node[]) {
   const { shapes, updateShapes } = useDesignStore.getState();
+  const byId = new Map(shapes.map((shape) => [shape.id, shape]));
   const changes = nodes.flatMap((node) => {
-    const shape = shapes.find((candidate) => candidate.id === node.id());
+    const shape = byId.get(node.id());
     if (!shape) return [];
     const props = {
       x: node.x(),
@@ -60,31 +63,32 @@ function writeBack(nodes: readonly Konva.Node[]) {
     node.scale({ x: 1, y: 1 });
     return [{ id: shape.id, props }];
   });
-  if (changes.length) flushSync(() => updateShapes(changes));
+  if (changes.length) KonvaRenderer.flushSyncFromReconciler(() => updateShapes(changes));
 }
 
 export interface SelectionTransformerProps {
-  shapes: readonly Shape[];
-  selectedShapes: readonly string[];
   zoom: number;
 }
 
-/** The resize and rotate handles around the selected shapes. */
-export function SelectionTransformer({ shapes, selectedShapes, zoom }: SelectionTransformerProps) {
+/**
+ * The resize and rotate handles around the selected shapes. It follows the selection itself, and renders with the stage whenever the drawn shapes change, so it never waits on a drag.
+ */
+export function SelectionTransformer({ zoom }: SelectionTransformerProps) {
   const ref = useRef<Konva.Transformer>(null);
-  const selected = shapes.filter((shape) => selectedShapes.includes(shape.id));
-  const allLines = selected.every((shape) => shape.type === 'line');
+  const attached = useDesignStore(useShallow(selectedRecords));
+  const allLines = attached.every((shape) => shape.type === 'line');
 
-  // Attach to the selected shapes' nodes after every render (selection, additions, removals, hiding);
-  // a selected shape without a node yet is tried again after the layer's next redraw.
+  // Attach to the shapes' nodes after every render (selection, additions, removals, hiding);
+  // a shape without a node yet is tried again after the layer's next redraw.
   useEffect(() => {
     const transformer = ref.current;
     const layer = transformer?.getLayer();
     if (!transformer || !layer) return;
     const attach = () => {
-      const nodes = selectedShapes.flatMap((id) => findShapeNode(layer, id) ?? []);
+      const byId = shapeNodesById(layer);
+      const nodes = attached.flatMap((shape) => byId.get(shape.id) ?? []);
       if (!sameNodes(transformer.nodes(), nodes)) transformer.nodes(nodes);
-      return nodes.length < selectedShapes.length;
+      return nodes.length < attached.length;
     };
     if (!attach()) return;
     layer.on('draw.attach', attach);

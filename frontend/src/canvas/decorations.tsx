@@ -2,6 +2,7 @@
 // id a shape can have, so images of the label leave them out.
 
 import { Circle, Group, Line, Path, Rect, Text } from 'react-konva';
+import { useStore, type StoreApi } from 'zustand';
 import type { LabelType } from '../model/labelSettings';
 import { getShapeDefaults, type CircleShape, type RectangleShape } from '../model/shapes';
 import type { Size } from './fit';
@@ -72,7 +73,13 @@ export interface Guides {
 
 export const NO_GUIDES: Guides = { vertical: [], horizontal: [] };
 
-export function SnapGuides({ guides, size, zoom }: { guides: Guides; size: Size; zoom: number }) {
+const sameList = (a: readonly number[], b: readonly number[]) => a.length === b.length && a.every((v, i) => v === b[i]);
+export const sameGuides = (a: Guides, b: Guides) =>
+  sameList(a.vertical, b.vertical) && sameList(a.horizontal, b.horizontal);
+
+/** The guides of a drag, from a store of their own: they change every frame while nothing else does. */
+export function SnapGuides({ guides: store, size, zoom }: { guides: StoreApi<Guides>; size: Size; zoom: number }) {
+  const guides = useStore(store);
   const look = { stroke: '#ef4444', strokeWidth: 1 / zoom, dash: [4 / zoom, 4 / zoom], listening: false };
   return (
     <>

@@ -9,3 +9,13 @@ export function findShapeNode(layer: Konva.Layer | null | undefined, id: string)
 export function normalizeRotation(degrees: number): number {
   return ((degrees % 360) + 360) % 360;
 }
+
+/** The layer's shape nodes by id, for looking up many at once. */
+export function shapeNodesById(layer: Konva.Layer): Map<string, Konva.Node> {
+  const byId = new Map<string, Konva.Node>();
+  for (const node of layer.getChildren()) {
+    const id = node.id();
+    if (id && !byId.has(id)) byId.set(id, node);
+  }
+  return byId;
+}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { getShapeDefaults, type Shape } from '../model/shapes';
-import { computeSnap, NOT_HELD, type HeldTargets } from './snapping';
+import { computeSnap, movingBox, NOT_HELD, type HeldTargets } from './snapping';
 
 // A 60 × 30 mm label in design px.
 const canvasSize = { width: 226.77168, height: 113.38584 };
@@ -11,8 +11,9 @@ function rect(id: string, fields: Partial<Shape> = {}): Shape {
 
 /** A 20 × 10 box dragged with its centre at (x, 30): far from every horizontal target. */
 function snapX(x: number, { shapes = [] as Shape[], margin = 0, held = NOT_HELD as HeldTargets, dragged = {} } = {}) {
-  const all = [rect('a', { width: 20, height: 10, ...dragged }), ...shapes];
-  return computeSnap({ id: 'a', x, y: 30, shapes: all, canvasSize, margin, held });
+  const a = rect('a', { width: 20, height: 10, ...dragged });
+  const box = movingBox([{ shape: a, x, y: 30 }])!;
+  return computeSnap({ box, exclude: new Set(['a']), shapes: [a, ...shapes], canvasSize, margin, held });
 }
 
 describe('computeSnap', () => {
@@ -77,16 +78,42 @@ describe('computeSnap', () => {
 
   it('measures a line by its length and stroke, not its nominal height', () => {
     const line = { ...getShapeDefaults('line'), id: 'l', name: 'l', width: 40, height: 50, strokeWidth: 2 } as Shape;
-    const result = computeSnap({ id: 'l', x: 100, y: 3, shapes: [line], canvasSize, margin: 0, held: NOT_HELD });
+    const box = movingBox([{ shape: line, x: 100, y: 3 }])!;
+    const result = computeSnap({ box, exclude: new Set(['l']), shapes: [line], canvasSize, margin: 0, held: NOT_HELD });
     expect(result.y).toBe(1);
     expect(result.horizontal).toEqual([0]);
   });
 
-  it('snaps nothing for a shape that is not in the design', () => {
-    expect(computeSnap({ id: 'gone', x: 1, y: 1, shapes: [], canvasSize, margin: 0, held: NOT_HELD })).toEqual({
-      vertical: [],
-      horizontal: [],
-      held: NOT_HELD,
-    });
+  it('has no box without dragged shapes', () => {
+    expect(movingBox([])).toBeUndefined();
+  });
+});
+
+describe('snapping several shapes', () => {
+  // Two selected boxes side by side: together they span x 40 to 100 and y 20 to 50.
+  const a = rect('a', { x: 50, y: 30, width: 20, height: 20 });
+  const b = rect('b', { x: 85, y: 40, width: 30, height: 20 });
+  const group = (dx: number, dy = 0) => movingBox([{ shape: a, x: a.x + dx, y: a.y + dy }, { shape: b, x: b.x + dx, y: b.y + dy }])!;
+  const snap = (dx: number, { dy = 0, shapes = [a, b], exclude = ['a', 'b'] } = {}) =>
+    computeSnap({ box: group(dx, dy), exclude: new Set(exclude), shapes, canvasSize, margin: 0, held: NOT_HELD });
+
+  it('snaps the box around them, not the first one', () => {
+    expect(group(0)).toEqual({ x: 70, y: 35, width: 60, height: 30 });
+    // The group's left edge 3 px from the label edge: b's own edges are far from every target.
+    expect(snap(-37)).toMatchObject({ x: 30, vertical: [0] });
+    // Its right edge at 223.77, 3 px from the label's right edge.
+    expect(snap(123.77).x).toBeCloseTo(canvasSize.width - 30);
+  });
+
+  it('never takes a selected shape as a target, so no guide sits on one', () => {
+    // Moved by 1 px, the group's right edge is 1 px from where b's was and its bottom where b's is.
+    expect(snap(1)).toMatchObject({ vertical: [], horizontal: [] });
+    expect(snap(1, { exclude: ['a'] })).toMatchObject({ vertical: [100], horizontal: [50] });
+  });
+
+  it('snaps to the shapes outside the selection', () => {
+    const c = rect('c', { x: 150, y: 90, width: 20, height: 20 });
+    // The group's right edge at 138, 2 px from c's left edge at 140.
+    expect(snap(38, { shapes: [a, b, c] })).toMatchObject({ x: 110, vertical: [140] });
   });
 });

@@ -1,4 +1,6 @@
-// Snapping of a dragged shape to the label's edges and centre, its margin lines and the other shapes.
+// Snapping of the dragged shapes to the label's edges and centre, its margin lines and the other
+// shapes. Shapes dragged together snap as one box; no selected shape is a target, since the selected
+// shapes move in lockstep and would always line up with each other.
 
 import type { Shape } from '../model/shapes';
 import type { Size } from './fit';
@@ -15,12 +17,19 @@ export interface HeldTargets {
 
 export const NOT_HELD: HeldTargets = { x: null, y: null };
 
-export interface SnapInput {
-  /** The dragged shape. */
-  id: string;
-  /** Its node's current centre. */
+/** A box by its centre and size, in design px. */
+export interface Box {
   x: number;
   y: number;
+  width: number;
+  height: number;
+}
+
+export interface SnapInput {
+  /** The box of the dragged shapes at their nodes' current positions (`movingBox`). */
+  box: Box;
+  /** Shapes that are no targets: the selection. */
+  exclude: ReadonlySet<string>;
   shapes: readonly Shape[];
   canvasSize: Size;
   /** Label margin in design px; 0 means no margin lines. */
@@ -33,7 +42,7 @@ export interface SnapResult {
   vertical: number[];
   /** y positions of horizontal guides. */
   horizontal: number[];
-  /** Snapped centre per axis, when a target is near. */
+  /** Snapped centre of the box per axis, when a target is near. */
   x?: number;
   y?: number;
   held: HeldTargets;
@@ -42,6 +51,27 @@ export interface SnapResult {
 /** The box snapping works with: unrotated, and a line's thickness is its stroke, not its height. */
 export function snapBox(shape: Pick<Shape, 'type' | 'width' | 'height' | 'strokeWidth'>): Size {
   return { width: shape.width, height: shape.type === 'line' ? shape.strokeWidth : shape.height };
+}
+
+/**
+ * The box around the dragged shapes' snap boxes, each at its node's centre. A single shape's box is
+ * its own, exactly, so that it lands exactly on a target. No shapes: no box.
+ */
+export function movingBox(moving: readonly { shape: Shape; x: number; y: number }[]): Box | undefined {
+  if (moving.length === 0) return undefined;
+  const boxes = moving.map(({ shape, x, y }) => ({ x, y, ...snapBox(shape) }));
+  if (boxes.length === 1) return boxes[0];
+  let left = Infinity;
+  let right = -Infinity;
+  let top = Infinity;
+  let bottom = -Infinity;
+  for (const b of boxes) {
+    left = Math.min(left, b.x - b.width / 2);
+    right = Math.max(right, b.x + b.width / 2);
+    top = Math.min(top, b.y - b.height / 2);
+    bottom = Math.max(bottom, b.y + b.height / 2);
+  }
+  return { x: (left + right) / 2, y: (top + bottom) / 2, width: right - left, height: bottom - top };
 }
 
 type Edge = 'start' | 'end' | 'centre';
@@ -92,22 +122,19 @@ function snapAxis(
   return { guides, snapped, held: nextHeld };
 }
 
-/** Where the dragged shape snaps to, and which guides to show. */
-export function computeSnap({ id, x, y, shapes, canvasSize, margin, held }: SnapInput): SnapResult {
-  const dragged = shapes.find((shape) => shape.id === id);
-  if (!dragged) return { vertical: [], horizontal: [], held: NOT_HELD };
-  const box = snapBox(dragged);
+/** Where the dragged box snaps to, and which guides to show. */
+export function computeSnap({ box, exclude, shapes, canvasSize, margin, held }: SnapInput): SnapResult {
   const others = shapes
-    .filter((shape) => shape.id !== id && shape.visible !== false)
+    .filter((shape) => !exclude.has(shape.id) && shape.visible !== false)
     .map((shape) => ({ shape, box: snapBox(shape) }));
   const xAxis = snapAxis(
-    x,
+    box.x,
     box.width,
     axisTargets(canvasSize.width, margin, others.map(({ shape, box }) => ({ centre: shape.x, size: box.width }))),
     held.x,
   );
   const yAxis = snapAxis(
-    y,
+    box.y,
     box.height,
     axisTargets(canvasSize.height, margin, others.map(({ shape, box }) => ({ centre: shape.y, size: box.height }))),
     held.y,

@@ -1,5 +1,5 @@
 import type { ComponentType } from 'react';
-import { getShapeDefaults, isShapeType, type Shape, type ShapeType } from '../../model/shapes';
+import { getShapeDefaults, type Shape, type ShapeType } from '../../model/shapes';
 import { CircleShape, GeometryShape, LineShape, PolygonShape, RectangleShape, type ShapeRendererProps } from './basicShapes';
 import { ImageShape } from './ImageShape';
 import { PendingShape } from './PendingShape';
@@ -23,11 +23,4 @@ export const SHAPE_RENDERERS: Record<ShapeType, Renderer> = {
 /** A fresh record of the kind's defaults overlaid with the shape, so older records draw with every field. */
 export function withDefaults<S extends Shape>(shape: S): S {
   return { ...getShapeDefaults(shape.type), ...shape };
-}
-
-/** One shape through the renderer of its kind; a shape of no known kind draws nothing. */
-export function ShapeNode({ shape, isBackground = false }: { shape: Shape; isBackground?: boolean }) {
-  if (!isShapeType(shape.type)) return null;
-  const Renderer = SHAPE_RENDERERS[shape.type] as ComponentType<ShapeRendererProps<Shape>>;
-  return <Renderer shapeProps={withDefaults(shape)} isBackground={isBackground} />;
 }

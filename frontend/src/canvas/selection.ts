@@ -1,0 +1,16 @@
+// The selected records, for the views that follow the selection.
+
+import type { Shape } from '../model/shapes';
+import type { DesignState } from '../store/designStore';
+
+type Selection = Pick<DesignState, 'shapes' | 'selectedShapes'>;
+
+/** The selected records in the order they were selected; ids that name no shape are left out. */
+export function selectedRecords({ shapes, selectedShapes }: Selection): Shape[] {
+  if (selectedShapes.length === 0) return [];
+  const wanted = new Set(selectedShapes);
+  const found = new Map<string, Shape>();
+  for (const shape of shapes) if (wanted.has(shape.id)) found.set(shape.id, shape);
+  return selectedShapes.flatMap((id) => found.get(id) ?? []);
+}
+

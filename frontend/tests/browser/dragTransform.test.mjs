@@ -1,0 +1,81 @@
+// Drags and transforms of the selection with the real mouse.
+import assert from 'node:assert/strict';
+import { nextFrames, openEditor, shape, shapeNode, stageInfo, storedShape, toScreen } from './editorPage.mjs';
+
+const near = (actual, expected, within, what) =>
+  assert.ok(Math.abs(actual - expected) <= within, `${what}: ${actual} is not ${expected} ± ${within}`);
+
+/** The snap guides on the canvas: x of each vertical one, y of each horizontal one. */
+function guides(page) {
+  return page.evaluate(() => {
+    const lines = window.Konva.stages[0].find((n) => n.getAttr('stroke') === '#ef4444');
+    const points = lines.map((l) => l.points());
+    return {
+      vertical: points.filter((p) => p[0] === p[2]).map((p) => p[0]),
+      horizontal: points.filter((p) => p[1] === p[3]).map((p) => p[1]),
+    };
+  });
+}
+
+/** Selects the ids as a user would, the first by a press and the others with Shift. */
+async function selectByMouse(page, shapes) {
+  for (const [i, s] of shapes.entries()) {
+    const at = await toScreen(page, { x: s.x, y: s.y });
+    if (i > 0) await page.keyboard.down('Shift');
+    await page.mouse.click(at.x, at.y);
+    if (i > 0) await page.keyboard.up('Shift');
+  }
+  await nextFrames(page);
+}
+
+/** Presses at `from` and moves through the design points `path` (page px per design px = zoom), calling `check` at each. */
+async function dragThrough(page, from, path, check) {
+  const { zoom } = await stageInfo(page);
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  let last = from;
+  for (const [dx, dy, ...expected] of path) {
+    const to = { x: from.x + dx * zoom, y: from.y + dy * zoom };
+    const steps = Math.max(2, Math.ceil(Math.hypot(to.x - last.x, to.y - last.y) / 6));
+    await page.mouse.move(to.x, to.y, { steps });
+    last = to;
+    await nextFrames(page);
+    await check(...expected);
+  }
+  await page.mouse.up();
+  await nextFrames(page);
+}
+
+export const tests = {
+  'several selected shapes snap as one box to the label and the unselected shapes, never to each other': async (t) => {
+    // a above b, sharing their left edges, centres and right edges; c stands apart.
+    const a = shape('rectangle', 'a', { x: 60, y: 30, width: 20, height: 20 });
+    const b = shape('rectangle', 'b', { x: 60, y: 70, width: 20, height: 20 });
+    const c = shape('rectangle', 'c', { x: 160, y: 56, width: 20, height: 20 });
+    const page = await openEditor(t, { shapes: [a, b, c] });
+    await selectByMouse(page, [a, b]);
+    const grip = await toScreen(page, { x: 60, y: 30 });
+    const positions = async () => [(await shapeNode(page, 'a')).x, (await shapeNode(page, 'b')).x];
+    await dragThrough(
+      page,
+      grip,
+      [
+        // [dx, dy, expected x of a, vertical guides]
+        [-20, 0, 40, []],
+        // The pair's left edge at 3.5 snaps onto the label's left edge; no guide on a or b.
+        [-46.5, 0, 10, [0]],
+        // Its right edge 2 px before c's left edge at 150: held against c.
+        [78, 0, 140, [150]],
+      ],
+      async (x, vertical) => {
+        const [ax, bx] = await positions();
+        near(ax, x, 0.01, 'a');
+        assert.equal(bx, ax, 'b keeps its place beside a');
+        assert.deepEqual((await guides(page)).vertical, vertical);
+      },
+    );
+    assert.deepEqual([(await storedShape(page, 'a')).x, (await storedShape(page, 'b')).x], [140, 140]);
+    assert.equal((await storedShape(page, 'c')).x, 160);
+    assert.deepEqual(await guides(page), { vertical: [], horizontal: [] });
+  },
+};
