@@ -24,7 +24,7 @@ import { fitLabelToArea, wheelZoom, zoomAboutPoint, type Point } from './fit';
 import { LockMarks } from './LockMarks';
 import { shapeNodesById } from './nodes';
 import { gridNodes, rulerNodes } from './rulerGrid';
-import { selectedRecords } from './selection';
+import { movableRecords } from './selection';
 import { SelectionTransformer } from './SelectionTransformer';
 import { computeSnap, movingBox, NOT_HELD, type HeldTargets } from './snapping';
 import { canDrawOnCanvas } from './support';
@@ -55,13 +55,13 @@ interface Moving {
 }
 
 /**
- * The shapes a drag carries: the selected shapes that have a node. Taken once at the start,
+ * The shapes a drag carries: the unlocked selected shapes that have a node. Taken once at the start,
  * since a drag adds and removes no shapes.
  */
 function movingShapes(layer: Konva.Layer | null): Moving[] {
   if (!layer) return [];
   const nodes = shapeNodesById(layer);
-  return selectedRecords(useDesignStore.getState()).flatMap((shape) => {
+  return movableRecords(useDesignStore.getState()).flatMap((shape) => {
     const node = nodes.get(shape.id);
     return node ? [{ shape, node }] : [];
   });

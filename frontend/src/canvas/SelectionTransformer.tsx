@@ -3,11 +3,11 @@ import type { KonvaEventObject } from 'konva/lib/Node';
 import { useEffect, useRef } from 'react';
 import { KonvaRenderer, Transformer } from 'react-konva';
 import { useShallow } from 'zustand/react/shallow';
-import { MIN_SHAPE_SIZE } from '../model/shapes';
-import { useDesignStore } from '../store/designStore';
+import { MIN_SHAPE_SIZE, type Shape } from '../model/shapes';
+import { useDesignStore, type DesignState } from '../store/designStore';
 import { useEditorUiStore } from '../store/editorUiStore';
 import { normalizeRotation, shapeNodesById } from './nodes';
-import { selectedRecords } from './selection';
+import { movableRecords, selectedRecords } from './selection';
 
 const ALL_ANCHORS = [
   'top-left',
@@ -23,6 +23,15 @@ const ALL_ANCHORS = [
 const LINE_ANCHORS = ['middle-left', 'middle-right'];
 const ROTATION_SNAPS = [0, 45, 90, 135, 180, 225, 270, 315];
 const ACCENT = '#0096ff';
+
+/**
+ * The shapes the transformer is attached to: the unlocked selected ones, which its handles move. A
+ * selection of locked shapes only gets the box around them, without handles.
+ */
+function attachedRecords(state: DesignState): Shape[] {
+  const movable = movableRecords(state);
+  return movable.length ? movable : selectedRecords(state);
+}
 
 /** Where the context button stands beside the transformer's box, in container px. */
 function showContextButtonBeside(transformer: Konva.Transformer) {
@@ -71,14 +80,16 @@ export interface SelectionTransformerProps {
 }
 
 /**
- * The resize and rotate handles around the selected shapes. It follows the selection itself, and renders with the stage whenever the drawn shapes change, so it never waits on a drag.
+ * The resize and rotate handles around the selected shapes. It follows the selection and the locks
+ * itself, and renders with the stage whenever the drawn shapes change, so it never waits on a drag.
  */
 export function SelectionTransformer({ zoom }: SelectionTransformerProps) {
   const ref = useRef<Konva.Transformer>(null);
-  const attached = useDesignStore(useShallow(selectedRecords));
+  const attached = useDesignStore(useShallow(attachedRecords));
+  const handles = useDesignStore((s) => movableRecords(s).length > 0);
   const allLines = attached.every((shape) => shape.type === 'line');
 
-  // Attach to the shapes' nodes after every render (selection, additions, removals, hiding);
+  // Attach to the shapes' nodes after every render (selection, locks, additions, removals, hiding);
   // a shape without a node yet is tried again after the layer's next redraw.
   useEffect(() => {
     const transformer = ref.current;
@@ -122,14 +133,14 @@ export function SelectionTransformer({ zoom }: SelectionTransformerProps) {
   return (
     <Transformer
       ref={ref}
-      enabledAnchors={allLines ? LINE_ANCHORS : ALL_ANCHORS}
+      enabledAnchors={!handles ? [] : allLines ? LINE_ANCHORS : ALL_ANCHORS}
       anchorFill="#ffffff"
       anchorStroke={ACCENT}
       anchorStrokeWidth={1}
       anchorCornerRadius={5}
       borderStroke={ACCENT}
       borderStrokeWidth={1}
-      rotateEnabled
+      rotateEnabled={handles}
       rotateAnchorOffset={25}
       rotateAnchorCursor="grab"
       rotationSnaps={ROTATION_SNAPS}

@@ -1,4 +1,6 @@
-// The selected records, for the views that follow the selection.
+// The selected records, and the part of them that the pointer moves. A locked shape never moves under
+// the mouse: a drag or a transform of a selection carries only its unlocked shapes (the arrow keys
+// still move every selected shape).
 
 import type { Shape } from '../model/shapes';
 import type { DesignState } from '../store/designStore';
@@ -14,3 +16,7 @@ export function selectedRecords({ shapes, selectedShapes }: Selection): Shape[] 
   return selectedShapes.flatMap((id) => found.get(id) ?? []);
 }
 
+/** The selected records that a drag or a transform moves. */
+export function movableRecords(state: Selection): Shape[] {
+  return selectedRecords(state).filter((shape) => !shape.locked);
+}

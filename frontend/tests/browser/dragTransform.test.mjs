@@ -1,6 +1,7 @@
-// Drags and transforms of the selection with the real mouse.
+// Drags and transforms of the selection with the real mouse: group drags that snap, and locked shapes
+// inside a selection.
 import assert from 'node:assert/strict';
-import { nextFrames, openEditor, shape, shapeNode, stageInfo, storedShape, toScreen } from './editorPage.mjs';
+import { design, drag, nextFrames, openEditor, shape, shapeNode, stageInfo, storedShape, toScreen, transformerAnchor } from './editorPage.mjs';
 
 const near = (actual, expected, within, what) =>
   assert.ok(Math.abs(actual - expected) <= within, `${what}: ${actual} is not ${expected} ± ${within}`);
@@ -77,5 +78,41 @@ export const tests = {
     assert.deepEqual([(await storedShape(page, 'a')).x, (await storedShape(page, 'b')).x], [140, 140]);
     assert.equal((await storedShape(page, 'c')).x, 160);
     assert.deepEqual(await guides(page), { vertical: [], horizontal: [] });
+  },
+
+  'a locked shape of a selection stays put in a drag and a transform, yet the arrow keys move it': async (t) => {
+    const a = shape('rectangle', 'a', { x: 50, y: 50, width: 30, height: 30 });
+    const locked = shape('rectangle', 'locked', { x: 150, y: 50, width: 30, height: 30, locked: true });
+    const page = await openEditor(t, { shapes: [a, locked] });
+    await selectByMouse(page, [a, locked]);
+    assert.deepEqual(await design(page, (d) => d.selectedShapes), ['a', 'locked']);
+
+    const grip = await toScreen(page, { x: 50, y: 50 });
+    await drag(page, grip, { x: grip.x + 40, y: grip.y + 20 });
+    const { zoom } = await stageInfo(page);
+    near((await storedShape(page, 'a')).x, 50 + 40 / zoom, 0.01, 'a dragged');
+    for (const read of [storedShape, shapeNode]) {
+      const now = await read(page, 'locked');
+      assert.deepEqual([now.x, now.y], [150, 50], `locked ${read.name}`);
+    }
+
+    // The handles belong to the unlocked shape alone.
+    const corner = await transformerAnchor(page, '.bottom-right');
+    await drag(page, corner, { x: corner.x + 30, y: corner.y + 30 });
+    assert.ok((await storedShape(page, 'a')).width > 35, 'a resized');
+    const after = await storedShape(page, 'locked');
+    assert.deepEqual([after.x, after.y, after.width, after.height], [150, 50, 30, 30]);
+
+    await page.keyboard.press('ArrowRight');
+    assert.equal((await storedShape(page, 'locked')).x, 151);
+
+    // A selection of locked shapes only shows its box: no handle resizes or turns it.
+    await design(page, (d) => (d.clearSelection(), d.selectShape('locked')));
+    await nextFrames(page);
+    const handles = await page.evaluate(() => {
+      const tr = window.Konva.stages[0].findOne('Transformer');
+      return { nodes: tr.nodes().map((n) => n.id()), anchors: tr.enabledAnchors(), rotate: tr.rotateEnabled() };
+    });
+    assert.deepEqual(handles, { nodes: ['locked'], anchors: [], rotate: false });
   },
 };
