@@ -33,6 +33,16 @@ function attachedRecords(state: DesignState): Shape[] {
   return movable.length ? movable : selectedRecords(state);
 }
 
+/** Konva names the anchor of the other side once the pointer crosses the fixed edge: the box would flip. */
+function crossedOver(startAnchor: string | null, anchor: string | null): boolean {
+  if (!startAnchor || !anchor) return false;
+  const side = (name: string, a: string, b: string) => (name.includes(a) ? a : name.includes(b) ? b : '');
+  return (
+    side(startAnchor, 'left', 'right') !== side(anchor, 'left', 'right') ||
+    side(startAnchor, 'top', 'bottom') !== side(anchor, 'top', 'bottom')
+  );
+}
+
 /** Where the context button stands beside the transformer's box, in container px. */
 function showContextButtonBeside(transformer: Konva.Transformer) {
   const ui = useEditorUiStore.getState();
@@ -88,6 +98,7 @@ export function SelectionTransformer({ zoom }: SelectionTransformerProps) {
   const attached = useDesignStore(useShallow(attachedRecords));
   const handles = useDesignStore((s) => movableRecords(s).length > 0);
   const allLines = attached.every((shape) => shape.type === 'line');
+  const startAnchor = useRef<string | null>(null);
 
   // Attach to the shapes' nodes after every render (selection, locks, additions, removals, hiding);
   // a shape without a node yet is tried again after the layer's next redraw.
@@ -147,10 +158,15 @@ export function SelectionTransformer({ zoom }: SelectionTransformerProps) {
       keepRatio
       shiftBehavior="inverted"
       centeredScaling={false}
-      // Refuses boxes below the minimum size in design px, and so flipping through an anchor.
-      boundBoxFunc={(oldBox, newBox) =>
-        allLines || Math.min(newBox.width, newBox.height) / zoom >= MIN_SHAPE_SIZE ? newBox : oldBox
-      }
+      // Refuses a box flipped through the fixed edge (kept until the pointer comes back) and, unless
+      // every shape is a line, boxes below the minimum size in design px.
+      boundBoxFunc={(oldBox, newBox) => {
+        if (crossedOver(startAnchor.current, ref.current?.getActiveAnchor() ?? null)) return oldBox;
+        return allLines || Math.min(newBox.width, newBox.height) / zoom >= MIN_SHAPE_SIZE ? newBox : oldBox;
+      }}
+      onTransformStart={() => {
+        startAnchor.current = ref.current?.getActiveAnchor() ?? null;
+      }}
       onTransform={onTransform}
       onTransformEnd={onTransform}
       onDragMove={() => ref.current && showContextButtonBeside(ref.current)}

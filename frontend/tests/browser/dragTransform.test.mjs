@@ -1,5 +1,5 @@
-// Drags and transforms of the selection with the real mouse: group drags that snap, and locked shapes
-// inside a selection.
+// Drags and transforms of the selection with the real mouse: handles that would flip a box, group
+// drags that snap, and locked shapes inside a selection.
 import assert from 'node:assert/strict';
 import { design, drag, nextFrames, openEditor, shape, shapeNode, stageInfo, storedShape, toScreen, transformerAnchor } from './editorPage.mjs';
 
@@ -48,6 +48,40 @@ async function dragThrough(page, from, path, check) {
 }
 
 export const tests = {
+  'a side handle dragged past the opposite edge keeps the last allowed box until the pointer comes back': async (t) => {
+    // 60 × 30 with its left edge at 70 and its bottom at 70.
+    const r = shape('rectangle', 'r', { x: 100, y: 55, width: 60, height: 30 });
+    const page = await openEditor(t, { shapes: [r] });
+    await selectByMouse(page, [r]);
+    for (const { anchor, axis, size, fixedEdge, path } of [
+      // [pointer moved by, expected size or 'min' for the last allowed one] along the handle's axis
+      { anchor: '.top-center', axis: 'y', size: 'height', fixedEdge: 70, path: [[10, 20], [28, 'min'], [35, 'min'], [60, 'min'], [35, 'min'], [10, 20]] },
+      { anchor: '.middle-right', axis: 'x', size: 'width', fixedEdge: 70, path: [[-40, 20], [-58, 'min'], [-75, 'min'], [-110, 'min'], [-75, 'min'], [-40, 20]] },
+    ]) {
+      const sign = anchor.includes('top') ? -1 : 1;
+      const stored = await storedShape(page, 'r');
+      const from = await transformerAnchor(page, anchor);
+      const moves = path.map(([by, expected]) => (axis === 'x' ? [by, 0, by, expected] : [0, by, by, expected]));
+      // The last box at least 2.01 px across, as reached in steps of under 3 design px.
+      let last;
+      await dragThrough(page, from, moves, async (by, expected) => {
+        const now = await storedShape(page, 'r');
+        const edge = now[axis] - (sign * now[size]) / 2;
+        near(edge, fixedEdge, 0.5, `${anchor} moved by ${by}: the fixed edge`);
+        if (expected === 'min') {
+          last ??= now[size];
+          assert.ok(last >= 2.01 && last < 5, `${anchor}: last allowed ${size} ${last}`);
+          near(now[size], last, 1e-9, `${anchor} moved by ${by}: ${size}`);
+        } else near(now[size], expected, 1, `${anchor} moved by ${by}: ${size}`);
+        // The other dimension is not touched by a side handle.
+        const other = axis === 'x' ? 'height' : 'width';
+        near(now[other], stored[other], 1e-9, `${anchor} moved by ${by}: ${other}`);
+      });
+      const node = await shapeNode(page, 'r');
+      assert.deepEqual([node.scaleX, node.scaleY], [1, 1]);
+    }
+  },
+
   'several selected shapes snap as one box to the label and the unselected shapes, never to each other': async (t) => {
     // a above b, sharing their left edges, centres and right edges; c stands apart.
     const a = shape('rectangle', 'a', { x: 60, y: 30, width: 20, height: 20 });
