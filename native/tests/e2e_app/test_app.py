@@ -12,11 +12,13 @@ import signal
 import subprocess
 import sys
 import time
+import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e_framework"))
 from test_framework import Failure, Sandbox, check, equal, wait_gone  # noqa: E402
 from webdriver import WebDriverError  # noqa: E402
+from print_servers import PrivateCups, SilentServer  # noqa: E402
 
 PROGRAM_NAME = "Tiklon"
 SPLASH_TITLE = "Tiklon"          # the manifest's title, kept by the splash window
@@ -37,6 +39,7 @@ class AppSandbox(Sandbox):
     def __init__(self):
         super().__init__()
         self.processes = []
+        self.stoppers = []  # print servers and the like, stopped after the program
 
     def start(self, binary, *args):
         proc = subprocess.Popen([binary, *args], env=self.env, stdout=subprocess.DEVNULL,
@@ -53,6 +56,10 @@ class AppSandbox(Sandbox):
                 except subprocess.TimeoutExpired:
                     p.kill()
                     p.wait()
+        for d in self.drivers:
+            d.close()
+        for stop in self.stoppers:
+            stop()
         if keep and os.path.exists(self.path("program.log")):
             print(open(self.path("program.log"), errors="replace").read()[-3000:])
         super().cleanup(keep)
@@ -154,11 +161,13 @@ def case_second_start(binary, box):
 
 
 def main_shown(d):
-    """Switches to main's page and waits for the hand-over (main visible, the splash gone)."""
+    """Waits for the hand-over (the splash gone), then switches to main's page, visible and rendered.
+    The splash's page is left alone while it closes: the driver may never answer for a view that goes."""
+    wait_until(lambda: windows_named(MAIN_TITLE) and not windows_named(SPLASH_TITLE, visible_only=False),
+               "the hand-over to main", wait=60)
     d.switch_to_title(MAIN_PAGE_TITLE, wait=30)
     d.wait_for("return document.visibilityState === 'visible' && "
                "document.getElementById('root').childElementCount > 0", 60)
-    wait_until(lambda: not windows_named(SPLASH_TITLE, visible_only=False), "the splash window to close", wait=10)
 
 
 def case_label_settings_restart(binary, box):
@@ -233,21 +242,24 @@ def label_on_screen(window, page, canvas):
     return (whites_x[-1] - whites_x[0] + 1, whites_y[-1] - whites_y[0] + 1, gaps, px), None
 
 
-def case_canvas_in_main(binary, box):
-    """After the hand-over main shows the Konva stage with the white label centred in the workspace area."""
-    d = box.driver()
-    d.start(PROGRAM_NAME, binary)
-    main_shown(d)
-    stage = d.wait_for(
+def read_stage(d):
+    return d.wait_for(
         "const s = window.Konva && Konva.stages && Konva.stages[0];"
         "const c = document.querySelector('.workspace-area canvas');"
         "return s && c && {stages: Konva.stages.length, x: s.x(), y: s.y(), zoom: s.scaleX(),"
         "  width: s.width(), height: s.height(), page: [innerWidth, innerHeight, devicePixelRatio],"
         "  labelPx: [labelWidth * pixelsPerMm, labelHeight * pixelsPerMm]}", 20)
+
+
+def case_canvas_in_main(binary, box):
+    """After the hand-over main shows the Konva stage with the white label centred in the workspace area."""
+    d = box.driver()
+    d.start(PROGRAM_NAME, binary)
+    main_shown(d)
+    stage = read_stage(d)
     page_w, page_h, ratio = stage["page"]
     equal(ratio, 1, "device pixel ratio")
     canvas = (CANVAS_LEFT, CANVAS_TOP, page_w - CANVAS_LEFT, page_h - CANVAS_HEIGHT_OFFSET)
-    equal([stage["width"], stage["height"]], list(canvas[2:]), "the stage fills the workspace area")
 
     ids = windows_named(MAIN_TITLE)
     check(len(ids) == 1, "one main window on the screen")
@@ -259,22 +271,25 @@ def case_canvas_in_main(binary, box):
     equal([int(g["WIDTH"]), int(g["HEIGHT"])], [page_w, page_h], "main's size")
     page = {"width": page_w, "height": page_h}
 
-    # The first frame may reach the screen a little after the page says it is visible.
+    # The stage takes the area's size a render before it fits the label to it, and the frame reaches
+    # the screen a little after the page has drawn it: read both until they agree.
     deadline = time.monotonic() + 10
     while True:
+        stage = read_stage(d)
         found, why = label_on_screen(window, page, canvas)
         if found:
-            break
-        check(time.monotonic() < deadline, f"the label is not on screen: {why}")
+            label_w, label_h, gaps, px = found
+            want_w, want_h = (n * stage["zoom"] for n in stage["labelPx"])
+            # The outline, border and ruler baselines lie over the label's edges, a pixel or two each.
+            sized = want_w - 8 <= label_w <= want_w + 1 and want_h - 8 <= label_h <= want_h + 1
+            centred = abs(gaps["left"] - gaps["right"]) <= 2 and abs(gaps["top"] - gaps["bottom"]) <= 2
+            if sized and centred and [stage["width"], stage["height"]] == list(canvas[2:]):
+                break
+            why = (f"the label is {label_w}x{label_h} px on screen with gaps {gaps}, {want_w:.1f}x{want_h:.1f} "
+                   f"at zoom {stage['zoom']}, stage {stage['width']}x{stage['height']} in {canvas[2:]}")
+        check(time.monotonic() < deadline, f"the label is not on screen as the stage has it: {why}")
         time.sleep(0.2)
-    label_w, label_h, gaps, px = found
     print(f"label {label_w}x{label_h} px on screen, gaps {gaps}, zoom {stage['zoom']}")
-    check(abs(gaps["left"] - gaps["right"]) <= 2 and abs(gaps["top"] - gaps["bottom"]) <= 2,
-          f"the label is centred in the workspace area: gaps {gaps}")
-    want_w, want_h = (n * stage["zoom"] for n in stage["labelPx"])
-    # The outline, border and ruler baselines lie over the label's edges, a pixel or two each.
-    check(want_w - 8 <= label_w <= want_w + 1 and want_h - 8 <= label_h <= want_h + 1,
-          f"the label is {label_w}x{label_h} px on screen, {want_w:.1f}x{want_h:.1f} at zoom {stage['zoom']}")
     left, top, width, height = canvas
     # Inside the label white, around it the canvas's own grey.
     for x, y in ((left + gaps["left"] + label_w // 4 + 3, top + gaps["top"] + label_h // 4 + 3),
@@ -285,7 +300,78 @@ def case_canvas_in_main(binary, box):
         check(px[y][x] != WHITE, f"the canvas around the label at {x},{y} is {px[y][x]}")
 
 
+def page_call(d, command, args, then="return value;"):
+    """Awaits one command through main's bridge; `then` turns its `value` into what the case returns."""
+    return d.cmd("POST", "/execute/async", {
+        "script": "const done = arguments[arguments.length - 1];"
+                  "window.__TIKLON_BRIDGE__.post({cmd: arguments[0], payload: arguments[1]})"
+                  f".then((value) => done({{ok: (() => {{ {then} }})()}}), (err) => done({{err: String(err)}}));",
+        "args": [command, args]}, 60)
+
+
+STORED_LABEL_KEYS = ["id", "name", "description", "key", "width", "height", "shape_type", "margin", "json",
+                     "thumbnail_base64", "created_at", "updated_at"]
+PRINTER_RECORD_KEYS = ["name", "driver_name", "port_name", "printer_type", "is_default", "status", "shared",
+                       "local", "network"]
+
+
+def case_answer_key_order(binary, box):
+    """Record answers reach the page with their keys in field order: a stored label and a printer."""
+    cups = PrivateCups(box.root)
+    box.stoppers.append(cups.stop)
+    cups.add_raw_queue("Shelf_Label_Printer")
+    box.env.update(cups.env())
+    d = box.driver()
+    d.start(PROGRAM_NAME, binary)
+    main_shown(d)
+    saved = page_call(d, "save_label", {"args": {
+        "name": "Order", "description": "keys", "key": "KEYORDER01", "width": 50, "height": 30,
+        "shape_type": "rectangle", "margin": 1, "json": "{}", "thumbnail_base64": "data:,"}})
+    check("ok" in saved, f"save_label: {saved}")
+    # Every call of a fresh value: an order that varies shows up within a few.
+    for _ in range(5):
+        equal(page_call(d, "get_label_by_key", {"key": "KEYORDER01"}, "return Object.keys(value);"),
+              {"ok": STORED_LABEL_KEYS}, "the keys of a stored label")
+        equal(page_call(d, "get_printer_details_command", {}, "return value.map((r) => Object.keys(r));"),
+              {"ok": [PRINTER_RECORD_KEYS]}, "the keys of a printer record")
+    equal(page_call(d, "get_printer_details_command", {}, "return value[0].name;"), {"ok": "Shelf_Label_Printer"},
+          "the printer")
+
+
+def case_hung_print_server(binary, box):
+    """With a print server that takes connections and never answers, printer commands wait off the UI
+    thread: the window answers at once meanwhile, and the printer command ends with its failure text."""
+    silent = SilentServer()
+    box.stoppers.append(silent.stop)
+    box.env.update(silent.env())
+    d = box.driver()
+    d.start(PROGRAM_NAME, binary)
+    main_shown(d)
+    d.script("window.__e2ePrinters = null;"
+             "window.__TIKLON_BRIDGE__.post({cmd: 'list_printers', payload: {}})"
+             "  .then((v) => { window.__e2ePrinters = {ok: v}; }, (e) => { window.__e2ePrinters = {err: String(e)}; });"
+             "window.__TIKLON_BRIDGE__.post({cmd: 'get_printer_dpi', payload: {printerName: 'Any'}})"
+             "  .then((v) => { window.__e2eDpi = {ok: v}; }, (e) => { window.__e2eDpi = {err: String(e)}; });"
+             "return true;")
+    time.sleep(0.5)  # both are now waiting for the server
+    answered = d.cmd("POST", "/execute/async", {
+        "script": "const done = arguments[arguments.length - 1];"
+                  "const start = performance.now();"
+                  "window.__TIKLON_BRIDGE__.post({cmd: 'get_platform_info', payload: {}})"
+                  "  .then((v) => done({value: v, ms: performance.now() - start, printers: window.__e2ePrinters}));",
+        "args": []}, 30)
+    equal(answered["value"], "linux", "get_platform_info")
+    check(answered["printers"] is None, f"list_printers had already answered: {answered['printers']}")
+    check(answered["ms"] < 1000, f"get_platform_info took {answered['ms']:.0f} ms while list_printers waited")
+    print(f"get_platform_info answered in {answered['ms']:.1f} ms while list_printers waited")
+    printers = d.wait_for("return window.__e2ePrinters", 60)
+    check(printers.get("err", "").startswith("WMI Error: "), f"list_printers answered {printers}")
+    equal(d.wait_for("return window.__e2eDpi", 30), {"ok": None}, "get_printer_dpi")
+
+
 CASES = {
+    "answer_key_order": case_answer_key_order,
+    "hung_print_server": case_hung_print_server,
     "handover": case_handover,
     "page_ready": case_page_ready,
     "second_start": case_second_start,
@@ -311,6 +397,10 @@ def main():
         ok = True
     except (Failure, WebDriverError) as e:
         print(f"FAIL {args.case}: {e}")
+    except TimeoutError:
+        # A request to the driver that got no answer: the window, or the program, stopped answering.
+        print(f"FAIL {args.case}: a request to the driver timed out")
+        traceback.print_exc()
     finally:
         box.cleanup(keep=not ok)
     if ok:

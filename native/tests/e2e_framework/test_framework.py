@@ -233,9 +233,11 @@ def case_windows(c):
     d.switch_to_title("E2E Main")
     main_rect = d.cmd("GET", "/window/rect")
     check(main_rect["width"] >= 640 and main_rect["height"] >= 480, f"main size {main_rect}")
-    time.sleep(0.5)  # one frame drawn
-    equal(pixel(rect["x"] + rect["width"] // 2, rect["y"] + rect["height"] // 2), "00FF00",
-          "the splash page is on screen")
+    # The page's first frame reaches the screen a moment after the page has loaded.
+    deadline = time.monotonic() + 10
+    while (seen := pixel(rect["x"] + rect["width"] // 2, rect["y"] + rect["height"] // 2)) != "00FF00":
+        check(time.monotonic() < deadline, f"the splash page is on screen: expected '00FF00', got {seen!r}")
+        time.sleep(0.1)
 
     # Window operations sent from a worker thread.
     equal(d.call("window_op", {"window": "main", "op": "set_title", "title": "Label Designer"}), {"ok": None}, "title")
@@ -491,7 +493,10 @@ def case_manifest_close(c):
     d = c.start()
     d.switch_to_title(PROGRAM_MAIN)
     d.wait_for("return document.getElementById('root').children.length > 0")
-    time.sleep(0.5)  # the close subscription follows the first render
+    # The page's first listen installs the event sink in the same task that posts every listen of its
+    # first render, the close subscription among them; the channel keeps order, so a close posted
+    # after this finds the subscription in place.
+    d.wait_for("return !!window.__TIKLON_BRIDGE__.onEvent")
     d.script("localStorage.removeItem('tiklon.labelSettings');"
              "setTimeout(() => window.__TIKLON_BRIDGE__.post({cmd: 'plugin:window|close', payload: {label: 'main'}}), 50);"
              "return true;")

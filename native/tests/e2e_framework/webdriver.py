@@ -89,9 +89,14 @@ class Driver:
         deadline = time.monotonic() + wait
         while True:
             for h in self.handles():
-                self.switch_to(h)
-                if self.cmd("GET", "/title") == title:
-                    return h
+                try:
+                    self.switch_to(h)
+                    if self.cmd("GET", "/title") == title:
+                        return h
+                except WebDriverError as e:
+                    # The window closed between the listing and the look (the splash at its hand-over).
+                    if "no such window" not in str(e):
+                        raise
             if time.monotonic() > deadline:
                 raise WebDriverError(f"no window titled {title!r}")
             time.sleep(0.1)

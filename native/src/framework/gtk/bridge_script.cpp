@@ -26,7 +26,8 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
       var wire = { cmd: String(m.cmd), headers: m.headers || {} };
       if (m.payload instanceof Uint8Array) wire.bytes = base64(m.payload);
       else wire.payload = JSON.stringify(m.payload === undefined ? {} : m.payload);
-      return channel.postMessage(wire).catch(function (e) {
+      // A success arrives as its JSON text, so that objects keep their keys in the order written.
+      return channel.postMessage(wire).then(function (text) { return JSON.parse(text); }, function (e) {
         throw e && typeof e.message === 'string' ? e.message : String(e);
       });
     },

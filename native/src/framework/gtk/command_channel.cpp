@@ -44,13 +44,12 @@ struct PendingReply {
 
     void answer(bool success, const std::string& json_text) {
         if (success) {
-            JSCValue* value = jsc_value_new_from_json(context, json_text.c_str());
-            if (value) {
-                webkit_script_message_reply_return_value(reply, value);
-                g_object_unref(value);
-                return;
-            }
-            webkit_script_message_reply_return_error_message(reply, "the answer is not valid JSON");
+            // The text itself, parsed by the bridge: a value built here would reach the page with
+            // its object keys in another order.
+            // JSON text holds no NUL: every control character in it is escaped.
+            JSCValue* value = jsc_value_new_string(context, json_text.c_str());
+            webkit_script_message_reply_return_value(reply, value);
+            g_object_unref(value);
             return;
         }
         // Failures travel as a JSON string; the page gets the plain text.
