@@ -58,10 +58,14 @@ export function regularPolygonPoints(n: number, rx: number, ry: number): number[
   return points;
 }
 
-function base64Utf8(text: string): string {
+/**
+ * An SVG picture as a data URL. The markup is encoded as UTF-8 first, so that text beyond one byte
+ * (a font family named in another script) survives base64.
+ */
+export function svgDataUrl(markup: string): string {
   let binary = '';
-  for (const byte of new TextEncoder().encode(text)) binary += String.fromCharCode(byte);
-  return btoa(binary);
+  for (const byte of new TextEncoder().encode(markup)) binary += String.fromCharCode(byte);
+  return `data:image/svg+xml;base64,${btoa(binary)}`;
 }
 
 const escapeAttribute = (value: string) =>
@@ -72,7 +76,7 @@ export function placeholderImage(shape: Pick<ShapeBase, 'width' | 'height' | 'st
   const svg =
     `<svg xmlns="http://www.w3.org/2000/svg" width="${shape.width}" height="${shape.height}">` +
     `<rect width="100%" height="100%" fill="${escapeAttribute(String(shape.stroke))}"/></svg>`;
-  return `data:image/svg+xml;base64,${base64Utf8(svg)}`;
+  return svgDataUrl(svg);
 }
 
 export interface Rgb {
@@ -125,20 +129,28 @@ type Outlined = Pick<
 /** Stroke hit width, so that thin lines can be picked. */
 export const HIT_STROKE_WIDTH = 10;
 
-function outlinedAttrs(shape: Outlined, draggable: boolean) {
+/** Fill and outline of a drawn shape (glyphs included), dashed when the shape asks for it. */
+export function outlineLook(shape: Pick<ShapeBase, 'fill' | 'stroke' | 'strokeWidth' | 'hasStrokeDash' | 'strokeDash'>) {
   return {
-    id: shape.id,
-    x: shape.x,
-    y: shape.y,
-    rotation: shape.rotation,
-    opacity: shape.opacity,
     fill: shape.fill,
     stroke: shape.stroke,
     strokeWidth: shape.strokeWidth,
     dash: shape.hasStrokeDash ? shape.strokeDash : undefined,
-    hitStrokeWidth: HIT_STROKE_WIDTH,
-    draggable,
   };
+}
+
+/** Where a shape's node stands: at the shape's centre, turned about it, picked with a wide hit. */
+export function placedAttrs(shape: Pick<ShapeBase, 'id' | 'x' | 'y' | 'rotation'>, draggable: boolean) {
+  return { id: shape.id, x: shape.x, y: shape.y, rotation: shape.rotation, hitStrokeWidth: HIT_STROKE_WIDTH, draggable };
+}
+
+/** A node of the given box, offset by half of it so that it stands and turns about the shape's centre. */
+export function boxedAttrs(shape: Pick<ShapeBase, 'id' | 'x' | 'y' | 'rotation'>, box: { width: number; height: number }, draggable: boolean) {
+  return { ...placedAttrs(shape, draggable), width: box.width, height: box.height, offsetX: box.width / 2, offsetY: box.height / 2 };
+}
+
+export function outlinedAttrs(shape: Outlined, draggable: boolean) {
+  return { ...placedAttrs(shape, draggable), opacity: shape.opacity, ...outlineLook(shape) };
 }
 
 export function lineAttrs(shape: LineShape) {
@@ -213,18 +225,7 @@ export function imageAttrs(shape: ImageShape) {
       }
     : undefined;
   return {
-    group: {
-      id: shape.id,
-      x: shape.x,
-      y: shape.y,
-      rotation: shape.rotation,
-      opacity: shape.opacity,
-      draggable: !shape.locked,
-      width,
-      height,
-      offsetX: width / 2,
-      offsetY: height / 2,
-    },
+    group: { ...boxedAttrs(shape, shape, !shape.locked), opacity: shape.opacity },
     backdrop: { x: 0, y: 0, width, height, fill: shape.fill },
     bitmap: {
       x: width / 2,

@@ -1,0 +1,262 @@
+// Barcode and QR code pictures: what a symbology can encode, the module geometry fitted to a shape's
+// box, and the SVG data URLs the canvas stretches over the box. No canvas nodes here.
+
+import JsBarcode from 'jsbarcode';
+import QRCode from 'qrcode-svg';
+import type { BarcodeShape, QrCodeShape } from '../../model/shapes';
+import { boxedAttrs, placeholderImage, svgDataUrl } from './geometry';
+
+interface Encoder {
+  valid(): boolean;
+  encode(): EncodedPart | EncodedPart[];
+}
+type EncoderClass = new (text: string, options: object) => Encoder;
+interface EncodedPart {
+  data?: string;
+}
+
+// The encoder table by format name, as JsBarcode registers its symbologies.
+const encoderOf = (JsBarcode as unknown as { getModule(name: string): EncoderClass | undefined }).getModule;
+
+const SVG_NS = 'http://www.w3.org/2000/svg';
+
+/** Room left of a guarded EAN-13's bars for its first digit, in px of the box. */
+const EAN13_FIRST_DIGIT_ROOM = 15;
+const MIN_MODULE_WIDTH = 0.5;
+const MIN_BAR_HEIGHT = 1;
+/** JsBarcode's margin on every side; no quiet zone of its own. */
+const BARCODE_MARGIN = 0.1;
+
+function flatten(parts: EncodedPart | EncodedPart[] | EncodedPart[][]): EncodedPart[] {
+  return Array.isArray(parts) ? parts.flatMap((part) => flatten(part as EncodedPart | EncodedPart[])) : [parts];
+}
+
+/**
+ * The bar pattern of a value ("1" a dark module, "0" a light one), all parts joined, or null when the
+ * format has no encoder or refuses the value. Encoded without options, as the geometry needs only the
+ * module count (a guarded EAN-13 gives its 95 modules).
+ */
+export function barcodeModules(text: unknown, format: unknown): string | null {
+  if (typeof format !== 'string' || format in Object.prototype) return null;
+  const Encoder = encoderOf(format);
+  if (typeof Encoder !== 'function') return null;
+  try {
+    const encoder = new Encoder(String(text), {});
+    if (!encoder.valid()) return null;
+    return flatten(encoder.encode())
+      .map((part) => part.data ?? '')
+      .join('');
+  } catch {
+    return null;
+  }
+}
+
+export interface BarcodeGeometry {
+  /** Modules across the symbol, at least 1. */
+  modules: number;
+  /** Width of the narrowest bar in px, never below half a pixel. */
+  moduleWidth: number;
+  /** Height of the bars in px: the box less the value line, at least 1. */
+  barHeight: number;
+}
+
+type BarcodeFields = Pick<
+  BarcodeShape,
+  'text' | 'format' | 'flat' | 'displayValue' | 'textMargin' | 'fontSize' | 'width' | 'height'
+>;
+
+/** How the symbol fills the box, or null when the value cannot be encoded. */
+export function barcodeGeometry(shape: BarcodeFields): BarcodeGeometry | null {
+  const pattern = barcodeModules(shape.text, shape.format);
+  if (pattern === null) return null;
+  const modules = Math.max(1, pattern.length);
+  const guardedEan13 = shape.format === 'EAN13' && !shape.flat;
+  const usable = guardedEan13 ? shape.width - EAN13_FIRST_DIGIT_ROOM : shape.width;
+  const valueLine = shape.displayValue ? shape.textMargin + shape.fontSize : 0;
+  return {
+    modules,
+    moduleWidth: Math.max(MIN_MODULE_WIDTH, usable / modules),
+    barHeight: Math.max(MIN_BAR_HEIGHT, shape.height - valueLine),
+  };
+}
+
+/** JsBarcode's options for the shape, in px; the value is printed below the bars. */
+export function barcodeOptions(shape: BarcodeShape, geometry: BarcodeGeometry) {
+  return {
+    format: shape.format,
+    flat: shape.flat,
+    width: geometry.moduleWidth,
+    height: geometry.barHeight,
+    margin: BARCODE_MARGIN,
+    background: shape.fill,
+    lineColor: shape.stroke,
+    displayValue: shape.displayValue,
+    font: shape.fontFamily,
+    fontSize: shape.fontSize,
+    fontOptions: `${shape.bold ? 'bold ' : ''}${shape.italic ? 'italic ' : ''}`,
+    textMargin: shape.textMargin,
+    textAlign: shape.textAlign,
+  };
+}
+
+type BarcodeOptions = ReturnType<typeof barcodeOptions>;
+
+/**
+ * The same options in units of one module. JsBarcode rounds each part of a symbol up to whole units;
+ * in px with a fractional module width that opens gaps of up to one and a half modules between an
+ * EAN's guards and digits, and the symbol no longer scans. Drawn in modules, the parts join exactly,
+ * and the picture is stretched over the box like any other.
+ */
+function inModules(options: BarcodeOptions): BarcodeOptions {
+  const unit = options.width;
+  return {
+    ...options,
+    width: 1,
+    height: options.height / unit,
+    margin: options.margin / unit,
+    fontSize: options.fontSize / unit,
+    textMargin: options.textMargin / unit,
+  };
+}
+
+interface BarcodeSvg {
+  svg: SVGSVGElement;
+  options: BarcodeOptions;
+  /** The picture's own size, in modules. */
+  width: number;
+  height: number;
+}
+
+/** The barcode drawn by JsBarcode into a new SVG element, or null when the value cannot be encoded. */
+function barcodeSvg(shape: BarcodeShape): BarcodeSvg | null {
+  const geometry = barcodeGeometry(shape);
+  if (!geometry) return null;
+  const options = barcodeOptions(shape, geometry);
+  const svg = document.createElementNS(SVG_NS, 'svg');
+  // No validity callback: a value the symbology refuses throws.
+  JsBarcode(svg, String(shape.text), inModules(options));
+  // JsBarcode also writes xmlns as a plain attribute; the serialiser declares the namespace itself.
+  svg.removeAttribute('xmlns');
+  return { svg, options, width: parseFloat(svg.getAttribute('width') ?? ''), height: parseFloat(svg.getAttribute('height') ?? '') };
+}
+
+/** The barcode as an SVG data URL, or the placeholder when the value cannot be encoded or drawn. */
+export function barcodePicture(shape: BarcodeShape): string {
+  try {
+    const drawn = barcodeSvg(shape);
+    return drawn ? svgDataUrl(new XMLSerializer().serializeToString(drawn.svg)) : placeholderImage(shape);
+  } catch {
+    return placeholderImage(shape);
+  }
+}
+
+export interface WholePixelLayout {
+  /** Image pixels per module: the stretched picture's, rounded down. */
+  moduleWidth: number;
+  barHeight: number;
+  fontSize: number;
+  textMargin: number;
+}
+
+/**
+ * Sizes in image pixels for drawing a barcode at `pixelRatio` (image px per design px) with a whole
+ * number of pixels per module, so that a printer's dots keep every bar and space in proportion. The
+ * symbol is up to one pixel per module narrower than the stretched picture, so it stays inside its
+ * box; its height is the box's. Null when the box gives a module less than one pixel.
+ */
+export function wholePixelLayout(
+  picture: { width: number; height: number },
+  shape: Pick<BarcodeShape, 'width' | 'height' | 'fontSize' | 'textMargin' | 'displayValue'>,
+  moduleWidthPx: number,
+  pixelRatio: number,
+): WholePixelLayout | null {
+  const moduleWidth = Math.floor((shape.width / picture.width) * pixelRatio);
+  if (!(moduleWidth >= 1)) return null;
+  // The value line keeps the size the stretched picture gives it.
+  const verticalScale = (shape.height / picture.height / moduleWidthPx) * pixelRatio;
+  const fontSize = shape.fontSize * verticalScale;
+  const textMargin = shape.textMargin * verticalScale;
+  const valueLine = shape.displayValue ? fontSize + textMargin : 0;
+  return {
+    moduleWidth,
+    barHeight: Math.max(1, Math.round(shape.height * pixelRatio - valueLine)),
+    fontSize,
+    textMargin,
+  };
+}
+
+/**
+ * The barcode as a bitmap at `pixelRatio` with whole pixels per module (see `wholePixelLayout`), for
+ * images at a printer's resolution; null when it cannot be drawn so (a module under one pixel, a value
+ * line wider than the box, a value that cannot be encoded): the stretched picture stands then.
+ */
+export function wholePixelBarcode(shape: BarcodeShape, pixelRatio: number): HTMLCanvasElement | null {
+  try {
+    const drawn = barcodeSvg(shape);
+    if (!drawn) return null;
+    const layout = wholePixelLayout(drawn, shape, drawn.options.width, pixelRatio);
+    if (!layout) return null;
+    const canvas = document.createElement('canvas');
+    JsBarcode(canvas, String(shape.text), {
+      ...drawn.options,
+      width: layout.moduleWidth,
+      height: layout.barHeight,
+      fontSize: layout.fontSize,
+      textMargin: layout.textMargin,
+      margin: 0,
+    });
+    return canvas.width <= Math.round(shape.width * pixelRatio) && canvas.width > 0 ? canvas : null;
+  } catch {
+    return null;
+  }
+}
+
+/** A number typed into a value field encodes as its digits. */
+const qrContent = (text: unknown) => (typeof text === 'number' ? String(text) : text);
+
+type QrFields = Pick<QrCodeShape, 'text' | 'level'>;
+
+function buildQr(shape: QrFields & Partial<Pick<QrCodeShape, 'width' | 'height' | 'fill' | 'stroke'>>) {
+  return new QRCode({
+    content: qrContent(shape.text) as string,
+    width: shape.width ?? 1,
+    height: shape.height ?? 1,
+    padding: 0,
+    background: shape.fill,
+    color: shape.stroke,
+    ecl: shape.level,
+    join: true,
+    xmlDeclaration: false,
+  });
+}
+
+/** Modules per side of the smallest symbol that holds the text at the level, or null when none does. */
+export function qrModuleCount(text: unknown, level: unknown): number | null {
+  try {
+    return buildQr({ text: text as string, level: level as QrCodeShape['level'] }).qrcode.getModuleCount();
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * The QR code as an SVG data URL stretched over the box without a quiet zone, or the placeholder for
+ * an empty or too long content, an unknown level or an empty box.
+ */
+export function qrPicture(shape: QrCodeShape): string {
+  try {
+    const qr = buildQr(shape);
+    // The library reads its matrix as modules[x][y], which would mirror the symbol about its diagonal;
+    // hand it the transpose so that rows run down the picture, as readers expect.
+    const modules = qr.qrcode.modules;
+    qr.qrcode.modules = modules.map((_, column) => modules.map((row) => row[column]));
+    return svgDataUrl(qr.svg());
+  } catch {
+    return placeholderImage(shape);
+  }
+}
+
+/** The Image node a code picture is stretched over: the whole box, no outline, hit everywhere in it. */
+export function codeImageAttrs(shape: BarcodeShape | QrCodeShape, isBackground = false) {
+  return { ...boxedAttrs(shape, shape, !shape.locked && !isBackground), opacity: shape.opacity };
+}

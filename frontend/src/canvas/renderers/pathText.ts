@@ -1,0 +1,103 @@
+// Text along a circle or a wave: the path data and the attributes of the path text's group, guide and
+// TextPath. Angles are in screen orientation (0 at the right, π/2 at the bottom, growing clockwise).
+
+import type { PathTextShape } from '../../model/shapes';
+import { boxedAttrs, drawnBox, HIT_STROKE_WIDTH, outlineLook } from './geometry';
+import { applyTextTransform, fontStyle } from './textFit';
+
+type PathFields = Pick<PathTextShape, 'pathStyle' | 'pathStyleWaveCycles' | 'pathOffset' | 'horizontalAlign'>;
+
+/** Two decimals, no trailing zeros, and never "-0". */
+const coordinate = (value: number) => String(Math.round(value * 100) / 100 + 0);
+
+function pathData(points: readonly (readonly [number, number])[]): string {
+  return points.map(([x, y], i) => `${i === 0 ? 'M' : ' L'}${coordinate(x)},${coordinate(y)}`).join('');
+}
+
+const CIRCLE_START: Record<string, number> = { left: 0, center: Math.PI / 2, right: Math.PI };
+
+/**
+ * One full turn of the ellipse inscribed in the w × h box, as 361 points (the last equal to the first).
+ * The start follows the alignment so that the centred text sits left, on top, right or (running
+ * anticlockwise, inside) along the bottom; `pathOffset` turns it clockwise by that many px of the
+ * mean radius.
+ */
+function circlePoints(shape: PathFields, w: number, h: number): [number, number][] {
+  const start = CIRCLE_START[shape.horizontalAlign] ?? -Math.PI / 2;
+  const offset = shape.pathOffset / ((w / 2 + h / 2) / 2);
+  const direction = shape.horizontalAlign === 'bottom-center' ? -1 : 1;
+  const points: [number, number][] = [];
+  for (let i = 0; i <= 360; i++) {
+    const a = start + offset + (direction * i * Math.PI) / 180;
+    points.push([w / 2 + (w / 2) * Math.cos(a), h / 2 + (h / 2) * Math.sin(a)]);
+  }
+  return points;
+}
+
+/** `pathStyleWaveCycles` full periods across the width, filling the height; `pathOffset` shifts it left. */
+function wavePoints(shape: PathFields, w: number, h: number): [number, number][] {
+  const points: [number, number][] = [];
+  for (let x = 0; x < w; x++) {
+    const phase = ((x + shape.pathOffset) / w) * 2 * Math.PI;
+    points.push([x, h / 2 + (h / 2) * Math.sin(phase * shape.pathStyleWaveCycles)]);
+  }
+  return points;
+}
+
+/** The path a path text runs along in a w × h box, as SVG path data; empty for an unknown style. */
+export function buildTextPathData(shape: PathFields, w: number, h: number): string {
+  switch (shape.pathStyle) {
+    case 'circle':
+      return pathData(circlePoints(shape, w, h));
+    case 'wave':
+      return pathData(wavePoints(shape, w, h));
+    default:
+      return '';
+  }
+}
+
+/** The path's colour while the shape is selected. */
+const GUIDE_COLOUR = '#bbbbbb';
+/** Nodes inside a shape that only the editor shows; images of the label leave them out. */
+export const EDITOR_ONLY_NAME = 'editor-only';
+
+/**
+ * The group (box of the drawn size), its empty box Rect, and, when the box is at least one font size on
+ * its smaller side, the guide and the TextPath on a path inset by half the font size, so that glyphs
+ * centred on it stay inside the box.
+ */
+export function pathTextAttrs(shape: PathTextShape, zoom: number, isBackground = false) {
+  const box = drawnBox(shape);
+  const group = boxedAttrs(shape, box, !shape.locked && !isBackground);
+  const boxRect = { width: box.width, height: box.height, listening: false };
+  if (Math.min(shape.width, shape.height) < shape.fontSize) return { group, boxRect, path: null };
+
+  const inset = shape.fontSize / 2;
+  const data = buildTextPathData(
+    shape,
+    Math.max(0, shape.width - shape.strokeWidth - shape.fontSize),
+    Math.max(0, shape.height - shape.strokeWidth - shape.fontSize),
+  );
+  const onPath = { data, offsetX: -inset, offsetY: -inset };
+  return {
+    group,
+    boxRect,
+    path: {
+      guide: { ...onPath, name: EDITOR_ONLY_NAME, stroke: GUIDE_COLOUR, strokeWidth: 2 / zoom, listening: false },
+      text: {
+        ...onPath,
+        opacity: shape.opacity,
+        ...outlineLook(shape),
+        hitStrokeWidth: HIT_STROKE_WIDTH,
+        text: applyTextTransform(shape.text, shape.textTransform),
+        fontSize: shape.fontSize,
+        fontFamily: shape.fontFamily,
+        fontStyle: fontStyle(shape),
+        letterSpacing: shape.letterSpacing,
+        align: shape.pathStyle === 'circle' || shape.horizontalAlign === 'bottom-center' ? 'center' : shape.horizontalAlign,
+        // Glyphs centred on the path.
+        textBaseline: 'middle' as const,
+      },
+    },
+  };
+}
