@@ -29,6 +29,7 @@ import { SelectionTransformer } from './SelectionTransformer';
 import { computeSnap, movingBox, NOT_HELD, type HeldTargets } from './snapping';
 import { canDrawOnCanvas } from './support';
 import { useSaveShortcut } from './useSaveShortcut';
+import { useTextBoxFitting } from './useTextBoxFitting';
 
 export interface CanvasStageProps {
   /** Size in CSS px of the area the canvas fills. */
@@ -116,6 +117,7 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
   }, [fit]);
 
   useSaveShortcut();
+  useTextBoxFitting();
 
   const cancelSnap = () => {
     if (snapFrame.current !== null) cancelAnimationFrame(snapFrame.current);

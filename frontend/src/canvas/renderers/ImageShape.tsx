@@ -1,40 +1,16 @@
 import Konva from 'konva';
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef } from 'react';
 import { Group, Image, Rect } from 'react-konva';
 import { usableImageSource, type ImageShape as ImageRecord } from '../../model/shapes';
 import type { ShapeRendererProps } from './basicShapes';
 import { imageAttrs, imageTint, placeholderImage, tintPixelRatio } from './geometry';
+import { useBitmap } from './useBitmap';
 
-/**
- * The bitmap to draw: the shape's source, or its placeholder once the source has failed to load
- * (an empty source counts as failed). A new bitmap replaces the shown one only once it has loaded.
- */
+/** The shape's source, or its placeholder once the source has failed to load. */
 function useShapeBitmap(shape: ImageRecord): HTMLImageElement | undefined {
-  const source = usableImageSource(shape);
-  const [failedSource, setFailedSource] = useState<string | null>(null);
   const { width, height, stroke } = shape;
   const placeholder = useMemo(() => placeholderImage({ width, height, stroke }), [width, height, stroke]);
-  const wanted = source !== '' && source !== failedSource ? source : placeholder;
-  const [bitmap, setBitmap] = useState<HTMLImageElement>();
-
-  useEffect(() => {
-    let current = true;
-    const element = new window.Image();
-    element.onload = () => {
-      if (current) setBitmap(element);
-    };
-    element.onerror = () => {
-      if (current && wanted === source) setFailedSource(source);
-    };
-    element.src = wanted;
-    return () => {
-      current = false;
-      element.onload = null;
-      element.onerror = null;
-    };
-  }, [wanted, source]);
-
-  return bitmap;
+  return useBitmap(usableImageSource(shape), placeholder);
 }
 
 export function ImageShape({ shapeProps: shape }: ShapeRendererProps<ImageRecord>) {

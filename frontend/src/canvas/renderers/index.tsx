@@ -2,7 +2,9 @@ import type { ComponentType } from 'react';
 import { getShapeDefaults, type Shape, type ShapeType } from '../../model/shapes';
 import { CircleShape, GeometryShape, LineShape, PolygonShape, RectangleShape, type ShapeRendererProps } from './basicShapes';
 import { ImageShape } from './ImageShape';
-import { PendingShape } from './PendingShape';
+import { BarcodeShape, QrCodeShape } from './CodeShapes';
+import { PathTextShape } from './PathTextShape';
+import { TextShape } from './TextShape';
 
 type Renderer = ComponentType<ShapeRendererProps<never>>;
 
@@ -14,10 +16,10 @@ export const SHAPE_RENDERERS: Record<ShapeType, Renderer> = {
   circle: CircleShape,
   polygon: PolygonShape,
   image: ImageShape,
-  text: PendingShape,
-  'path-text': PendingShape,
-  barcode: PendingShape,
-  qrcode: PendingShape,
+  text: TextShape,
+  'path-text': PathTextShape,
+  barcode: BarcodeShape,
+  qrcode: QrCodeShape,
 };
 
 /** A fresh record of the kind's defaults overlaid with the shape, so older records draw with every field. */

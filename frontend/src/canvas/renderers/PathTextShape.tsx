@@ -1,0 +1,26 @@
+import type Konva from 'konva';
+import type { KonvaEventObject } from 'konva/lib/Node';
+import { Group, Path, Rect, TextPath } from 'react-konva';
+import type { PathTextShape as PathTextRecord } from '../../model/shapes';
+import { useDesignStore } from '../../store/designStore';
+import type { ShapeRendererProps } from './basicShapes';
+import { pathTextAttrs } from './pathText';
+import { startTextEditing } from './textEditor';
+
+/**
+ * One line of text along a circle or a wave inside the box, with the path shown as a guide while the
+ * shape is selected. A box smaller than the font draws no text, and so has nothing to press or edit.
+ */
+export function PathTextShape({ shapeProps, isBackground }: ShapeRendererProps<PathTextRecord>) {
+  const selected = useDesignStore((s) => s.selectedShapes.includes(shapeProps.id));
+  const zoom = useDesignStore((s) => s.canvasScale);
+  const { group, boxRect, path } = pathTextAttrs(shapeProps, zoom, isBackground);
+  const edit = (e: KonvaEventObject<MouseEvent | TouchEvent>) => startTextEditing(e.target as Konva.TextPath, shapeProps);
+  return (
+    <Group {...group}>
+      <Rect {...boxRect} />
+      {path && selected && <Path {...path.guide} />}
+      {path && <TextPath {...path.text} onDblClick={edit} onDblTap={edit} />}
+    </Group>
+  );
+}
