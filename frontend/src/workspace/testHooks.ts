@@ -1,9 +1,12 @@
+import { labelImageDataUrl } from '../canvas/labelImage';
 import { useDesignStore } from '../store/designStore';
 import { useEditorUiStore } from '../store/editorUiStore';
 
 declare global {
   interface Window {
     __tiklonStores?: { design: typeof useDesignStore; ui: typeof useEditorUiStore };
+    /** The label-area image step, so that tests can render prints without the print dialog. */
+    __tiklonLabelImage?: typeof labelImageDataUrl;
   }
 }
 
@@ -11,5 +14,6 @@ declare global {
 export function exposeStoresForTests(): void {
   if (new URLSearchParams(window.location.search).has('tiklon-test-hooks')) {
     window.__tiklonStores = { design: useDesignStore, ui: useEditorUiStore };
+    window.__tiklonLabelImage = labelImageDataUrl;
   }
 }
