@@ -15,8 +15,10 @@ struct Runtime {
     static unsigned worker_count() { return std::max(2u, std::thread::hardware_concurrency()); }
 
     asio::thread_pool workers{worker_count()};
-    // Blocking work (print jobs, font scans) must never hold up the task workers.
+    // Blocking work (print jobs, printer queries, font scans) must never hold up the task workers.
     asio::thread_pool blocking{std::max(4u, worker_count())};
+    // One thread: tasks run one at a time, in the order they were spawned.
+    asio::thread_pool in_order{1};
 };
 
 // Created on first use and never destroyed: a task may still be running while the process exits.
@@ -44,6 +46,10 @@ void spawn_task(Task task) {
 
 void spawn_blocking(Task fn) {
     asio::post(runtime().blocking, [fn = std::move(fn)] { run_guarded(fn); });
+}
+
+void spawn_in_order(Task task) {
+    asio::post(runtime().in_order, [task = std::move(task)] { run_guarded(task); });
 }
 
 void run_after(std::chrono::nanoseconds delay, Task task) {

@@ -17,6 +17,10 @@ void spawn_task(Task task);
 // Runs `fn` on the blocking pool.
 void spawn_blocking(Task fn);
 
+// Runs `task` on the one thread that runs these tasks, after every task spawned so before it: for
+// work that must see what earlier calls did (the label store's commands, in their order of arrival).
+void spawn_in_order(Task task);
+
 // Runs `fn` on the blocking pool; the future may be awaited or dropped.
 template <class F>
 auto spawn_blocking_task(F fn) -> std::future<std::invoke_result_t<F>> {

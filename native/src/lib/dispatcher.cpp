@@ -16,34 +16,35 @@
 namespace tiklon {
 namespace {
 
-// Names compare exactly: case counts, nothing is trimmed.
+// Names compare exactly: case counts, nothing is trimmed. Whatever may wait for the print server,
+// the database or the font scan runs off the UI thread, so the window never waits for it.
 constexpr CommandRow kCommands[] = {
-    {"set_complete", Runs::Async, invoke_set_complete},
-    {"print_label_protocol", Runs::Async, invoke_print_label_protocol},
-    {"save_label", Runs::Sync, invoke_save_label},
-    {"update_label", Runs::Sync, invoke_update_label},
-    {"list_labels", Runs::Sync, invoke_list_labels},
-    {"get_label", Runs::Sync, invoke_get_label},
-    {"get_label_by_key", Runs::Sync, invoke_get_label_by_key},
-    {"delete_label", Runs::Sync, invoke_delete_label},
-    {"list_printers", Runs::Sync, invoke_list_printers},
-    {"get_printer_details_command", Runs::Sync, invoke_get_printer_details_command},
-    {"filter_printers", Runs::Sync, invoke_filter_printers},
-    {"get_printer_dpi", Runs::Sync, invoke_get_printer_dpi},
-    {"debug_wmi", Runs::Sync, invoke_debug_wmi},
-    {"print_raw_image", Runs::Async, invoke_print_raw_image},
-    {"print_raw_image_cross_platform", Runs::Async, invoke_print_raw_image_cross_platform},
-    {"list_system_fonts", Runs::Sync, invoke_list_system_fonts},
-    {"get_platform_info", Runs::Sync, invoke_get_platform_info},
-    {"show_about_window", Runs::Sync, invoke_show_about_window},
-    {"show_preferences", Runs::Sync, invoke_show_preferences},
-    {"minimize_window", Runs::Sync, invoke_minimize_window},
-    {"close_window", Runs::Sync, invoke_close_window},
-    {"toggle_maximize_window", Runs::Sync, invoke_toggle_maximize_window},
-    {"open_website_url", Runs::Sync, invoke_open_website_url},
-    {"open_url_in_browser", Runs::Async, invoke_open_url_in_browser},
-    {"open_external_url", Runs::Async, invoke_open_external_url},
-    {"open_resource_file", Runs::Async, invoke_open_resource_file},
+    {"set_complete", Runs::Task, invoke_set_complete},
+    {"print_label_protocol", Runs::Blocking, invoke_print_label_protocol},
+    {"save_label", Runs::InOrder, invoke_save_label},
+    {"update_label", Runs::InOrder, invoke_update_label},
+    {"list_labels", Runs::InOrder, invoke_list_labels},
+    {"get_label", Runs::InOrder, invoke_get_label},
+    {"get_label_by_key", Runs::InOrder, invoke_get_label_by_key},
+    {"delete_label", Runs::InOrder, invoke_delete_label},
+    {"list_printers", Runs::Blocking, invoke_list_printers},
+    {"get_printer_details_command", Runs::Blocking, invoke_get_printer_details_command},
+    {"filter_printers", Runs::Blocking, invoke_filter_printers},
+    {"get_printer_dpi", Runs::Blocking, invoke_get_printer_dpi},
+    {"debug_wmi", Runs::Ui, invoke_debug_wmi},
+    {"print_raw_image", Runs::Blocking, invoke_print_raw_image},
+    {"print_raw_image_cross_platform", Runs::Blocking, invoke_print_raw_image_cross_platform},
+    {"list_system_fonts", Runs::Blocking, invoke_list_system_fonts},
+    {"get_platform_info", Runs::Ui, invoke_get_platform_info},
+    {"show_about_window", Runs::Ui, invoke_show_about_window},
+    {"show_preferences", Runs::Ui, invoke_show_preferences},
+    {"minimize_window", Runs::Ui, invoke_minimize_window},
+    {"close_window", Runs::Ui, invoke_close_window},
+    {"toggle_maximize_window", Runs::Ui, invoke_toggle_maximize_window},
+    {"open_website_url", Runs::Ui, invoke_open_website_url},
+    {"open_url_in_browser", Runs::Task, invoke_open_url_in_browser},
+    {"open_external_url", Runs::Task, invoke_open_external_url},
+    {"open_resource_file", Runs::Task, invoke_open_resource_file},
 };
 
 }  // namespace
@@ -53,11 +54,16 @@ std::span<const CommandRow> command_table() { return kCommands; }
 bool dispatch_command(fw::CommandCall& call) {
     for (const auto& row : kCommands) {
         if (row.name != call.name) continue;
-        if (row.runs == Runs::Sync) {
+        if (row.runs == Runs::Ui) {
             row.arm(call);
-        } else {
-            auto task_call = std::make_shared<fw::CommandCall>(std::move(call));
-            fw::rt::spawn_task([arm = row.arm, task_call] { arm(*task_call); });
+            return true;
+        }
+        auto moved = std::make_shared<fw::CommandCall>(std::move(call));
+        auto run = [arm = row.arm, moved] { arm(*moved); };
+        switch (row.runs) {
+            case Runs::Blocking: fw::rt::spawn_blocking(std::move(run)); break;
+            case Runs::InOrder: fw::rt::spawn_in_order(std::move(run)); break;
+            default: fw::rt::spawn_task(std::move(run)); break;
         }
         return true;
     }

@@ -6,8 +6,11 @@
 //   lib/answer.h);
 // - it then runs the body and answers exactly once through call.responder (lib/answer.h turns a
 //   Result into the success JSON or the error text);
-// - a Sync row runs on the UI thread inside dispatch_command; for an Async row the dispatcher moves
-//   the call into fw::rt::spawn_task before the arm runs, so the arm may block.
+// - where it runs is its row's: a Ui row inside dispatch_command on the UI thread (window, event and
+//   platform commands, which must not wait for anything); every other row has the call moved off
+//   that thread before the arm runs, so the arm may block: Blocking rows (print server, fonts, print
+//   jobs) on the blocking pool, InOrder rows (the label store) one after the other in the order the
+//   calls arrived, Task rows as a task of their own.
 // A command joins by adding one row to the table in dispatcher.cpp and its arm in a file of its
 // own (declared in that file's header). Names not in the table answer "Command {name} not found".
 #pragma once
@@ -19,7 +22,7 @@
 
 namespace tiklon {
 
-enum class Runs { Sync, Async };
+enum class Runs { Ui, Blocking, InOrder, Task };
 
 using CommandArm = void (*)(fw::CommandCall& call);
 

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
-#include <future>
 
-#include "framework/runtime.h"
 #include "framework/text.h"
 #include "printing_win/raw_job.h"
 
@@ -132,18 +129,7 @@ fw::Result<void> print_image_job(printsys::PrintSystem& system, const ImagePrint
     double height_mm = request.label_height_mm;
     if (turn) std::swap(width_mm, height_mm);
 
-    auto task = fw::rt::spawn_blocking_task(
-        [&system, name = std::move(name), image = std::move(*image), width_mm, height_mm,
-         dpi = request.dpi] {
-            return print_image_gdi(system, name, image, width_mm, height_mm, dpi);
-        });
-    try {
-        return task.get();
-    } catch (const std::exception& e) {
-        return fw::make_error(std::string("The print task failed: ") + e.what());
-    } catch (...) {
-        return fw::make_error("The print task failed");
-    }
+    return print_image_gdi(system, name, *image, width_mm, height_mm, request.dpi);
 }
 
 }  // namespace tiklon::printing

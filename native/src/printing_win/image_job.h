@@ -25,8 +25,8 @@ struct ImagePrintRequest {
 };
 
 // Cleans the printer name (trailing U+0000 and surrounding white space), decodes and perhaps
-// turns the image, then prints it on the blocking pool and waits for the end. Errors: "Printer
-// name is empty", the image decoding texts, and those of print_image_gdi.
+// turns the image, then prints it. Blocking: the commands that print run on the blocking pool.
+// Errors: "Printer name is empty", the image decoding texts, and those of print_image_gdi.
 fw::Result<void> print_image_job(const ImagePrintRequest& request);
 fw::Result<void> print_image_job(printsys::PrintSystem& system, const ImagePrintRequest& request);
 

@@ -32,13 +32,17 @@ TEST(CommandTable, HoldsEachOfTheProgramsCommandsOnce) {
         "open_resource_file", "show_about_window", "show_preferences", "minimize_window", "close_window",
         "toggle_maximize_window", "print_raw_image", "print_raw_image_cross_platform", "print_label_protocol",
         "set_complete"};
-    const std::set<std::string_view> async = {"open_url_in_browser", "open_external_url", "open_resource_file",
-                                              "set_complete", "print_raw_image", "print_raw_image_cross_platform",
-                                              "print_label_protocol"};
+    // The window's own commands stay on the UI thread; all that may wait runs elsewhere.
+    const std::set<std::string_view> on_ui_thread = {"debug_wmi",        "get_platform_info", "show_about_window",
+                                                     "show_preferences", "minimize_window",   "close_window",
+                                                     "toggle_maximize_window", "open_website_url"};
+    const std::set<std::string_view> in_order = {"save_label",       "update_label", "list_labels", "get_label",
+                                                 "get_label_by_key", "delete_label"};
     std::set<std::string_view> seen;
     for (const auto& row : command_table()) {
         EXPECT_TRUE(seen.insert(row.name).second) << row.name << " twice";
-        EXPECT_EQ(row.runs == Runs::Async, async.count(row.name) == 1) << row.name;
+        EXPECT_EQ(row.runs == Runs::Ui, on_ui_thread.count(row.name) == 1) << row.name;
+        EXPECT_EQ(row.runs == Runs::InOrder, in_order.count(row.name) == 1) << row.name;
         EXPECT_NE(row.arm, nullptr) << row.name;
     }
     EXPECT_EQ(seen, known);

@@ -39,8 +39,9 @@ protected:
         auto sink = std::make_shared<FakeSink>();
         auto command = make_call(name, body.ok() ? *body : fw::Json(), app_, sink);
         EXPECT_TRUE(dispatch_command(command)) << name;
+        auto answer = sink->wait_first();
         EXPECT_EQ(sink->count(), 1u) << name << " must answer exactly once";
-        return sink->wait_first();
+        return answer;
     }
     std::string ok(const std::string& name, const std::string& body_json) {
         auto answer = call(name, body_json);
@@ -90,6 +91,36 @@ TEST_F(LabelCommandsTest, LibraryRoundTripInTheFrontEndsShapes) {
 
     EXPECT_EQ(ok("delete_label", R"({"id":1})"), "null");
     EXPECT_EQ(rejected("get_label_by_key", R"({"key":"KEY0000001"})"), "Label not found");
+}
+
+// The page does not wait for one call before it makes the next: the store takes them in the order
+// they came, so a list made right after a save, an update and a delete sees all three.
+TEST_F(LabelCommandsTest, CommandsRunInTheOrderTheyArrive) {
+    const auto save = [](const char* key) {
+        return std::string(R"({"args":{"name":"n","description":"d","key":")") + key +
+               R"(","width":1,"height":1,"shape_type":"rectangle","margin":0,"json":"{}","thumbnail_base64":""}})";
+    };
+    const std::pair<const char*, std::string> calls[] = {
+        {"save_label", save("FIRST00001")},
+        {"save_label", save("SECOND0002")},
+        {"update_label", R"({"args":{"id":1,"name":"Renamed","description":"","width":2,"height":2,)"
+                         R"("shape_type":"rectangle","margin":0,"json":"{}","thumbnail_base64":""}})"},
+        {"delete_label", R"({"id":2})"},
+        {"list_labels", R"({"args":{"offset":0,"limit":10}})"},
+    };
+    std::vector<std::shared_ptr<FakeSink>> sinks;
+    for (const auto& [name, body] : calls) {
+        sinks.push_back(std::make_shared<FakeSink>());
+        auto command = make_call(name, *fw::parse_json(body), app_, sinks.back());
+        ASSERT_TRUE(dispatch_command(command)) << name;
+    }
+    const char* answers[] = {"1", "2", "null", "null"};
+    for (std::size_t i = 0; i < std::size(answers); ++i) EXPECT_EQ(sinks[i]->wait_first().json_text, answers[i]);
+    const auto page = fw::parse_json(sinks.back()->wait_first().json_text);
+    ASSERT_TRUE(page.ok());
+    ASSERT_EQ((*page)[0].size(), 1u) << page->dump();
+    EXPECT_EQ((*page)[0][0][1], "Renamed");
+    EXPECT_EQ((*page)[1], 1);
 }
 
 TEST_F(LabelCommandsTest, BodyErrorsAreTheRejection) {

@@ -117,10 +117,10 @@ TEST_F(PrinterCommandsOnCups, ServerThatIsNotRunningGivesTheWmiError) {
     auto answer = dispatch_and_wait("list_printers", "{}");
     std::string lines = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(answer.success);
-    EXPECT_EQ(answer.json, R"("WMI Error: HRESULT Call failed with: 0x503")");
+    EXPECT_EQ(answer.json, R"("WMI Error: HRESULT Call failed with: 0x502")");
     EXPECT_EQ(lines,
-              "Failed to get printers via WMI: HRESULT Call failed with: 0x503\n"
-              "Failed to get printers via WinAPI: EnumPrinters first call failed, code: 1283\n");
+              "Failed to get printers via WMI: HRESULT Call failed with: 0x502\n"
+              "Failed to get printers via WinAPI: EnumPrinters first call failed, code: 1282\n");
 }
 
 TEST(PrinterDetailsFallback, SpoolerNamesAsRecordsWithNulls) {

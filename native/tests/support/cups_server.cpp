@@ -60,6 +60,23 @@ void point_libcups_at(const std::string& socket_path) {
     cupsSetServer(nullptr);
 }
 
+// A socket listening on 127.0.0.1 at a free port, or -1 (the test then fails).
+int listen_on_loopback(int backlog, int& port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, backlog) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ADD_FAILURE() << "cannot listen on 127.0.0.1";
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    port = ntohs(addr.sin_port);
+    return fd;
+}
+
 }  // namespace
 
 int free_loopback_port() {
@@ -270,19 +287,12 @@ ScopedCupsServerOverride::ScopedCupsServerOverride(const std::string& socket_pat
 ScopedCupsServerOverride::~ScopedCupsServerOverride() { point_libcups_at(saved_); }
 
 LoopbackPrinter::LoopbackPrinter() {
-    listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (listen_fd_ < 0 || bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        listen(listen_fd_, 8) != 0 ||
-        getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0 ||
-        pipe2(wake_fd_, O_CLOEXEC) != 0) {
-        ADD_FAILURE() << "cannot listen on 127.0.0.1";
+    listen_fd_ = listen_on_loopback(8, port_);
+    if (listen_fd_ < 0) return;
+    if (pipe2(wake_fd_, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "cannot make a pipe";
         return;
     }
-    port_ = ntohs(addr.sin_port);
     thread_ = std::thread([this] { serve(); });
 }
 
@@ -343,6 +353,17 @@ std::vector<std::string> LoopbackPrinter::wait_for_documents(std::size_t count) 
 std::vector<std::string> LoopbackPrinter::documents() const {
     std::lock_guard lock(mutex_);
     return documents_;
+}
+
+SilentPrintServer::SilentPrintServer() {
+    // The kernel completes connections into the backlog; nothing ever accepts or reads them.
+    listen_fd_ = listen_on_loopback(128, port_);
+    if (listen_fd_ >= 0) pointed_ = std::make_unique<ScopedCupsServerOverride>(address());
+}
+
+SilentPrintServer::~SilentPrintServer() {
+    pointed_.reset();
+    if (listen_fd_ >= 0) close(listen_fd_);
 }
 
 CaptureQueue::CaptureQueue(std::string name, Driver driver) : name_(std::move(name)) {

@@ -138,6 +138,23 @@ private:
     bool ready_ = false;
 };
 
+// A print server that has hung: it takes every connection on 127.0.0.1 and never answers. While
+// it lives, this process's libcups is pointed at it.
+class SilentPrintServer {
+public:
+    SilentPrintServer();
+    ~SilentPrintServer();
+    SilentPrintServer(const SilentPrintServer&) = delete;
+    SilentPrintServer& operator=(const SilentPrintServer&) = delete;
+
+    std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+
+private:
+    int listen_fd_ = -1;
+    int port_ = 0;
+    std::unique_ptr<ScopedCupsServerOverride> pointed_;
+};
+
 // A free TCP port on 127.0.0.1 at the time of the call.
 int free_loopback_port();
 

@@ -29,6 +29,10 @@ public:
         if (!answer_) answer_ = Answer{success, std::move(json_text)};
         arrived_.notify_all();
     }
+    bool answered() {
+        std::lock_guard lock(mutex_);
+        return answer_.has_value();
+    }
     Answer wait() {
         std::unique_lock lock(mutex_);
         arrived_.wait_for(lock, std::chrono::seconds(60), [&] { return answer_.has_value(); });

@@ -55,27 +55,54 @@ PrintFailure failure_of(std::uint32_t status, std::string message) {
 struct HttpCloser {
     void operator()(http_t* http) const { httpClose(http); }
 };
-using Http = std::unique_ptr<http_t, HttpCloser>;
 
 struct IppDeleter {
     void operator()(ipp_t* ipp) const { ippDelete(ipp); }
 };
 using Ipp = std::unique_ptr<ipp_t, IppDeleter>;
 
-// A connection of our own to the configured server (a domain socket or host:port); each
-// caller gets its own, since an http_t must not be shared between threads.
-PrintResult<Http> connect_server() {
-    const char* server = cupsServer();
-    http_t* http = httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000,
-                                nullptr);
-    if (!http) {
-        int error = errno;
-        return failure_of(kStatusUnavailable, std::string("Unable to connect to the print server ") +
-                                                  (server ? server : "") + ": " +
-                                                  std::strerror(error));
-    }
-    return Http(http);
+std::string timeout_message() {
+    return "The print server did not answer within " + std::to_string(kRequestTimeout.count()) + " seconds";
 }
+
+// A connection of our own to the configured server (a domain socket or host:port); each caller
+// gets its own, since an http_t must not be shared between threads. Every wait on it, for the
+// connection, an answer or room to write, gives up after kRequestTimeout.
+class Connection {
+public:
+    static PrintResult<Connection> open() {
+        const char* server = cupsServer();
+        http_t* http = httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                    static_cast<int>(kRequestTimeout.count() * 1000), nullptr);
+        if (!http) {
+            int error = errno;
+            return failure_of(kStatusUnavailable, std::string("Unable to connect to the print server ") +
+                                                      (server ? server : "") + ": " + std::strerror(error));
+        }
+        Connection connection(http);
+        httpSetTimeout(http, static_cast<double>(kRequestTimeout.count()), give_up, connection.timed_out_.get());
+        return connection;
+    }
+
+    http_t* get() const { return http_.get(); }
+
+    // The last request's failure: the time-out when it ran out, else what libcups says.
+    PrintFailure failure() const {
+        if (*timed_out_) return failure_of(kStatusUnavailable, timeout_message());
+        return last_failure();
+    }
+
+private:
+    explicit Connection(http_t* http) : http_(http), timed_out_(std::make_unique<bool>(false)) {}
+
+    static int give_up(http_t*, void* flag) {
+        *static_cast<bool*>(flag) = true;
+        return 0;  // end the wait: the request fails
+    }
+
+    std::unique_ptr<http_t, HttpCloser> http_;
+    std::unique_ptr<bool> timed_out_;  // on the heap: libcups keeps its address
+};
 
 // Queue names as cupsd accepts them; anything else cannot name a queue, and must not reach a
 // request resource.
@@ -101,7 +128,7 @@ PrintFailure not_found(const std::string& name) {
 }
 
 // Get-Printer-Attributes for the named queue; the response when the server answered success.
-PrintResult<Ipp> printer_attributes(http_t* http, const std::string& name,
+PrintResult<Ipp> printer_attributes(const Connection& http, const std::string& name,
                                     const std::vector<const char*>& wanted) {
     ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
@@ -110,8 +137,8 @@ PrintResult<Ipp> printer_attributes(http_t* http, const std::string& name,
                  cupsUser());
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                   static_cast<int>(wanted.size()), nullptr, wanted.data());
-    Ipp response(cupsDoRequest(http, request, "/"));
-    if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return last_failure();
+    Ipp response(cupsDoRequest(http.get(), request, "/"));
+    if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return http.failure();
     return response;
 }
 
@@ -247,7 +274,7 @@ void store_user_default(http_t* http, const std::string& name, const std::string
 
 class CupsQueue final : public PrintQueue {
 public:
-    CupsQueue(std::string name, Http http, cups_dest_t* dest, cups_dinfo_t* info)
+    CupsQueue(std::string name, Connection http, cups_dest_t* dest, cups_dinfo_t* info)
         : name_(std::move(name)), http_(std::move(http)), dest_(dest), info_(info) {}
     ~CupsQueue() override {
         cupsFreeDestInfo(info_);
@@ -267,7 +294,7 @@ public:
 
     PrinterCapabilities capabilities() override {
         PrinterCapabilities caps;
-        auto response = printer_attributes(http_.get(), name_, kCapabilityAttributes);
+        auto response = printer_attributes(http_, name_, kCapabilityAttributes);
         if (!response) return caps;
         caps.resolution_dpi = resolution_of(response->get());
         if (applied_) {
@@ -298,7 +325,7 @@ public:
         ipp_status_t status =
             cupsCreateDestJob(http_.get(), dest_, info_, &job_id, title.c_str(), count, options);
         cupsFreeOptions(count, options);
-        if (status > IPP_STATUS_OK_CONFLICTING || job_id <= 0) return last_failure();
+        if (status > IPP_STATUS_OK_CONFLICTING || job_id <= 0) return http_.failure();
         return job_id;
     }
 
@@ -307,31 +334,31 @@ public:
         const char* mime = format == DocumentFormat::Raw ? CUPS_FORMAT_RAW : "image/png";
         http_status_t status = cupsStartDestDocument(http_.get(), dest_, info_, job_id,
                                                      document_name.c_str(), mime, 0, nullptr, 1);
-        if (status != HTTP_STATUS_CONTINUE) return last_failure();
+        if (status != HTTP_STATUS_CONTINUE) return http_.failure();
         return {};
     }
 
     PrintResult<std::size_t> write_document(std::string_view bytes) override {
         http_status_t status = cupsWriteRequestData(http_.get(), bytes.data(), bytes.size());
-        if (status != HTTP_STATUS_CONTINUE) return last_failure();
+        if (status != HTTP_STATUS_CONTINUE) return http_.failure();
         return bytes.size();
     }
 
     PrintResult<void> finish_document() override {
         ipp_status_t status = cupsFinishDestDocument(http_.get(), dest_, info_);
-        if (status > IPP_STATUS_OK_CONFLICTING) return last_failure();
+        if (status > IPP_STATUS_OK_CONFLICTING) return http_.failure();
         return {};
     }
 
     void cancel_job(int job_id) override {
         // The job's own connection may be stuck in a failed request: use a fresh one.
-        auto http = connect_server();
+        auto http = Connection::open();
         if (http) (void)cupsCancelDestJob(http->get(), dest_, job_id);
     }
 
 private:
     std::string name_;
-    Http http_;
+    Connection http_;
     cups_dest_t* dest_;
     cups_dinfo_t* info_;
     std::optional<LabelMedia> applied_;
@@ -401,7 +428,7 @@ class CupsPrintSystem final : public PrintSystem {
 public:
     PrintResult<std::unique_ptr<PrintQueue>> open_printer(const std::string& name) override {
         if (!plausible_queue_name(name)) return not_found(name);
-        auto http = connect_server();
+        auto http = Connection::open();
         if (!http) return http.failure();
 
         cups_dest_t* dest = nullptr;
@@ -412,7 +439,7 @@ public:
         // Get-Printer-Attributes on the queue itself: an unknown name is answered at once.
         cups_dinfo_t* info = cupsCopyDestInfo(http->get(), dest);
         if (!info) {
-            PrintFailure failure = last_failure();
+            PrintFailure failure = http->failure();
             cupsFreeDests(1, dest);
             if (failure.status == IPP_STATUS_OK) failure = not_found(name);
             return failure;
@@ -422,7 +449,7 @@ public:
     }
 
     PrintResult<std::vector<PrinterInfo>> list_printers() override {
-        auto http = connect_server();
+        auto http = Connection::open();
         if (!http) return http.failure();
         static const char* const wanted[] = {
             "printer-name",          "printer-make-and-model", "device-uri",  "printer-state",
@@ -435,7 +462,7 @@ public:
         Ipp response(cupsDoRequest(http->get(), request, "/"));
         // A server without queues answers not-found: that is an empty list, not a failure.
         if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return std::vector<PrinterInfo>{};
-        if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return last_failure();
+        if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return http->failure();
 
         auto default_name = default_printer_name(http->get());
         std::vector<PrinterInfo> printers;
@@ -452,13 +479,13 @@ public:
     }
 
     PrintResult<std::vector<std::string>> destination_names() override {
-        auto http = connect_server();
+        auto http = Connection::open();
         if (!http) return http.failure();
         cups_dest_t* dests = nullptr;
         int count = cupsGetDests2(http->get(), &dests);
         if (count == 0 && cupsLastError() > IPP_STATUS_OK_CONFLICTING &&
             cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
-            return last_failure();
+            return http->failure();
         }
         std::vector<std::string> names;
         for (int i = 0; i < count; ++i) {
@@ -470,9 +497,9 @@ public:
 
     std::optional<int> printer_resolution(const std::string& name) override {
         if (!plausible_queue_name(name)) return std::nullopt;
-        auto http = connect_server();
+        auto http = Connection::open();
         if (!http) return std::nullopt;
-        auto response = printer_attributes(http->get(), name, {"printer-resolution-default"});
+        auto response = printer_attributes(*http, name, {"printer-resolution-default"});
         if (!response) return std::nullopt;
         return resolution_of(response->get());
     }

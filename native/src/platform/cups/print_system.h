@@ -3,6 +3,7 @@
 // An interface, so that tests can stand in a fake.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -39,7 +40,11 @@ std::string status_hex(std::uint32_t status);
 // Statuses the layer itself reports (the same values as libcups' ipp_status_t).
 inline constexpr std::uint32_t kStatusNotFound = 0x0406;      // no queue of that name
 inline constexpr std::uint32_t kStatusInternal = 0x0500;      // a local failure (short write, ...)
-inline constexpr std::uint32_t kStatusUnavailable = 0x0503;   // the server cannot be reached
+inline constexpr std::uint32_t kStatusUnavailable = 0x0502;   // the server cannot be reached
+
+// A server that takes no step of a request (connecting, answering, reading what is sent) within
+// this time fails the request with kStatusUnavailable: a hung server never holds a command for long.
+inline constexpr std::chrono::seconds kRequestTimeout{5};
 
 // The label's paper: its size in tenths of a millimetre (1 ... 32767) and its orientation.
 struct LabelMedia {
