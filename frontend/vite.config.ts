@@ -9,6 +9,8 @@ export default defineConfig({
     emptyOutDir: true,
     assetsInlineLimit: 0,
     rollupOptions: {
+      // jsPDF's HTML and SVG helpers load these on demand; the export never calls them, so they stay out.
+      external: ['html2canvas', 'dompurify', 'canvg'],
       output: {
         entryFileNames: 'assets/js/[name]-[hash].js',
         chunkFileNames: 'assets/js/[name]-[hash].js',

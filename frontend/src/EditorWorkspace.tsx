@@ -1,9 +1,11 @@
 import { useEffect, useState } from 'react';
 import { isNativeHost } from './bridge';
 import CanvasStage from './canvas/CanvasStage';
+import ExportDialog from './dialogs/export/ExportDialog';
 import SaveDialog from './dialogs/save/SaveDialog';
 import ContextButton from './workspace/ContextButton';
 import { handleShortcutKey } from './workspace/shortcuts';
+import { useEditorUiStore } from './store/editorUiStore';
 import { loadFontFamilies, loadHandedOverDesign } from './workspace/startup';
 import { exposeStoresForTests } from './workspace/testHooks';
 import { useWindowSize } from './workspace/useWindowSize';
@@ -11,6 +13,12 @@ import { useWindowSize } from './workspace/useWindowSize';
 /** The canvas gets the window less the sidebar and properties panel (64 + 280 px) across, and less 56 px down. */
 export const CANVAS_WIDTH_OFFSET = 344;
 export const CANVAS_HEIGHT_OFFSET = 56;
+
+/** Subscribed on its own, so that showing the dialog redraws the dialog and not the whole frame. */
+function ExportDialogSlot() {
+  const isOpen = useEditorUiStore((s) => s.isExportDialogOpen);
+  return <ExportDialog isOpen={isOpen} onClose={useEditorUiStore.getState().closeExportDialog} />;
+}
 
 /**
  * The editor frame: sidebar, header bar, properties panel and the workspace area with the canvas and
@@ -59,6 +67,7 @@ export default function EditorWorkspace() {
       </div>
       {/* Dialogs, each shown while its flag in the UI store is set: user guide, label library, print,
           export, About. */}
+      <ExportDialogSlot />
     </div>
   );
 }

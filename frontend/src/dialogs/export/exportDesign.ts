@@ -1,0 +1,73 @@
+// One export: the label drawn at the chosen resolution (PNG, or a one-page PDF around it) or the JSON
+// design file, written where the user says through the save dialog. The drawing is taken before the
+// dialog is shown, so the canvas is never seen in its borrowed state.
+
+import { save, writeFile } from '../../bridge';
+import { LabelImageError, renderLabelImage } from '../../canvas/labelImage';
+import { writeDesignFile, type DesignFileLabel } from '../../model/designFile';
+import { getLabelSize, getLabelType } from '../../model/labelSettings';
+import { useDesignStore } from '../../store/designStore';
+import { FILE_FILTERS, exportFileName, pdfPage, pixelRatioFor, type ExportSettings } from './exportFile';
+
+/** The label's facts for the design file, from the window globals. */
+export function designFileLabelFromGlobals(): DesignFileLabel {
+  const { width, height } = getLabelSize('mm');
+  const margin = Number(window.labelMargin);
+  const templateId = window.templateId;
+  return {
+    designKey: typeof window.designKey === 'string' ? window.designKey : '',
+    name: typeof window.labelName === 'string' ? window.labelName : '',
+    templateId: typeof templateId === 'number' && Number.isFinite(templateId) ? templateId : 0,
+    labelWidth: width,
+    labelHeight: height,
+    labelType: getLabelType() === 'circle' ? 'circle' : 'rectangle',
+    margin: Number.isFinite(margin) ? margin : 0,
+  };
+}
+
+/** The label as PNG bytes, shapes alone or on the white sheet. */
+async function labelPng({ dpi, includeBackground }: ExportSettings): Promise<Uint8Array> {
+  let canvas: HTMLCanvasElement;
+  try {
+    canvas = renderLabelImage({ pixelRatio: pixelRatioFor(dpi), includeBackground, backgroundStrokeWidth: 0 });
+  } catch (error) {
+    if (error instanceof LabelImageError && error.missing === 'stage') throw new Error('Konva.Stage is not found!');
+    if (error instanceof LabelImageError && error.missing === 'layer') throw new Error('Konva.Layer is not found!');
+    throw error;
+  }
+  const blob = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, 'image/png'));
+  if (!blob) throw new Error('The label image could not be encoded as PNG');
+  return new Uint8Array(await blob.arrayBuffer());
+}
+
+/** One page of the label's size in points, the image filling it. */
+export async function labelPdf(png: Uint8Array, labelInches: { width: number; height: number }): Promise<Uint8Array> {
+  // Loaded on the first PDF export only: the library is large and nothing else needs it.
+  const { jsPDF } = await import('jspdf');
+  const page = pdfPage(labelInches);
+  const pdf = new jsPDF({ unit: 'pt', orientation: page.orientation, format: [page.width, page.height], compress: true });
+  pdf.addImage(png, 'PNG', 0, 0, page.width, page.height);
+  return new Uint8Array(pdf.output('arraybuffer'));
+}
+
+/**
+ * Runs one export with the given choices. Resolves true once the file is written, false when the
+ * user cancelled the save dialog; rejects with the failure otherwise (nothing is written then).
+ */
+export async function exportDesign(settings: ExportSettings, now: Date = new Date()): Promise<boolean> {
+  let bytes: Uint8Array;
+  if (settings.format === 'json') {
+    const { shapes, canvasSizePixels } = useDesignStore.getState();
+    bytes = new TextEncoder().encode(writeDesignFile({ shapes, canvasSizePixels }, designFileLabelFromGlobals(), now));
+  } else {
+    const png = await labelPng(settings);
+    bytes = settings.format === 'png' ? png : await labelPdf(png, getLabelSize('in'));
+  }
+  const path = await save({
+    defaultPath: exportFileName(window.labelName, settings, now),
+    filters: [FILE_FILTERS[settings.format]],
+  });
+  if (!path) return false;
+  await writeFile(path, bytes);
+  return true;
+}

@@ -1,0 +1,89 @@
+// What an export writes, apart from the drawing itself: the choices and their stored record, the
+// proposed file name, the image's pixel ratio and the PDF page. No DOM here.
+
+import type { StoredSettingsRecord } from '../../model/storedSettings';
+
+export type ExportFormat = 'png' | 'pdf' | 'json';
+export type ExportDpi = 203 | 300 | 600;
+
+export interface ExportSettings {
+  format: ExportFormat;
+  dpi: ExportDpi;
+  includeBackground: boolean;
+}
+
+export const EXPORT_SETTINGS: StoredSettingsRecord<ExportSettings> = {
+  key: 'exportSettings',
+  defaults: { format: 'png', dpi: 203, includeBackground: false },
+  parseFailureMessage: 'Failed to parse saved export settings:',
+};
+
+export const FORMATS: readonly ExportFormat[] = ['png', 'pdf', 'json'];
+export const DPIS: readonly ExportDpi[] = [203, 300, 600];
+
+/** A stored record edited by hand may hold any text or number; those fall back to the defaults. */
+export function usableExportSettings(settings: ExportSettings): ExportSettings {
+  const { defaults } = EXPORT_SETTINGS;
+  return {
+    format: FORMATS.includes(settings.format) ? settings.format : defaults.format,
+    dpi: DPIS.includes(settings.dpi) ? settings.dpi : defaults.dpi,
+    includeBackground: settings.includeBackground === true,
+  };
+}
+
+export const FILE_FILTERS: Record<ExportFormat, { name: string; extensions: string[] }> = {
+  png: { name: 'PNG Image', extensions: ['png'] },
+  pdf: { name: 'PDF Document', extensions: ['pdf'] },
+  json: { name: 'JSON File', extensions: ['json'] },
+};
+
+// Characters that file systems (or the other platform's) refuse in a name; C0 and C1 controls too.
+// eslint-disable-next-line no-control-regex
+const UNSAFE = /[\\/:*?"<>|\u0000-\u001f\u007f-\u009f]/g;
+
+/**
+ * The design name as part of a file name: each character a file name may not hold, and each dot or
+ * blank at its end, becomes "_". An empty name stays empty.
+ */
+export function fileNameSafe(name: string): string {
+  const replaced = name.replace(UNSAFE, '_');
+  const trailing = /[. ]*$/.exec(replaced)?.[0].length ?? 0;
+  return replaced.slice(0, replaced.length - trailing) + '_'.repeat(trailing);
+}
+
+const twoDigits = (n: number) => String(n).padStart(2, '0');
+
+/** {name}-{dpi}dpi-{yyyy}-{mm}-{dd} with today's UTC date; "design" stands for an empty name. */
+export function exportBaseName(labelName: unknown, dpi: number, now: Date): string {
+  const name = typeof labelName === 'string' && labelName !== '' ? fileNameSafe(labelName) : 'design';
+  const date = `${String(now.getUTCFullYear()).padStart(4, '0')}-${twoDigits(now.getUTCMonth() + 1)}-${twoDigits(now.getUTCDate())}`;
+  return `${name}-${dpi}dpi-${date}`;
+}
+
+export function exportFileName(labelName: unknown, settings: Pick<ExportSettings, 'format' | 'dpi'>, now: Date): string {
+  return `${exportBaseName(labelName, settings.dpi, now)}.${settings.format}`;
+}
+
+/** Image pixels per design pixel: the design works at 96 per inch. */
+export const pixelRatioFor = (dpi: number) => dpi / 96;
+
+export interface PdfPage {
+  /** Points (1/72 in). */
+  width: number;
+  height: number;
+  orientation: 'landscape' | 'portrait';
+}
+
+/** One page exactly the label's size; landscape only when it is wider than high. */
+export function pdfPage(labelInches: { width: number; height: number }): PdfPage {
+  const width = labelInches.width * 72;
+  const height = labelInches.height * 72;
+  return { width, height, orientation: width > height ? 'landscape' : 'portrait' };
+}
+
+export function successMessage({ format, dpi }: Pick<ExportSettings, 'format' | 'dpi'>): string {
+  const name = format.toUpperCase();
+  return format === 'json'
+    ? `Design successfully exported as ${name}!`
+    : `Design successfully exported as ${name} (${dpi} DPI)!`;
+}
