@@ -1,7 +1,7 @@
 // Prints how long the label commands take as the library grows: a list page at the front, one
 // further on, a search, and opening one design by key. Figures only; it never fails a build.
 //
-//   tiklon_label_store_bench [rows ...]     (default: 1000 10000)
+//   tiklon_label_store_bench [rows ...]     (default: 1000 10000 50000)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -82,6 +82,17 @@ void bench(int rows) {
     const auto size_mb = static_cast<double>(std::filesystem::file_size(tiklon::db::database_path(app))) / (1 << 20);
     std::printf("%d designs (%.0f MB, filled in %.1f s)\n", rows, size_mb, fill_s);
 
+    // A file from before the sort index: the first command's set-up builds it, once.
+    {
+        auto db = Connection::open(tiklon::db::database_path(app));
+        if (!db || !db->execute("DROP INDEX idx_labels_created").ok()) std::printf("  dropping the sort index failed\n");
+    }
+    const auto migrate = std::chrono::steady_clock::now();
+    const bool migrated = tiklon::db::init_database(app).ok();
+    std::printf("  %-34s %8.0f ms%s\n", "set-up building the sort index",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - migrate).count(),
+                migrated ? "" : " (failed)");
+
     const std::int64_t page = 20;
     measure("list_labels, first page", [&] { return tiklon::db::list_labels(app, {std::nullopt, 0, page}).ok(); });
     measure("list_labels, page in the middle",
@@ -97,7 +108,7 @@ void bench(int rows) {
 int main(int argc, char** argv) {
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
-    if (sizes.empty()) sizes = {1000, 10000};
+    if (sizes.empty()) sizes = {1000, 10000, 50000};
     for (int rows : sizes) {
         if (rows > 0) bench(rows);
     }

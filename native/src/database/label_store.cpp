@@ -28,6 +28,10 @@ constexpr std::string_view kAddShapeType =
     "ALTER TABLE labels ADD COLUMN shape_type TEXT NOT NULL DEFAULT 'rectangle'";
 constexpr std::string_view kAddMargin = "ALTER TABLE labels ADD COLUMN margin REAL NOT NULL DEFAULT 0";
 constexpr std::string_view kCreateIndex = "CREATE INDEX IF NOT EXISTS idx_labels_key ON labels(key)";
+// The list's sort key. Without it every page reads every row, and created_at lies after the design
+// and its thumbnail, on the rows' overflow pages: a page took seconds at 50,000 designs.
+constexpr std::string_view kCreateSortIndex =
+    "CREATE INDEX IF NOT EXISTS idx_labels_created ON labels(datetime(created_at))";
 
 constexpr std::string_view kInsert =
     "INSERT INTO labels (name, description, key, width, height, shape_type, margin, json, thumbnail_base64, "
@@ -196,8 +200,11 @@ fw::Result<std::filesystem::path> init_database(const std::filesystem::path& app
     (void)db->execute(kAddShapeType);
     (void)db->execute(kAddMargin);
     if (auto indexed = db->execute(kCreateIndex); !indexed) return prefixed("create index failed: ", indexed.error());
+    if (auto sorted = db->execute(kCreateSortIndex); !sorted) return prefixed("create index failed: ", sorted.error());
     return file;
 }
+
+std::string_view list_page_statement(bool filtered) { return filtered ? kPageMatching : kPageAll; }
 
 bool is_valid_label_key(std::string_view key) {
     if (key.size() != 10) return false;
@@ -283,8 +290,9 @@ fw::Result<LabelPage> list_labels(const std::filesystem::path& app_data_dir, con
         auto total = read_count(db, filtered ? kCountMatching : kCountAll, pattern);
         if (!total) return std::move(total).take_error();
         page.total = *total;
-        auto statement = filtered ? prepare_bound(db, kPageMatching, std::string_view(pattern), args.limit, args.offset)
-                                  : prepare_bound(db, kPageAll, args.limit, args.offset);
+        auto statement = filtered ? prepare_bound(db, list_page_statement(true), std::string_view(pattern), args.limit,
+                                                  args.offset)
+                                  : prepare_bound(db, list_page_statement(false), args.limit, args.offset);
         if (!statement) return std::move(statement).take_error();
         while (true) {
             auto row = statement->step();

@@ -79,6 +79,9 @@ fw::Result<LabelDesignRow> get_label(const std::filesystem::path& app_data_dir, 
 fw::Result<StoredLabel> get_label_by_key(const std::filesystem::path& app_data_dir, std::string_view key);
 fw::Result<void> delete_label(const std::filesystem::path& app_data_dir, std::int64_t id);
 
+// The statement of one list page, with or without the search filter.
+std::string_view list_page_statement(bool filtered);
+
 // Exactly 10 bytes, each below 0x80.
 bool is_valid_label_key(std::string_view key);
 

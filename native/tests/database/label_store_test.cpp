@@ -16,6 +16,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 std::string read_file(const std::filesystem::path& path) {
@@ -106,7 +107,22 @@ TEST_F(LabelStoreTest, FirstCommandCreatesFolderFileTableAndIndex) {
     ASSERT_TRUE(schema.ok());
     std::vector<std::string> objects;
     while (*schema->step()) objects.push_back(*schema->read_text(0) + " " + *schema->read_text(1));
-    EXPECT_THAT(objects, ElementsAre("index idx_labels_key", "table labels"));
+    EXPECT_THAT(objects, ElementsAre("index idx_labels_created", "index idx_labels_key", "table labels"));
+}
+
+// A page walks the sort index from its newest end, filter or none: without it every page reads and
+// sorts every row of the library.
+TEST_F(LabelStoreTest, PagesWalkTheSortIndex) {
+    ASSERT_TRUE(list_labels(app(), {std::nullopt, 0, 20}).ok());
+    auto db = raw();
+    for (bool filtered : {false, true}) {
+        auto plan = db.prepare("EXPLAIN QUERY PLAN " + std::string(list_page_statement(filtered)));
+        ASSERT_TRUE(plan.ok()) << plan.error();
+        std::string steps;
+        while (*plan->step()) steps += *plan->read_text(3) + "\n";
+        EXPECT_THAT(steps, HasSubstr("USING INDEX idx_labels_created")) << steps;
+        EXPECT_THAT(steps, Not(HasSubstr("TEMP B-TREE"))) << steps;
+    }
 }
 
 TEST_F(LabelStoreTest, OldTableGainsShapeTypeAndMargin) {
@@ -375,6 +391,26 @@ TEST_F(LabelStoreTest, PagesComeNewestFirstWithTheFullTotal) {
     UpdateLabelArgs change{l4->id, "L4", "", 1, 1, "rectangle", 0, "{}", ""};
     ASSERT_TRUE(update_label(app(), change).ok());
     EXPECT_EQ(listed_names(std::nullopt, 0, 2), (std::vector<std::string>{"L5", "L4"}));
+}
+
+// An older file gains the sort index at set-up, built over the rows it already has; the order is
+// still datetime()'s, with a time it cannot read after all others.
+TEST_F(LabelStoreTest, OlderFileGainsTheSortIndexOverItsRows) {
+    exec("CREATE TABLE labels (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, description TEXT, "
+         "key TEXT NOT NULL UNIQUE, width REAL NOT NULL, height REAL NOT NULL, json TEXT NOT NULL, "
+         "thumbnail_base64 TEXT NOT NULL, created_at TEXT NOT NULL, updated_at TEXT NOT NULL)");
+    exec("CREATE INDEX idx_labels_key ON labels(key)");
+    exec("INSERT INTO labels (name, description, key, width, height, json, thumbnail_base64, created_at, updated_at) "
+         "VALUES ('Late', '', 'OLDKEY0001', 1, 1, '{}', '', '2023-05-02T10:00:00+00:00', ''), "
+         "('Unreadable', '', 'OLDKEY0002', 1, 1, '{}', '', 'yesterday', ''), "
+         "('Early', '', 'OLDKEY0003', 1, 1, '{}', '', '2023-05-02T11:00:00+02:00', ''), "
+         "('Latest', '', 'OLDKEY0004', 1, 1, '{}', '', '2023-05-03T00:00:00.25+00:00', '')");
+    EXPECT_EQ(listed_names(std::nullopt, 0, -1), (std::vector<std::string>{"Latest", "Late", "Early", "Unreadable"}));
+    EXPECT_EQ(listed_names(std::string("a"), 1, 2), (std::vector<std::string>{"Late", "Early"}));
+    auto db = raw();
+    auto index = db.prepare("SELECT COUNT(*) FROM sqlite_master WHERE name = 'idx_labels_created'");
+    ASSERT_TRUE(index.ok() && *index->step());
+    EXPECT_EQ(*index->read_int64(0), 1);
 }
 
 TEST_F(LabelStoreTest, ListItemCarriesItsColumns) {
