@@ -93,9 +93,14 @@ export function editTextInPlace(
   field.focus();
   field.select();
 
+  // A text that never wraps is typed on one line too, the field widening with it as it deepens.
+  const unwrapped = shape.type !== 'text' || shape.wrap === 'none';
+  if (unwrapped) field.wrap = 'off';
+  const boxWidth = shape.width * stage.scaleX();
   const boxHeight = shape.height * stage.scaleY();
   const onInput = () => {
     if (field.scrollHeight > boxHeight) field.style.height = `${field.scrollHeight + 10}px`;
+    if (unwrapped && field.scrollWidth > boxWidth) field.style.width = `${field.scrollWidth + 10}px`;
     onChange(field.value, measure(field.value, shape), true);
   };
   const onKeyDown = (event: KeyboardEvent) => {
