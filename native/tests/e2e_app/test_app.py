@@ -7,6 +7,7 @@ Every case gets its own HOME and XDG folders.
 """
 
 import argparse
+import base64
 import os
 import signal
 import subprocess
@@ -369,6 +370,104 @@ def case_hung_print_server(binary, box):
     equal(d.wait_for("return window.__e2eDpi", 30), {"ok": None}, "get_printer_dpi")
 
 
+# A design holding every kind of shape, for the look of main's canvas (saved as a screenshot), and
+# the sidebar's codes on a 60 × 30 mm label for the prints.
+SHAPE_BASE = {"rotation": 0, "opacity": 1, "fill": "transparent", "stroke": "#000000", "strokeWidth": 0,
+              "hasStrokeDash": False, "strokeDash": [5, 5], "visible": True, "locked": False}
+TEXT_LOOK = {"fill": "#000000", "stroke": "#ffffff", "fontSize": 12, "fontFamily": "Arial"}
+EVERY_KIND = [
+    {"type": "text", "id": "t", "x": 45, "y": 12, "width": 80, "height": 16, "text": "Hello Tiklon", **TEXT_LOOK},
+    {"type": "path-text", "id": "p", "x": 30, "y": 78, "width": 56, "height": 56, "text": "ROUND TEXT ON A CIRCLE",
+     **TEXT_LOOK, "fontSize": 8},
+    {"type": "path-text", "id": "w", "x": 115, "y": 100, "width": 110, "height": 24, "text": "wavy text along",
+     "pathStyle": "wave", "pathStyleWaveCycles": 2, **TEXT_LOOK, "fontSize": 7},
+    {"type": "barcode", "id": "b", "x": 130, "y": 24, "width": 80, "height": 40, "format": "CODE128",
+     "text": "123456789", "fontSize": 9},
+    {"type": "barcode", "id": "e", "x": 130, "y": 70, "width": 80, "height": 40, "format": "EAN13",
+     "text": "1234567890128", "fontSize": 9},
+    {"type": "barcode", "id": "bad", "x": 205, "y": 72, "width": 30, "height": 20, "format": "EAN13",
+     "text": "1234567890123", "fontSize": 6, "stroke": "#7c3aed"},
+    {"type": "qrcode", "id": "q", "x": 200, "y": 28, "width": 45, "height": 45, "text": "https://tiklon.app"},
+]
+LABEL_CENTRE = {"x": 113.38584, "y": 56.69292}
+SIDEBAR_CODES = [
+    ({"type": "barcode", "format": "CODE128", "text": "123456789", "width": 80, "height": 40, "fontSize": 9},
+     "CODE-128:123456789"),
+    ({"type": "barcode", "format": "EAN13", "text": "1234567890128", "width": 80, "height": 40, "fontSize": 9},
+     "EAN-13:1234567890128"),
+    ({"type": "qrcode", "text": "https://tiklon.app", "width": 55, "height": 55}, "QR-Code:https://tiklon.app"),
+]
+SHAPES_SCREENSHOT = "/tmp/tiklon-main-shapes.png"
+
+# Loads a design, then waits until every code shape shows its loaded picture.
+LOAD_DESIGN = """
+const done = arguments[arguments.length - 1];
+const shapes = arguments[0].map((s) => ({...arguments[1], name: s.id, ...s}));
+window.__tiklonStores.design.getState().loadDesign(shapes);
+const codes = shapes.filter((s) => s.type === 'barcode' || s.type === 'qrcode').map((s) => s.id);
+const ready = () => codes.every((id) => {
+  const image = Konva.stages[0].findOne('#' + id)?.image();
+  return image && image.complete && image.naturalWidth > 0;
+});
+const wait = () => ready() ? requestAnimationFrame(() => done(true)) : setTimeout(wait, 20);
+wait();
+"""
+# The print image at a resolution, cut into dark and light dots at grey 128 as the printer languages do.
+THRESHOLDED_PRINT = """
+const done = arguments[arguments.length - 1];
+const image = new Image();
+image.onload = () => {
+  const canvas = document.createElement('canvas');
+  canvas.width = image.naturalWidth;
+  canvas.height = image.naturalHeight;
+  const context = canvas.getContext('2d');
+  context.drawImage(image, 0, 0);
+  const pixels = context.getImageData(0, 0, canvas.width, canvas.height);
+  const d = pixels.data;
+  for (let i = 0; i < d.length; i += 4) {
+    const dark = (2126 * d[i] + 7152 * d[i + 1] + 722 * d[i + 2]) / 10000 < 128;
+    d[i] = d[i + 1] = d[i + 2] = dark ? 0 : 255;
+    d[i + 3] = 255;
+  }
+  context.putImageData(pixels, 0, 0);
+  done(canvas.toDataURL('image/png'));
+};
+image.src = window.__tiklonLabelImage({pixelRatio: arguments[0] / 96, opaqueWhite: true});
+"""
+
+
+def zbar_read(png_data_url, path):
+    with open(path, "wb") as f:
+        f.write(base64.b64decode(png_data_url.split(",", 1)[1]))
+    out = subprocess.run(["zbarimg", "-q", path], capture_output=True, text=True, timeout=30)
+    return out.stdout.split()
+
+
+def case_codes_in_main(binary, box):
+    """Main's own web view draws every kind of shape, and its prints of the sidebar's barcodes and QR
+    code read back with zbarimg at 203, 300 and 600 dpi."""
+    d = box.driver()
+    d.start(PROGRAM_NAME, binary)
+    main_shown(d)
+    url = d.cmd("GET", "/url")
+    d.cmd("POST", "/url", {"url": url.split("?")[0] + "?tiklon-test-hooks"})
+    d.wait_for("return !!(window.__tiklonStores && window.Konva && Konva.stages.length)", 30)
+
+    equal(d.cmd("POST", "/execute/async", {"script": LOAD_DESIGN, "args": [EVERY_KIND, SHAPE_BASE]}, 30), True,
+          "the design with every kind loaded")
+    time.sleep(0.5)  # the frame reaches the screen a little after the page has drawn it
+    subprocess.run(["import", "-window", "root", SHAPES_SCREENSHOT], check=True, timeout=30)
+    print(f"every kind of shape in main: {SHAPES_SCREENSHOT}")
+
+    for fields, expected in SIDEBAR_CODES:
+        symbol = {"id": "code", **LABEL_CENTRE, **fields}
+        equal(d.cmd("POST", "/execute/async", {"script": LOAD_DESIGN, "args": [[symbol], SHAPE_BASE]}, 30), True,
+              f"{expected} loaded")
+        for dpi in (203, 300, 600):
+            png = d.cmd("POST", "/execute/async", {"script": THRESHOLDED_PRINT, "args": [dpi]}, 60)
+            equal(zbar_read(png, box.path(f"print-{dpi}.png")), [expected], f"{expected} printed at {dpi} dpi")
+
+
 CASES = {
     "answer_key_order": case_answer_key_order,
     "hung_print_server": case_hung_print_server,
@@ -377,6 +476,7 @@ CASES = {
     "second_start": case_second_start,
     "label_settings_restart": case_label_settings_restart,
     "canvas_in_main": case_canvas_in_main,
+    "codes_in_main": case_codes_in_main,
 }
 
 
