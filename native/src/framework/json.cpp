@@ -35,14 +35,14 @@ public:
     }
     bool string(Json::string_t& s) { return add(Json(std::move(s))); }
     bool binary(Json::binary_t& b) { return add(Json::binary(std::move(b))); }
-    bool start_object(std::size_t) { return open(Json::object()); }
+    bool start_object(std::size_t) { return deeper() && open(Json::object()); }
     bool key(Json::string_t& k) {
         // A repeated name lands on the same member, so the last value written wins.
         pending_ = &(*stack_.back())[k];
         return true;
     }
     bool end_object() { return close(); }
-    bool start_array(std::size_t) { return open(Json::array()); }
+    bool start_array(std::size_t) { return deeper() && open(Json::array()); }
     bool end_array() { return close(); }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
         error_ = e.what();
@@ -52,6 +52,12 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    // Values are built, copied, written and freed recursively: their depth is bounded.
+    bool deeper() {
+        if (stack_.size() < kMaxJsonDepth) return true;
+        error_ = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return false;
+    }
     Json* place(Json value) {
         if (stack_.empty()) {
             root_ = std::move(value);

@@ -64,6 +64,29 @@ TEST(ParseJson, RefusesMalformedText) {
     }
 }
 
+TEST(ParseJson, RefusesNestingBeyondItsDepth) {
+    const auto nested = [](std::size_t depth, char open, char close, const std::string& inner) {
+        std::string text;
+        for (std::size_t i = 0; i < depth; ++i) text += open == '{' ? std::string("{\"a\":") : std::string(1, open);
+        text += inner;
+        text.append(depth, close);
+        return text;
+    };
+    for (const auto& [open, close] : {std::pair{'[', ']'}, std::pair{'{', '}'}}) {
+        auto deepest = fw::parse_json(nested(fw::kMaxJsonDepth, open, close, "1"));
+        ASSERT_TRUE(deepest) << open << ": " << deepest.error();
+        EXPECT_EQ(fw::to_json_text(*deepest).size(), nested(fw::kMaxJsonDepth, open, close, "1").size());
+        for (const std::size_t depth : {fw::kMaxJsonDepth + 1, std::size_t{100000}}) {
+            auto refused = fw::parse_json(nested(depth, open, close, "1"));
+            ASSERT_FALSE(refused) << open << " at " << depth;
+            EXPECT_EQ(refused.error(), "nested deeper than 512 levels");
+        }
+    }
+    // Mixed, and still refused when the text is broken further on.
+    EXPECT_FALSE(fw::parse_json(nested(300, '[', ']', nested(300, '{', '}', "1"))));
+    EXPECT_FALSE(fw::parse_json(std::string(600, '[')));
+}
+
 TEST(JsonText, WritesStringsWithTheAnswerEscapes) {
     struct Case {
         std::string text;
