@@ -1,25 +1,43 @@
 #include "framework/fs_scope.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace fw {
 namespace {
 
 std::string os_error(int err) { return std::strerror(err); }
 
-// A new file gets the mode any program's new file would get.
-mode_t new_file_mode() {
-    static const mode_t mode = [] {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return static_cast<mode_t>(0666 & ~mask);
-    }();
-    return mode;
+// A temporary file beside `target`, made as any program makes a new file: mode 0666 less the
+// process umask (or `mode` exactly, for a file that replaces one).
+int create_temporary(const std::filesystem::path& target, std::optional<mode_t> mode, std::string& name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint64_t random = 0;
+        if (::getrandom(&random, sizeof random, 0) != sizeof random) random ^= reinterpret_cast<std::uintptr_t>(&name) + attempt;
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, ".%016llx", static_cast<unsigned long long>(random));
+        name = target.string() + suffix;
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0) {
+            if (mode && ::fchmod(fd, *mode) != 0) {
+                const int err = errno;
+                ::close(fd);
+                ::unlink(name.c_str());
+                errno = err;
+                return -1;
+            }
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
 }
 
 // One write attempt into an open descriptor, all or nothing.
@@ -57,25 +75,28 @@ Result<void> write_file_in_scope(const FsScope& scope, const std::filesystem::pa
     if (!scope.allows(path)) {
         return make_error("forbidden path: " + path.string() + ", maybe it is not allowed on the scope");
     }
+    // The write goes to the path that was checked, never to the one given: in "link/../out.png"
+    // the kernel would resolve ".." from wherever the link points.
+    std::filesystem::path target = FsScope::key(path);
     // A picked path that is a link means the file it points to.
     std::error_code ec;
-    std::filesystem::path target = path;
-    if (std::filesystem::is_symlink(path, ec)) {
-        target = std::filesystem::weakly_canonical(path, ec);
+    if (std::filesystem::is_symlink(target, ec)) {
+        target = std::filesystem::weakly_canonical(target, ec);
         if (ec) return make_error("failed to write file " + path.string() + ": " + ec.message());
     }
 
-    mode_t mode = new_file_mode();
+    // A replaced file keeps its mode.
+    std::optional<mode_t> mode;
     struct stat st{};
     if (::stat(target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) return make_error("failed to write file " + path.string() + ": not a regular file");
         mode = st.st_mode & 07777;
     }
 
-    std::string temp = target.string() + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    std::string temp;
+    const int fd = create_temporary(target, mode, temp);
     if (fd < 0) return make_error("failed to write file " + path.string() + ": " + os_error(errno));
-    const bool written = write_all(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    const bool written = write_all(fd, bytes) && ::fsync(fd) == 0;
     const int err = errno;
     ::close(fd);
     if (!written || ::rename(temp.c_str(), target.c_str()) != 0) {

@@ -9,8 +9,23 @@
 #include <fstream>
 #include <sstream>
 
+#include <dlfcn.h>
+
+#include <atomic>
+
 #include "fakes.h"
 #include "framework/plugins.h"
+
+// Every change of the process umask in this program passes here. A write must never clear it,
+// not even for a moment: every file another thread created meanwhile would be open to all.
+std::atomic<int> g_umask_cleared{0};
+
+extern "C" mode_t umask(mode_t mask) {
+    using Real = mode_t (*)(mode_t);
+    static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "umask"));
+    if ((mask & 0777) == 0) ++g_umask_cleared;
+    return real(mask);
+}
 
 namespace fw {
 namespace {
@@ -82,6 +97,54 @@ TEST_F(FsScopeTest, WritesOnlyWhereTheDialogAnswered) {
     ASSERT_FALSE(refused);
     EXPECT_NE(refused.error().find("forbidden path"), std::string::npos);
     EXPECT_FALSE(fs::exists(other));
+}
+
+TEST_F(FsScopeTest, WritesThePathThatWasCheckedNotWhereALinkLeads) {
+    // The user picked chosen/out.png; chosen/link leads to another folder, in which ".." is
+    // that folder's parent.
+    const auto chosen = dir / "chosen";
+    const auto elsewhere = dir / "elsewhere" / "deeper";
+    fs::create_directories(chosen);
+    fs::create_directories(elsewhere);
+    fs::create_directory_symlink(elsewhere, chosen / "link");
+    const auto picked = chosen / "out.png";
+    scope.allow(picked);
+
+    ASSERT_TRUE(write_file_in_scope(scope, chosen / "link" / ".." / "out.png", bytes("plain")));
+    EXPECT_EQ(read(picked), "plain");
+    EXPECT_EQ(command(Bytes{'%'}, {{"path", chosen.string() + "/link%2F..%2Fout.png"}}),
+              (std::pair<bool, std::string>{true, "null"}));
+    EXPECT_EQ(read(picked), "%");
+    EXPECT_FALSE(fs::exists(dir / "elsewhere" / "out.png"));
+
+    // A picked path that is itself a link writes the file it points to, and keeps the link.
+    const auto real = dir / "elsewhere" / "real.png";
+    { std::ofstream(real) << "old"; }
+    fs::create_symlink(real, chosen / "shortcut.png");
+    scope.allow(chosen / "shortcut.png");
+    ASSERT_TRUE(write_file_in_scope(scope, chosen / "shortcut.png", bytes("new")));
+    EXPECT_EQ(read(real), "new");
+    EXPECT_TRUE(fs::is_symlink(chosen / "shortcut.png"));
+}
+
+TEST_F(FsScopeTest, NewFilesTakeTheUmaskAndReplacedOnesKeepTheirMode) {
+    const mode_t saved = ::umask(022);
+    const auto fresh = dir / "fresh.png";
+    const auto kept = dir / "kept.png";
+    { std::ofstream(kept) << "old"; }
+    ::chmod(kept.c_str(), 0604);
+    scope.allow(fresh);
+    scope.allow(kept);
+    ASSERT_TRUE(write_file_in_scope(scope, fresh, bytes("a")));
+    ASSERT_TRUE(write_file_in_scope(scope, kept, bytes("b")));
+    EXPECT_EQ(g_umask_cleared, 0) << "a write cleared the process umask";
+    ::umask(saved);
+
+    struct stat st{};
+    ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
 
 TEST_F(FsScopeTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
