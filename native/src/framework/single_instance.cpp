@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -57,6 +59,8 @@ private:
         kind_ = get_u32(header_.data());
         const std::uint32_t length = get_u32(header_.data() + 4);
         if (length > kMaxMessageBytes) {
+            // Still a second start of ours: it is heard, but what it holds is not read.
+            if (kind_ == kDataKind) on_message_(Message{});
             finish();
             return;
         }
@@ -125,21 +129,41 @@ public:
         ::unlink(socket_path_.c_str());
     }
 
+    std::uint64_t accept_failures() const override { return failures_.load(); }
+
 private:
     void accept() {
         acceptor_.async_accept([this](const asio::error_code& ec, stream_protocol::socket socket) {
             if (ec == asio::error::operation_aborted) return;
+            if (ec) {
+                // Out of file descriptors, say: the connection stays pending, and accepting again
+                // at once would fail at once, on and on. Wait, longer each time, up to a second.
+                ++failures_;
+                pause_ = std::min(pause_ == std::chrono::milliseconds(0) ? kFirstPause : pause_ * 2, kLongestPause);
+                retry_.expires_after(pause_);
+                retry_.async_wait([this](const asio::error_code& waited) {
+                    if (waited != asio::error::operation_aborted) accept();
+                });
+                return;
+            }
+            pause_ = std::chrono::milliseconds(0);
             // Only processes of the same user may hand us a message.
-            if (!ec && peer_is_us(socket)) std::make_shared<Session>(std::move(socket), on_message_)->start();
+            if (peer_is_us(socket)) std::make_shared<Session>(std::move(socket), on_message_)->start();
             accept();
         });
     }
+
+    static constexpr std::chrono::milliseconds kFirstPause{10};
+    static constexpr std::chrono::milliseconds kLongestPause{1000};
 
     int lock_fd_;
     std::filesystem::path socket_path_;
     OnMessage on_message_;
     asio::io_context io_;
     stream_protocol::acceptor acceptor_;
+    asio::steady_timer retry_{io_};
+    std::chrono::milliseconds pause_{0};
+    std::atomic<std::uint64_t> failures_{0};
     std::thread thread_;
     bool stopped_ = false;
 };
@@ -147,7 +171,8 @@ private:
 // The first instance binds its socket right after taking the lock: give it a moment.
 bool hand_over(const std::filesystem::path& socket_path, const Message& message) {
     asio::io_context io;
-    const auto bytes = frame(kDataKind, encode(message.cwd, message.args));
+    const Message sent = bounded(message);
+    const auto bytes = frame(kDataKind, encode(sent.cwd, sent.args));
     for (int attempt = 0; attempt < 20; ++attempt) {
         stream_protocol::socket socket(io);
         asio::error_code ec;
@@ -171,6 +196,21 @@ std::vector<std::uint8_t> encode(std::string_view cwd, const std::vector<std::st
         out.insert(out.end(), args[i].begin(), args[i].end());
     }
     out.push_back('\0');
+    return out;
+}
+
+Message bounded(const Message& message) {
+    // The bars and the NUL are counted with the texts: "{cwd}|{arg}|{arg}\0".
+    Message out;
+    std::size_t size = message.cwd.size() + 2;
+    if (size <= kMaxMessageBytes) out.cwd = message.cwd;
+    else size = 2;
+    for (std::size_t i = 0; i < message.args.size(); ++i) {
+        const std::size_t more = message.args[i].size() + (i ? 1 : 0);
+        if (size + more > kMaxMessageBytes) break;
+        size += more;
+        out.args.push_back(message.args[i]);
+    }
     return out;
 }
 

@@ -17,7 +17,8 @@
 namespace fw::single_instance {
 
 inline constexpr std::uint32_t kDataKind = 1542;
-// A message larger than this is not one of ours; the listener drops it unread.
+// The most a message may hold. A second start sends no more (see bounded); a larger frame of our
+// kind still counts as a second start, with its contents left unread.
 inline constexpr std::size_t kMaxMessageBytes = 64 * 1024;
 
 struct Message {
@@ -27,6 +28,10 @@ struct Message {
 
 // The working directory, "|", the arguments joined by "|", and a terminating NUL.
 std::vector<std::uint8_t> encode(std::string_view cwd, const std::vector<std::string>& args);
+
+// The message with as many of its leading arguments (the program path first) as fit in
+// kMaxMessageBytes once encoded, and without the working directory when even that is too long.
+Message bounded(const Message& message);
 
 // Reads up to the first NUL (all of it when there is none), repairs invalid UTF-8 with U+FFFD and
 // splits at every "|". A data kind other than ours is not a message.
@@ -55,8 +60,8 @@ struct Claim {
 // Called on the listener's own thread with every decoded message.
 using OnMessage = std::function<void(Message)>;
 
-// Takes the lock "{dir}/{identifier}-sim" or, when another process holds it, sends `message` to
-// its socket "{dir}/{identifier}-sic".
+// Takes the lock "{dir}/{identifier}-sim" or, when another process holds it, sends `message`
+// (bounded) to its socket "{dir}/{identifier}-sic".
 Result<Claim> claim(const std::filesystem::path& dir, std::string_view identifier, const Message& message,
                     OnMessage on_message);
 
@@ -65,6 +70,8 @@ public:
     virtual ~Listener() = default;
     // Stops accepting and joins the listener's thread; the lock is kept until destruction.
     virtual void stop() = 0;
+    // Accepts that failed (no file descriptor left, ...); each is retried after a growing pause.
+    virtual std::uint64_t accept_failures() const = 0;
 };
 
 }  // namespace fw::single_instance

@@ -383,7 +383,7 @@ def case_dialog_and_write(c):
     equal(open(target, "rb").read(), "ü".encode(), "replaced content")
 
 
-def case_second_start(c, ready_title):
+def case_second_start(c, ready_title, args=("--open", "a|b")):
     env = c.box.env
     first = subprocess.Popen([c.binary], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     try:
@@ -393,7 +393,7 @@ def case_second_start(c, ready_title):
             check(time.monotonic() < deadline, "the first instance showed no window")
             time.sleep(0.1)
         workdir = c.box.path("home")
-        second = subprocess.run([c.binary, "--open", "a|b"], env=env, cwd=workdir, capture_output=True,
+        second = subprocess.run([c.binary, *args], env=env, cwd=workdir, capture_output=True,
                                 text=True, timeout=20)
         equal(second.returncode, 0, "second start exit code")
         check("setup" not in second.stdout, "the second start never got as far as its windows")
@@ -416,6 +416,15 @@ def case_host_second_start(c):
     equal(len(lines), 1, f"the first instance heard the second start once ({out!r})")
     message = json.loads(lines[0][len("second start: "):])
     equal(message, {"cwd": workdir, "args": [c.binary, "--open", "a", "b"]}, "working directory and arguments")
+
+
+def case_host_second_start_oversize(c):
+    """Arguments beyond the message bound: still one instance, shown; what fits is handed over."""
+    out, workdir = case_second_start(c, "E2E Main", ("--open", "x" * 70000))
+    lines = [l for l in out.splitlines() if l.startswith("second start: ")]
+    equal(len(lines), 1, "the first instance heard the second start once")
+    message = json.loads(lines[0][len("second start: "):])
+    equal(message, {"cwd": workdir, "args": [c.binary, "--open"]}, "the arguments that fit")
 
 
 # ---------------------------------------------------------------------------------------------
@@ -568,6 +577,7 @@ HOST_CASES = {
     "web_storage": case_web_storage,
     "dialog_and_write": case_dialog_and_write,
     "second_start": case_host_second_start,
+    "second_start_oversize": case_host_second_start_oversize,
     "manifest_pages": case_manifest_pages,
     "manifest_acl": case_manifest_acl,
     "manifest_close": case_manifest_close,

@@ -1,11 +1,19 @@
 #include "framework/single_instance.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <cstring>
 #include <fstream>
 #include <future>
+#include <mutex>
+#include <thread>
 
 #include <asio.hpp>
 
@@ -44,6 +52,30 @@ TEST(SingleInstanceCodec, Decodes) {
     }
 }
 
+TEST(SingleInstanceCodec, BoundsWhatASecondStartSends) {
+    const std::string wide(40 * 1024, 'w');
+    struct Case {
+        const char* what;
+        Message message;
+        Message sent;
+    } cases[] = {
+        {"small: all of it", {"/w", {"/bin/t", "a"}}, {"/w", {"/bin/t", "a"}}},
+        {"the arguments that fit, in order", {"/w", {"/bin/t", "a", wide, wide, "b"}}, {"/w", {"/bin/t", "a", wide}}},
+        {"one argument beyond the bound", {"/w", {"/bin/t", std::string(kMaxMessageBytes, 'x')}}, {"/w", {"/bin/t"}}},
+        {"a working directory beyond the bound", {std::string(kMaxMessageBytes, 'd'), {"/bin/t"}}, {"", {"/bin/t"}}},
+    };
+    for (const auto& c : cases) {
+        const Message sent = bounded(c.message);
+        EXPECT_EQ(sent.cwd, c.sent.cwd) << c.what;
+        EXPECT_EQ(sent.args, c.sent.args) << c.what;
+        EXPECT_LE(encode(sent.cwd, sent.args).size(), kMaxMessageBytes) << c.what;
+    }
+    // Exactly at the bound still fits.
+    const Message exact{"", {std::string(kMaxMessageBytes - 2, 'e')}};
+    EXPECT_EQ(encode(exact.cwd, exact.args).size(), kMaxMessageBytes);
+    EXPECT_EQ(bounded(exact).args, exact.args);
+}
+
 TEST(SingleInstanceCodec, IgnoresAnotherDataKind) {
     for (std::uint32_t kind : {0u, 1541u, 1543u, 0xFFFFFFFFu}) EXPECT_FALSE(decode(kind, encode("/w", {"/bin/t"})));
 }
@@ -80,24 +112,108 @@ TEST_F(ClaimTest, SecondClaimHandsItsMessageToTheFirst) {
     EXPECT_EQ(other->role, Role::First);
 }
 
-TEST_F(ClaimTest, OversizedOrForeignFramesAreDroppedAndTheListenerGoesOn) {
-    std::promise<Message> received;
-    auto first = claim(dir, "app", {"/", {}}, [&](Message m) { received.set_value(std::move(m)); });
+// Messages as the listener hands them over, on its own thread.
+class Received {
+public:
+    void add(Message m) {
+        std::lock_guard lock(mutex_);
+        messages_.push_back(std::move(m));
+        changed_.notify_all();
+    }
+    std::vector<Message> wait_for(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(10), [&] { return messages_.size() >= count; });
+        return messages_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Message> messages_;
+};
+
+void send(const std::filesystem::path& socket, const std::vector<std::uint8_t>& bytes) {
+    asio::io_context io;
+    asio::local::stream_protocol::socket s(io);
+    s.connect(socket.string());
+    asio::error_code ignored;
+    asio::write(s, asio::buffer(bytes), ignored);
+}
+
+TEST_F(ClaimTest, AnOversizedRequestStillCountsAndForeignFramesAreDropped) {
+    Received received;
+    auto first = claim(dir, "app", {"/", {}}, [&](Message m) { received.add(std::move(m)); });
     ASSERT_TRUE(first);
 
-    auto send = [&](std::vector<std::uint8_t> bytes) {
-        asio::io_context io;
-        asio::local::stream_protocol::socket s(io);
-        s.connect((dir / "app-sic").string());
-        asio::write(s, asio::buffer(bytes));
-    };
     auto big = frame(kDataKind, std::vector<std::uint8_t>(16, 'a'));
     big[4] = 0xFF, big[5] = 0xFF, big[6] = 0xFF, big[7] = 0x7F;  // claims about 2 GiB
-    send(big);
-    send(frame(7, encode("/foreign", {"x"})));
-    send({1, 2, 3});  // a truncated header
-    send(frame(kDataKind, encode("/ours", {"/bin/app"})));
-    EXPECT_EQ(received.get_future().get().cwd, "/ours");
+    send(dir / "app-sic", big);
+    send(dir / "app-sic", frame(kDataKind, std::vector<std::uint8_t>(kMaxMessageBytes + 1, 'b')));
+    send(dir / "app-sic", frame(7, encode("/foreign", {"x"})));
+    send(dir / "app-sic", {1, 2, 3});  // a truncated header
+    send(dir / "app-sic", frame(kDataKind, encode("/ours", {"/bin/app"})));
+    const auto messages = received.wait_for(3);
+    ASSERT_EQ(messages.size(), 3u);
+    // The oversized ones are second starts whose contents were not read.
+    for (int i : {0, 1}) {
+        EXPECT_EQ(messages[i].cwd, "");
+        EXPECT_TRUE(messages[i].args.empty());
+    }
+    EXPECT_EQ(messages[2].cwd, "/ours");
+}
+
+TEST_F(ClaimTest, ASecondStartWithHugeArgumentsIsStillHandedOver) {
+    Received received;
+    auto first = claim(dir, "app", {"/", {}}, [&](Message m) { received.add(std::move(m)); });
+    ASSERT_TRUE(first);
+    const std::string huge(100 * 1024, 'h');
+    auto second = claim(dir, "app", {"/w", {"/bin/app", "--small", huge, "--after"}}, [](Message) {});
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_EQ(second->role, Role::Handed);
+    const auto messages = received.wait_for(1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].cwd, "/w");
+    EXPECT_EQ(messages[0].args, (std::vector<std::string>{"/bin/app", "--small"}));
+}
+
+TEST_F(ClaimTest, AcceptFailuresBackOffAndTheListenerRecovers) {
+    Received received;
+    auto first = claim(dir, "app", {"/", {}}, [&](Message m) { received.add(std::move(m)); });
+    ASSERT_TRUE(first);
+
+    // Every file descriptor taken but the one the client connects with: the listener's accept
+    // fails with EMFILE for as long as the connection waits.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> taken;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+    ::close(taken.back());
+    taken.pop_back();
+    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(client, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, (dir / "app-sic").c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const auto bytes = frame(kDataKind, encode("/late", {"/bin/app"}));
+    ASSERT_EQ(::write(client, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+
+    while (first->listener->accept_failures() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto failures_before = first->listener->accept_failures();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Spinning would have failed thousands of times; pausing 10 ms and more between tries
+    // allows at most 30 in 300 ms.
+    EXPECT_LE(first->listener->accept_failures() - failures_before, 31u);
+
+    for (int fd : taken) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    const auto messages = received.wait_for(1);
+    ::close(client);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].cwd, "/late");
 }
 
 TEST_F(ClaimTest, AStaleSocketOfADeadInstanceIsReplaced) {
