@@ -14,8 +14,9 @@ namespace tiklon::printing {
 // millimetre rounded half away from zero and kept within 1 … 32767.
 printsys::LabelMedia label_media(double width_mm, double height_mm, bool landscape);
 
-// Sets the label's paper (media "Custom.{w}x{h}mm") for the jobs that follow on `queue` and
-// stores it as the user's default for that printer; a failure to store is ignored.
+// Sets the label's paper (media "Custom.{w}x{h}mm") for the jobs that follow on `queue`. The
+// paper travels with each job, so nothing is stored in the user's settings: prints running at
+// the same time cannot overwrite each other's, or the user's, options.
 printsys::LabelMedia apply_custom_label_form(printsys::PrintQueue& queue, double width_mm,
                                              double height_mm, bool landscape);
 

@@ -45,16 +45,6 @@ std::string slurp(const std::filesystem::path& path) {
     return out.str();
 }
 
-// The user's lpoptions: libcups keeps them in the home folder, or under the server root without one.
-std::string user_settings(const testbed::CupsServer& server) {
-    return slurp(server.folder() + "/client/lpoptions") + slurp(server.folder() + "/home/.cups/lpoptions");
-}
-
-void forget_user_settings(const testbed::CupsServer& server) {
-    std::error_code ignored;
-    std::filesystem::remove(server.folder() + "/client/lpoptions", ignored);
-    std::filesystem::remove(server.folder() + "/home/.cups/lpoptions", ignored);
-}
 
 // lpoptions -d, as the user sets a default; an instance ("name/instance") is made first.
 ::testing::AssertionResult name_user_default(const testbed::CupsServer& server,
@@ -97,7 +87,7 @@ TEST(PrintSystem, RawDocumentLandsByteForByteUnderItsJobName) {
     EXPECT_EQ(capture.wait_for_documents(1), std::vector<std::string>{stream});
 }
 
-TEST(PrintSystem, LabelPaperIsStoredForThePrinterAndTheUsersDefaultStays) {
+TEST(PrintSystem, TheLabelPaperTravelsWithTheJobAndTheUsersSettingsStay) {
     auto& server = testbed::cups_server();
     for (const char* name : {"PaperQueue", "PaperOther", "PaperThird"}) {
         ASSERT_TRUE(server.add_raw_queue(name, "socket://127.0.0.1:9"));
@@ -113,24 +103,26 @@ TEST(PrintSystem, LabelPaperIsStoredForThePrinterAndTheUsersDefaultStays) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.user_default ? c.user_default : "no user default");
-        forget_user_settings(server);
+        server.forget_user_options();
         if (c.user_default) {
             ASSERT_TRUE(name_user_default(server, c.user_default));
         }
+        ASSERT_TRUE(server.run("lpoptions -p PaperOther -o cpi=12"));
+        const std::string before = server.user_options();
         ASSERT_TRUE(server.set_default("PaperOther"));
         auto queue = open_or_fail("PaperQueue");
         ASSERT_TRUE(queue);
         queue->apply_label_media(LabelMedia{508, 254, false});
+        const int job = send_document(*queue, "Label Designer Print", "^XA^XZ", DocumentFormat::Raw);
 
-        std::string stored = user_settings(server);
-        EXPECT_NE(stored.find("PaperQueue"), std::string::npos) << stored;
-        EXPECT_NE(stored.find("media=Custom.50.8x25.4mm"), std::string::npos) << stored;
+        EXPECT_EQ(server.job_paper(job), std::make_pair(std::string("Custom.50.8x25.4mm"), std::string("3")));
+        EXPECT_EQ(server.user_options(), before);
         ASSERT_TRUE(server.set_default("PaperThird"));
         auto shown = server.run("lpstat -d");
         ASSERT_TRUE(shown);
-        EXPECT_TRUE(shown->ends_with(std::string(" ") + c.expected + "\n")) << *shown << stored;
+        EXPECT_TRUE(shown->ends_with(std::string(" ") + c.expected + "\n")) << *shown;
     }
-    forget_user_settings(server);
+    server.forget_user_options();
     EXPECT_EQ(slurp("/etc/cups/lpoptions").find("PaperQueue"), std::string::npos);
 }
 
@@ -224,7 +216,7 @@ TEST(PrintSystem, PrinterListCarriesDetailsWithoutCredentials) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.user_default ? c.user_default : "no user default");
-        forget_user_settings(server);
+        server.forget_user_options();
         if (c.user_default) {
             ASSERT_TRUE(name_user_default(server, c.user_default));
         }
@@ -234,7 +226,7 @@ TEST(PrintSystem, PrinterListCarriesDetailsWithoutCredentials) {
             EXPECT_EQ(printer.is_default, printer.name == c.expected) << printer.name;
         }
     }
-    forget_user_settings(server);
+    server.forget_user_options();
 
     auto printers = printsys::print_system().list_printers();
     ASSERT_TRUE(printers.ok()) << printers.message();

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -167,10 +168,47 @@ TEST(RawJobOnCups, TheStreamReachesThePrinterOnTheLabelPaper) {
     EXPECT_EQ(jobs[0].name, "Label Designer Print");
     EXPECT_EQ(jobs[0].state, "completed");
     EXPECT_EQ(printer.wait_for_documents(1), (std::vector<std::string>{{kStream.begin(), kStream.end()}}));
-    // The label's paper stays the user's default for the printer.
+    // The job carries the label's paper, landscape since it is wider than long; the user's
+    // settings for the printer stay as they were.
+    EXPECT_EQ(server.job_paper(jobs[0].id), std::make_pair(std::string("Custom.50.8x25.4mm"), std::string("4")));
     const auto options = server.run("lpoptions -p RawJobQueue");
     ASSERT_TRUE(options.has_value());
-    EXPECT_NE(options->find("media=Custom.50.8x25.4mm"), std::string::npos) << *options;
+    EXPECT_EQ(options->find("media="), std::string::npos) << *options;
+}
+
+TEST(RawJobOnCups, PrintsAtTheSameTimeLeaveTheUsersSettingsAlone) {
+    auto& server = testbed::cups_server();
+    ASSERT_TRUE(server.running());
+    testbed::LoopbackPrinter printer;
+    for (const char* name : {"TwinA", "TwinB", "TwinOther"}) ASSERT_TRUE(server.add_raw_queue(name, printer.uri()));
+    server.forget_user_options();
+    ASSERT_TRUE(server.run("lpoptions -d TwinOther"));
+    ASSERT_TRUE(server.run("lpoptions -p TwinOther -o cpi=12"));
+    ASSERT_TRUE(server.run("lpoptions -p TwinA -o lpi=8"));
+    const std::string before = server.user_options();
+    ASSERT_NE(before.find("Default TwinOther"), std::string::npos) << before;
+
+    // Rounds of two prints at once, on two printers and on one, each with a size of its own.
+    constexpr int kRounds = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        const char* second = round % 2 ? "TwinA" : "TwinB";
+        std::thread a([&] { EXPECT_TRUE(tp::send_raw_print_job("TwinA", kStream, 50, 30).ok()); });
+        std::thread b([&] { EXPECT_TRUE(tp::send_raw_print_job(second, kStream, 40, 60).ok()); });
+        a.join();
+        b.join();
+    }
+    const auto jobs_a = server.wait_for_jobs("TwinA", kRounds + kRounds / 2);
+    const auto jobs_b = server.wait_for_jobs("TwinB", kRounds / 2);
+    EXPECT_EQ(jobs_a.size() + jobs_b.size(), 2u * kRounds);
+
+    EXPECT_EQ(server.user_options(), before);
+    const auto shown = server.run("lpstat -d");
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->ends_with(" TwinOther\n")) << *shown;
+    for (const auto& job : jobs_b) {
+        EXPECT_EQ(server.job_paper(job.id).first, "Custom.40x60mm");
+    }
+    server.forget_user_options();
 }
 
 TEST(RawJobOnCups, PrintersThatCannotBeReached) {

@@ -259,6 +259,47 @@ std::vector<JobRecord> CupsServer::jobs(const std::string& queue) const {
     return records;
 }
 
+std::string CupsServer::user_options() const {
+    std::string all;
+    for (const std::string& path : {folder_ + "/client/lpoptions", folder_ + "/home/.cups/lpoptions"}) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        all += text.str();
+    }
+    return all;
+}
+
+void CupsServer::forget_user_options() const {
+    std::error_code ignored;
+    std::filesystem::remove(folder_ + "/client/lpoptions", ignored);
+    std::filesystem::remove(folder_ + "/home/.cups/lpoptions", ignored);
+}
+
+std::pair<std::string, std::string> CupsServer::job_paper(int job_id) const {
+    std::pair<std::string, std::string> paper;
+    http_t* http = httpConnect2(socket_path().c_str(), 0, nullptr, AF_UNSPEC,
+                                HTTP_ENCRYPTION_IF_REQUESTED, 1, 5000, nullptr);
+    if (!http) return paper;
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d",
+                     job_id);
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    if (ipp_t* response = cupsDoRequest(http, request, "/")) {
+        if (ipp_attribute_t* media = ippFindAttribute(response, "media", IPP_TAG_ZERO)) {
+            if (const char* text = ippGetString(media, 0, nullptr)) paper.first = text;
+        }
+        if (ipp_attribute_t* turn = ippFindAttribute(response, "orientation-requested", IPP_TAG_ENUM)) {
+            paper.second = std::to_string(ippGetInteger(turn, 0));
+        }
+        ippDelete(response);
+    }
+    httpClose(http);
+    return paper;
+}
+
 std::vector<JobRecord> CupsServer::wait_for_jobs(const std::string& queue, std::size_t count) const {
     auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
     std::vector<JobRecord> records;

@@ -64,6 +64,13 @@ public:
     std::vector<JobRecord> jobs(const std::string& queue) const;
     // Waits (up to 20 s) until the queue has `count` jobs that have ended; answers them all.
     std::vector<JobRecord> wait_for_jobs(const std::string& queue, std::size_t count) const;
+    // The media and orientation-requested the job carried ("" for one it did not carry).
+    std::pair<std::string, std::string> job_paper(int job_id) const;
+
+    // The user's own settings as libcups keeps them (lpoptions in the home folder, and under
+    // the client's server root), side by side; and forgetting them.
+    std::string user_options() const;
+    void forget_user_options() const;
 
     // A command run against this server; answers its standard output, or nothing on failure.
     std::optional<std::string> run(const std::string& command) const;

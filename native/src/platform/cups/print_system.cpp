@@ -5,12 +5,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-
-#include <pwd.h>
-#include <strings.h>
-#include <unistd.h>
 
 #include <cups/cups.h>
 #include <cups/pwg.h>
@@ -194,84 +189,6 @@ const std::vector<const char*> kCapabilityAttributes = {
     "printer-resolution-default",  "media-supported",           "media-left-margin-supported",
     "media-right-margin-supported", "media-top-margin-supported", "media-bottom-margin-supported"};
 
-// The lpoptions file that cupsSetDests2 rewrites, found as libcups 2.4 finds it: the one in the
-// home folder (HOME, else the password entry's), root's included; the server root's only when
-// there is no home folder.
-std::string written_lpoptions() {
-    const char* home = std::getenv("HOME");
-    if (home && *home) return std::string(home) + "/.cups/lpoptions";
-    // Jobs run on worker threads: the reentrant look-up.
-    passwd entry{};
-    passwd* user = nullptr;
-    char buffer[4096];
-    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &user) == 0 && user && user->pw_dir &&
-        *user->pw_dir) {
-        return std::string(user->pw_dir) + "/.cups/lpoptions";
-    }
-    const char* root = std::getenv("CUPS_SERVERROOT");
-    return std::string(root && *root ? root : "/etc/cups") + "/lpoptions";
-}
-
-struct DestName {
-    std::string name;
-    std::string instance;  // empty for the printer itself
-};
-
-// The destination of the file's last "Default" line, read as libcups reads lpoptions.
-std::optional<DestName> default_named_in(const std::string& path) {
-    if (path.empty()) return std::nullopt;
-    cups_file_t* file = cupsFileOpen(path.c_str(), "r");
-    if (!file) return std::nullopt;
-    std::optional<DestName> named;
-    char line[8192];
-    char* value = nullptr;
-    int number = 0;
-    while (cupsFileGetConf(file, line, sizeof line, &value, &number)) {
-        if (strcasecmp(line, "default") != 0 || !value) continue;
-        std::string_view text = value;
-        text = text.substr(0, text.find_first_of(" \t\n\v\f\r"));
-        auto slash = text.find('/');
-        DestName dest{std::string(text.substr(0, slash)), ""};
-        if (slash != std::string_view::npos) dest.instance = text.substr(slash + 1);
-        if (!dest.name.empty()) named = std::move(dest);
-    }
-    cupsFileClose(file);
-    return named;
-}
-
-// The user's stored settings for `name` gain the label's paper. cupsSetDests2 writes a
-// "Default" line for whichever destination is marked default, and cupsGetDests2 marks the
-// server's default (or PRINTER's) when lpoptions name none: the mark is put back on what the
-// rewritten file itself named, so a job never makes any printer the user's default.
-void store_user_default(http_t* http, const std::string& name, const std::string& media,
-                        const char* orientation) {
-    cups_dest_t* dests = nullptr;
-    int count = cupsGetDests2(http, &dests);
-    for (int i = 0; i < count; ++i) dests[i].is_default = 0;
-    if (auto named = default_named_in(written_lpoptions())) {
-        const char* instance = named->instance.empty() ? nullptr : named->instance.c_str();
-        if (!cupsGetDest(named->name.c_str(), instance, count, dests)) {
-            count = cupsAddDest(named->name.c_str(), instance, count, &dests);
-        }
-        if (cups_dest_t* dest = cupsGetDest(named->name.c_str(), instance, count, dests)) {
-            dest->is_default = 1;
-        }
-    }
-    // Looked up after any cupsAddDest, which may move the array.
-    cups_dest_t* dest = cupsGetDest(name.c_str(), nullptr, count, dests);
-    if (!dest) {
-        count = cupsAddDest(name.c_str(), nullptr, count, &dests);
-        dest = cupsGetDest(name.c_str(), nullptr, count, dests);
-    }
-    if (dest) {
-        dest->num_options = cupsAddOption("media", media.c_str(), dest->num_options, &dest->options);
-        dest->num_options = cupsAddOption("orientation-requested", orientation, dest->num_options,
-                                          &dest->options);
-        (void)cupsSetDests2(http, count, dests);
-    }
-    cupsFreeDests(count, dests);
-}
-
 class CupsQueue final : public PrintQueue {
 public:
     CupsQueue(std::string name, Connection http, cups_dest_t* dest, cups_dinfo_t* info)
@@ -289,7 +206,6 @@ public:
         applied_ = media;
         media_ = custom_media_name(media);
         orientation_ = media.landscape ? "4" : "3";
-        store_user_default(http_.get(), name_, media_, orientation_);
     }
 
     PrinterCapabilities capabilities() override {

@@ -99,8 +99,8 @@ public:
 
     virtual const std::string& name() const = 0;
 
-    // Uses the label's paper for the jobs that follow and stores it as the user's default for
-    // this printer (lpoptions). A failure to store is ignored: the jobs still carry the paper.
+    // Uses the label's paper for the jobs that follow: each carries it as its media. Nothing of
+    // the user's own settings (lpoptions) is read or changed.
     virtual void apply_label_media(const LabelMedia& media) = 0;
 
     // The resolution, and the paper for the label applied last (none before apply_label_media).
