@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <span>
 #include <string_view>
 
 namespace tiklon::protocol_printing {
@@ -21,6 +22,8 @@ int darkness(Language language, std::int32_t print_depth) {
 }
 
 std::int32_t clamped(std::int32_t dots) { return std::max(dots, 0); }
+
+constexpr std::uint64_t kMaxGraphicFieldBytes = 99'999;
 
 // Appends ASCII text and locale-independent numbers to a stream.
 class Writer {
@@ -49,7 +52,7 @@ public:
         out_.insert(out_.end(), b.begin(), b.end());
         return *this;
     }
-    Writer& hex(const std::vector<std::uint8_t>& b) {
+    Writer& hex(std::span<const std::uint8_t> b) {
         static constexpr char kDigits[] = "0123456789ABCDEF";
         for (const std::uint8_t byte : b) {
             out_.push_back(static_cast<std::uint8_t>(kDigits[byte >> 4]));
@@ -72,16 +75,29 @@ Stream build_zpl_commands(const printing::Image& image, double label_width_mm,
                           std::int32_t dpi, std::int32_t print_depth) {
     const auto bitmap = printing::image_to_monochrome_rows(image, false);
     const std::uint64_t total = bitmap.bytes_per_row * bitmap.rows;
-    // The hex text alone is twice the bitmap; the command lines fit in 128 more bytes.
-    Writer w(2 * bitmap.data.size() + 128);
+    // The hex text alone is twice the bitmap; the command lines fit in 128 more bytes, and each
+    // band's own two lines in 64.
+    Writer w(2 * bitmap.data.size() + 128 + 64 * (bitmap.data.size() / kMaxGraphicFieldBytes));
     w.text("^XA").crlf();
     w.text("^MD").num(darkness(Language::Zpl, print_depth)).crlf();
     w.text("^PW").num(clamped(mm_to_dots(label_width_mm, dpi))).crlf();
     w.text("^LL").num(clamped(mm_to_dots(label_height_mm, dpi))).crlf();
-    w.text("^FO").num(clamped(mm_to_dots(offset_x_mm, dpi))).text(",");
-    w.num(clamped(mm_to_dots(offset_y_mm, dpi))).crlf();
-    w.text("^GFA,").num(total).text(",").num(total).text(",").num(bitmap.bytes_per_row);
-    w.text(",").hex(bitmap.data).crlf();
+    const std::int32_t x = clamped(mm_to_dots(offset_x_mm, dpi));
+    const std::int32_t y = clamped(mm_to_dots(offset_y_mm, dpi));
+    // A graphic field takes at most kMaxGraphicFieldBytes (a printer cuts a larger count down to
+    // that and drops the rest): a larger bitmap goes in bands of whole rows, each at its own y.
+    // A row wider than a field (over 799,992 dots) still goes whole, one to a band.
+    const std::uint64_t band_rows =
+        total <= kMaxGraphicFieldBytes ? bitmap.rows : std::max<std::uint64_t>(1, kMaxGraphicFieldBytes / bitmap.bytes_per_row);
+    std::uint64_t row = 0;
+    do {
+        const std::uint64_t rows = std::min(band_rows, bitmap.rows - row);
+        const std::uint64_t bytes = rows * bitmap.bytes_per_row;
+        w.text("^FO").num(x).text(",").num(std::int64_t{y} + static_cast<std::int64_t>(row)).crlf();
+        w.text("^GFA,").num(bytes).text(",").num(bytes).text(",").num(bitmap.bytes_per_row).text(",");
+        w.hex(std::span(bitmap.data).subspan(row * bitmap.bytes_per_row, bytes)).crlf();
+        row += rows;
+    } while (row < bitmap.rows);
     w.text("^PQ1").crlf();
     w.text("^XZ");
     return w.take();

@@ -217,3 +217,48 @@ TEST(CommandStreams, RoundTripBackToTheThresholdedImage) {
         }
     }
 }
+
+// A ZPL graphic field holds at most 99,999 bytes; a printer takes a larger count as 99,999 and
+// drops the rest of the label. Over the limit the graphic goes in bands of whole rows, each with
+// its own origin; within it, one field as before.
+TEST(CommandStreams, ZplGraphicFieldsStayWithinTheirByteCount) {
+    struct Case {
+        const char* what;
+        std::uint32_t width, height;
+        std::int32_t dpi;
+        std::vector<std::uint64_t> fields;
+    };
+    const auto mm = [](double inches, std::int32_t dpi) { return std::uint32_t(tp::mm_to_dots(inches * 25.4, dpi)); };
+    const Case cases[] = {
+        {"at the limit", 24, 33'333, 203, {99'999}},
+        {"one row over", 24, 33'334, 203, {99'999, 3}},
+        {"4 x 6 in at 203 dpi", mm(4, 203), mm(6, 203), 203, {99'960, 24'276}},
+        {"4 x 6 in at 300 dpi", mm(4, 300), mm(6, 300), 300, {99'900, 99'900, 70'200}},
+        {"4 x 6 in at 600 dpi", mm(4, 600), mm(6, 600), 600, {99'900, 99'900, 99'900, 99'900, 99'900, 99'900,
+                                                              99'900, 99'900, 99'900, 99'900, 81'000}},
+    };
+    std::mt19937 random(11);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> grey(std::size_t(c.width) * c.height);
+        for (auto& v : grey) v = random() % 3 ? 255 : 0;
+        const auto image = grey_image(c.width, c.height, grey);
+        Geometry g;
+        g.dpi = c.dpi;
+        const auto stream = build(Language::Zpl, image, g);
+        EXPECT_EQ(stream_test::zpl_field_sizes(stream), c.fields);
+
+        const auto graphic = stream_test::decode_graphic(Language::Zpl, stream);
+        ASSERT_TRUE(graphic.has_value());
+        EXPECT_EQ(graphic->x, tp::mm_to_dots(g.x, c.dpi));
+        EXPECT_EQ(graphic->y, tp::mm_to_dots(g.y, c.dpi));
+        ASSERT_EQ(graphic->rows, c.height);
+        ASSERT_EQ(graphic->width_dots, (c.width + 7) / 8 * 8);
+        for (std::uint32_t y = 0; y < c.height; ++y) {
+            for (std::uint32_t x = 0; x < c.width; ++x) {
+                ASSERT_EQ(graphic->dark[std::size_t(y) * graphic->width_dots + x], grey[std::size_t(y) * c.width + x] < 128)
+                    << x << "," << y;
+            }
+        }
+    }
+}

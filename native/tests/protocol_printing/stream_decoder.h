@@ -2,6 +2,7 @@
 // that tests can compare what would print with the image that was sent.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,19 @@ struct Graphic {
 };
 
 enum class Language { Zpl, Tspl, Epl, Cpcl };
+
+// The largest byte count a ZPL graphic field takes.
+inline constexpr std::uint64_t kMaxGraphicBytes = 99'999;
+
+// The byte counts of every ZPL graphic field in a stream, in order.
+inline std::vector<std::uint64_t> zpl_field_sizes(const std::vector<std::uint8_t>& stream) {
+    const std::string_view s(reinterpret_cast<const char*>(stream.data()), stream.size());
+    std::vector<std::uint64_t> sizes;
+    for (auto at = s.find("^GFA,"); at != s.npos; at = s.find("^GFA,", at + 5)) {
+        sizes.push_back(std::stoull(std::string(s.substr(at + 5, s.find(',', at + 5) - at - 5))));
+    }
+    return sizes;
+}
 
 namespace detail {
 
@@ -64,26 +78,41 @@ inline std::optional<Graphic> decode_graphic(Language language, const std::vecto
     std::size_t at = 0;
     switch (language) {
         case Language::Zpl: {
-            auto fo = s.find("^FO");
-            at = s.find("^GFA,");
-            if (fo == s.npos || at == s.npos) return std::nullopt;
-            fo += 3;
-            auto origin = numbers(s, fo, 1, ',');
-            auto y = read_number(s, fo);
-            at += 5;
-            auto head = numbers(s, at, 3, ',');
-            if (!origin || !y || !head || (*head)[0] != (*head)[1]) return std::nullopt;
-            g.x = (*origin)[0];
-            g.y = *y;
-            const std::uint64_t total = (*head)[0], bpr = (*head)[2];
-            if (bpr == 0 || total % bpr || s.size() < at + 2 * total) return std::nullopt;
-            g.width_dots = bpr * 8;
-            g.rows = total / bpr;
-            for (std::uint64_t i = 0; i < total; ++i) {
-                const int hi = hex_value(s[at + 2 * i]), lo = hex_value(s[at + 2 * i + 1]);
-                if (hi < 0 || lo < 0) return std::nullopt;
-                bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+            // One or more fields, each "^FO" x "," y then "^GFA," total "," total "," bpr "," hex,
+            // the bands of one graphic stacked at the y of each. As the printer does, a byte count
+            // above 99,999 is taken as 99,999: what lies past it is lost.
+            std::size_t fo = s.find("^FO");
+            bool first = true;
+            std::uint64_t bpr = 0;
+            while (fo != s.npos) {
+                fo += 3;
+                auto origin = numbers(s, fo, 1, ',');
+                auto y = read_number(s, fo);
+                at = s.find("^GFA,", fo);
+                if (!origin || !y || at == s.npos) return std::nullopt;
+                at += 5;
+                auto head = numbers(s, at, 3, ',');
+                if (!head || (*head)[0] != (*head)[1] || (*head)[2] == 0) return std::nullopt;
+                const std::uint64_t total = std::min<std::uint64_t>((*head)[0], kMaxGraphicBytes);
+                if (first) {
+                    g.x = (*origin)[0];
+                    g.y = *y;
+                    bpr = (*head)[2];
+                } else if ((*origin)[0] != std::uint64_t(g.x) || *y != g.y + g.rows || (*head)[2] != bpr) {
+                    return std::nullopt;  // not the next band of the same graphic
+                }
+                first = false;
+                if (total % bpr || s.size() < at + 2 * total) return std::nullopt;
+                g.rows += total / bpr;
+                for (std::uint64_t i = 0; i < total; ++i) {
+                    const int hi = hex_value(s[at + 2 * i]), lo = hex_value(s[at + 2 * i + 1]);
+                    if (hi < 0 || lo < 0) return std::nullopt;
+                    bytes.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
+                }
+                fo = s.find("^FO", at);
             }
+            if (first) return std::nullopt;
+            g.width_dots = bpr * 8;
             break;
         }
         case Language::Cpcl: {
