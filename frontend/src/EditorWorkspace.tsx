@@ -3,11 +3,14 @@ import { isNativeHost } from './bridge';
 import CanvasStage from './canvas/CanvasStage';
 import ExportDialog from './dialogs/export/ExportDialog';
 import SaveDialog from './dialogs/save/SaveDialog';
+import PropertiesPanel from './panels/properties/PropertiesPanel';
+import QuickToolbar from './panels/quickToolbar/QuickToolbar';
 import ContextButton from './workspace/ContextButton';
 import { handleShortcutKey } from './workspace/shortcuts';
 import { useEditorUiStore } from './store/editorUiStore';
 import { loadFontFamilies, loadHandedOverDesign } from './workspace/startup';
 import { exposeStoresForTests } from './workspace/testHooks';
+import { useLabelSizePixels } from './workspace/useLabelSizePixels';
 import { useWindowSize } from './workspace/useWindowSize';
 
 /** The canvas gets the window less the sidebar and properties panel (64 + 280 px) across, and less 56 px down. */
@@ -27,6 +30,7 @@ function ExportDialogSlot() {
 export default function EditorWorkspace() {
   const [native] = useState(isNativeHost);
   const windowSize = useWindowSize();
+  const labelSize = useLabelSizePixels();
 
   useEffect(() => {
     loadFontFamilies(native);
@@ -51,10 +55,9 @@ export default function EditorWorkspace() {
           />
         </header>
         <div className="flex min-h-0 flex-1">
-          {/* PropertiesPanel */}
-          <div className="h-full w-[280px] shrink-0 border-r border-[var(--apple-border-color)] bg-white" />
+          <PropertiesPanel />
           <main className="workspace-area relative min-w-0 flex-1 overflow-hidden">
-            {/* QuickToolbar */}
+            <QuickToolbar canvasSizePixels={labelSize} />
             <CanvasStage
               width={windowSize.width - CANVAS_WIDTH_OFFSET}
               height={windowSize.height - CANVAS_HEIGHT_OFFSET}

@@ -149,7 +149,9 @@ export const tests = {
       await click(await at(...places[where]), shift);
       assert.deepEqual(await selection(page), expected, `${shift ? 'Shift+' : ''}press on ${where}`);
     }
-    assert.equal(await ui(page, (u) => u.selectionSource), 'canvas');
+    // Each pick set the source to "canvas", which the properties panel takes and clears again (the
+    // switch back from the layers list is tested with the panel).
+    assert.equal(await ui(page, (u) => u.selectionSource), null);
 
     await click(await at(30, 30));
     await nextFrames(page);

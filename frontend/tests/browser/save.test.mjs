@@ -47,7 +47,7 @@ export const tests = {
     await page.keyboard.press('Control+s');
     const field = page.locator('#nameInput');
     await field.waitFor();
-    assert.equal(await page.locator('h3').first().textContent(), 'Save New Design');
+    assert.equal(await page.locator('[role="dialog"] h3').first().textContent(), 'Save New Design');
     assert.equal(await field.inputValue(), 'rectangle_60x30');
     await field.fill('Shelf tag');
     await field.press('Enter');

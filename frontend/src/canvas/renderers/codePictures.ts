@@ -51,6 +51,11 @@ export function barcodeModules(text: unknown, format: unknown): string | null {
   }
 }
 
+/** Whether the format can draw the value: the rule the canvas draws by, and the panels warn by. */
+export function canEncodeBarcode(text: unknown, format: unknown): boolean {
+  return barcodeModules(text, format) !== null;
+}
+
 export interface BarcodeGeometry {
   /** Modules across the symbol, at least 1. */
   modules: number;

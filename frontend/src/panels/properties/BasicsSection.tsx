@@ -1,0 +1,85 @@
+// "Basics": position and size of the selection in the ruler's unit, rotation and opacity.
+
+import { useId } from 'react';
+import type { ShapeChange } from '../../store/designStore';
+import { useDesignStore } from '../../store/designStore';
+import { useEditorUiStore } from '../../store/editorUiStore';
+import { DraftNumberInput } from '../DraftNumberInput';
+import { basicsValues, moveChanges, sizeChanges, unitScale, wrapRotation } from './basics';
+import type { PanelSelection } from './panelSelection';
+import { PropertySlider } from './PropertySlider';
+
+function write(changes: ShapeChange[]) {
+  if (changes.length > 0) useDesignStore.getState().updateShapes(changes);
+}
+
+function NumberField({
+  label,
+  value,
+  onText,
+  wide = false,
+}: {
+  label: string;
+  value: number;
+  onText: (text: string) => void;
+  wide?: boolean;
+}) {
+  const id = useId();
+  return (
+    <div className={wide ? 'col-span-2' : undefined}>
+      <label htmlFor={id} className="mb-1 block text-xs text-gray-500">
+        {label}
+      </label>
+      <DraftNumberInput id={id} className="h-9" value={value} onText={onText} />
+    </div>
+  );
+}
+
+export function BasicsSection({ selection }: { selection: PanelSelection }) {
+  const rulerUnit = useEditorUiStore((s) => s.rulerUnit);
+  const unit = unitScale(rulerUnit);
+  const values = basicsValues(selection, unit);
+  const { records, bounds } = selection;
+  return (
+    <>
+      <div className="mb-3 grid grid-cols-2 gap-3">
+        <NumberField label={`X (${unit.label})`} value={values.x} onText={(t) => write(moveChanges(records, bounds, 'x', t, unit))} />
+        <NumberField label={`Y (${unit.label})`} value={values.y} onText={(t) => write(moveChanges(records, bounds, 'y', t, unit))} />
+        <NumberField
+          label={`Width (${unit.label})`}
+          value={values.width}
+          wide={values.height === null}
+          onText={(t) => write(sizeChanges(records, 'width', t, unit))}
+        />
+        {values.height !== null && (
+          <NumberField
+            label={`Height (${unit.label})`}
+            value={values.height}
+            onText={(t) => write(sizeChanges(records, 'height', t, unit))}
+          />
+        )}
+      </div>
+      <PropertySlider
+        label="Rotation"
+        value={values.rotation}
+        suffix="°"
+        min={0}
+        max={359}
+        step={1}
+        buttonStep={10}
+        clamp={false}
+        toFields={(v) => ({ rotation: wrapRotation(v) })}
+      />
+      <PropertySlider
+        label="Opacity"
+        value={values.opacity}
+        suffix="%"
+        min={0}
+        max={100}
+        step={1}
+        buttonStep={10}
+        toFields={(v) => ({ opacity: v / 100 })}
+      />
+    </>
+  );
+}
