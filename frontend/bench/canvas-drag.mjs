@@ -2,7 +2,8 @@
 // the production build (run `npm run build` first). Prints figures and never fails.
 //
 //   node bench/canvas-drag.mjs [shape counts ...]        default: 200 1000
-//   BENCH_DRAG_MS (default 3000) per run, BENCH_RUNS (default 3) runs per count
+//   BENCH_DRAG_MS (default 3000) per run, BENCH_RUNS (default 3) runs per count, BENCH_DIST another
+//   build to measure (e.g. one of an earlier commit)
 //
 // The pointer is driven through the browser's own input path (page.mouse), one move at a time as
 // fast as the page takes them, so the browser coalesces them to at most one per frame as it does for
@@ -15,7 +16,7 @@ import { nextFrames, toScreen } from '../tests/browser/editorPage.mjs';
 import { startServer } from '../tests/browser/server.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const dist = resolve(here, '../dist');
+const dist = resolve(process.env.BENCH_DIST || resolve(here, '../dist'));
 const counts = process.argv.slice(2).map(Number).filter((n) => n > 0);
 const dragMs = Number(process.env.BENCH_DRAG_MS) || 3000;
 const runs = Number(process.env.BENCH_RUNS) || 3;
@@ -64,11 +65,14 @@ async function openDesign(context, baseUrl, shapes) {
   return page;
 }
 
-/** The renderer's main-thread time so far, in ms: all tasks, and the script part of them. */
+/**
+ * The page's main thread so far, in ms: the processor time it used (which a busy machine does not
+ * inflate), the time its tasks took, and the script part of them.
+ */
 async function busyTime(cdp) {
   const { metrics } = await cdp.send('Performance.getMetrics');
   const value = (name) => (metrics.find((m) => m.name === name)?.value ?? 0) * 1000;
-  return { task: value('TaskDuration'), script: value('ScriptDuration') };
+  return { cpu: value('ThreadTime'), task: value('TaskDuration'), script: value('ScriptDuration') };
 }
 
 /**
@@ -113,6 +117,7 @@ async function dragOnce(page, cdp, ms) {
   await nextFrames(page);
   return {
     gaps: times.slice(1).map((t, i) => t - times[i]),
+    cpu: busyAfter.cpu - busyBefore.cpu,
     task: busyAfter.task - busyBefore.task,
     script: busyAfter.script - busyBefore.script,
   };
@@ -120,7 +125,7 @@ async function dragOnce(page, cdp, ms) {
 
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor((sorted.length * p) / 100))];
 
-function summary({ gaps, task, script }) {
+function summary({ gaps, cpu, task, script }) {
   const sorted = [...gaps].sort((a, b) => a - b);
   const total = gaps.reduce((a, b) => a + b, 0);
   return {
@@ -131,6 +136,7 @@ function summary({ gaps, task, script }) {
     // frames that took longer than one and a half 60 Hz frames: at least one frame was missed
     late: gaps.filter((g) => g > 25).length,
     frames: gaps.length,
+    cpuPerFrame: cpu / gaps.length,
     taskPerFrame: task / gaps.length,
     scriptPerFrame: script / gaps.length,
   };
@@ -139,9 +145,9 @@ function summary({ gaps, task, script }) {
 const fmt = (s) =>
   `${s.fps.toFixed(1).padStart(5)} fps  frame ms median ${s.median.toFixed(1).padStart(5)}  p95 ${s.p95
     .toFixed(1)
-    .padStart(5)}  max ${s.max.toFixed(1).padStart(6)}  late ${String(s.late).padStart(3)}/${String(s.frames).padEnd(4)}  busy ms/frame ${s.taskPerFrame
+    .padStart(5)}  max ${s.max.toFixed(1).padStart(6)}  late ${String(s.late).padStart(3)}/${String(s.frames).padEnd(4)}  main thread ms/frame: cpu ${s.cpuPerFrame
     .toFixed(1)
-    .padStart(5)} (script ${s.scriptPerFrame.toFixed(1).padStart(5)})`;
+    .padStart(5)} tasks ${s.taskPerFrame.toFixed(1).padStart(5)} script ${s.scriptPerFrame.toFixed(1).padStart(5)}`;
 
 async function main() {
   if (!existsSync(join(dist, 'index.html'))) {
@@ -159,10 +165,11 @@ async function main() {
         const cdp = await context.newCDPSession(page);
         await cdp.send('Performance.enable');
         await dragOnce(page, cdp, 1500); // warm-up: the first drags run before the page is compiled hot
-        const all = { gaps: [], task: 0, script: 0 };
+        const all = { gaps: [], cpu: 0, task: 0, script: 0 };
         for (let run = 1; run <= runs; run++) {
           const result = await dragOnce(page, cdp, dragMs);
           all.gaps.push(...result.gaps);
+          all.cpu += result.cpu;
           all.task += result.task;
           all.script += result.script;
           console.log(`  ${String(count).padStart(5)} shapes, run ${run}: ${fmt(summary(result))}`);

@@ -96,7 +96,8 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
     if (!sameGuides(guides.getState(), next)) guides.setState(next, true);
   };
   const held = useRef<HeldTargets>(NOT_HELD);
-  const snapFrame = useRef<number | null>(null);
+  /** A drag move since the last snap step. */
+  const snapPending = useRef(false);
   /** The shapes of the drag under way, or null between drags. */
   const dragged = useRef<Moving[] | null>(null);
   const writePending = useRef(false);
@@ -119,15 +120,8 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
   useSaveShortcut();
   useTextBoxFitting();
 
-  const cancelSnap = () => {
-    if (snapFrame.current !== null) cancelAnimationFrame(snapFrame.current);
-    snapFrame.current = null;
-  };
-  useEffect(() => cancelSnap, []);
-
   /** Snaps the dragged shapes, as one box, to the nearest targets and shows the guides. */
   const snapStep = () => {
-    snapFrame.current = null;
     const moving = dragged.current;
     const box = moving && movingBox(moving.map(({ shape, node }) => ({ shape, x: node.x(), y: node.y() })));
     if (!moving || !box) return;
@@ -150,6 +144,22 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
       });
     }
   };
+
+  // The snap step runs at most once per frame, as the layer begins to draw the frame that a drag move
+  // asked for: the shapes it moves are drawn where they snapped in that same frame (run in an animation
+  // frame of its own, after the layer's, it showed the pointer's position while the pointer moved on).
+  useEffect(() => {
+    const layer = layerRef.current;
+    if (!layer) return;
+    layer.on('beforeDraw.snap', () => {
+      if (!snapPending.current) return;
+      snapPending.current = false;
+      snapStep();
+    });
+    return () => {
+      layer.off('beforeDraw.snap');
+    };
+  });
 
   const onPress = (e: KonvaEventObject<MouseEvent | TouchEvent>) => {
     const stage = stageRef.current;
@@ -182,8 +192,7 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
 
   const onDragMove = (e: KonvaEventObject<DragEvent>) => {
     if (fromTransformer(e) || isPan(e)) return;
-    cancelSnap();
-    snapFrame.current = requestAnimationFrame(snapStep);
+    snapPending.current = true;
     // One write per pointer move, once every node of the drag has moved.
     if (writePending.current) return;
     writePending.current = true;
@@ -204,7 +213,7 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
     const moving = dragged.current;
     if (!moving) return;
     dragged.current = null;
-    cancelSnap();
+    snapPending.current = false;
     setGuides(NO_GUIDES);
     held.current = NOT_HELD;
     // A shape released while held at a target is stored on it.

@@ -48,6 +48,39 @@ async function dragThrough(page, from, path, check) {
 }
 
 export const tests = {
+  'a shape held at a target is drawn there in every frame while the pointer keeps moving': async (t) => {
+    const s = shape('rectangle', 's', { x: 60, y: 80, width: 20, height: 10 });
+    const page = await openEditor(t, { shapes: [s] });
+    await selectByMouse(page, [s]);
+    const { zoom } = await stageInfo(page);
+    const grip = await toScreen(page, { x: 60, y: 80 });
+    // Where the pointer puts the left edge, in design px.
+    const pointerAt = (leftEdge) => ({ x: grip.x + (leftEdge - 50) * zoom, y: grip.y });
+    await page.mouse.move(grip.x, grip.y);
+    await page.mouse.down();
+    const first = pointerAt(3.5);
+    await page.mouse.move(first.x, first.y, { steps: 8 });
+    await nextFrames(page);
+    // From now on, record where each drawing of the layer shows the shape.
+    await page.evaluate(() => {
+      const layer = window.Konva.stages[0].getLayers()[0];
+      const node = layer.getChildren().find((n) => n.id() === 's');
+      window.__drawnAt = [];
+      layer.on('draw.probe', () => window.__drawnAt.push(node.x()));
+    });
+    // Within the hold distance, one small move after the other without waiting for a frame.
+    for (let i = 0; i < 40; i++) {
+      const to = pointerAt(4 + (i % 20) * 0.2);
+      await page.mouse.move(to.x, to.y);
+    }
+    await nextFrames(page);
+    const drawnAt = await page.evaluate(() => window.__drawnAt);
+    await page.mouse.up();
+    assert.ok(drawnAt.length > 0, 'the layer was drawn');
+    assert.deepEqual([...new Set(drawnAt)], [10], 'centre of the shape in each drawing');
+    assert.equal((await storedShape(page, 's')).x, 10);
+  },
+
   'a side handle dragged past the opposite edge keeps the last allowed box until the pointer comes back': async (t) => {
     // 60 × 30 with its left edge at 70 and its bottom at 70.
     const r = shape('rectangle', 'r', { x: 100, y: 55, width: 60, height: 30 });
