@@ -27,6 +27,7 @@ import { gridNodes, rulerNodes } from './rulerGrid';
 import { movableRecords } from './selection';
 import { SelectionTransformer } from './SelectionTransformer';
 import { computeSnap, movingBox, NOT_HELD, type HeldTargets } from './snapping';
+import { drawStillFromBitmaps } from './stillSnapshot';
 import { canDrawOnCanvas } from './support';
 import { useSaveShortcut } from './useSaveShortcut';
 import { useTextBoxFitting } from './useTextBoxFitting';
@@ -101,6 +102,14 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
   /** The shapes of the drag under way, or null between drags. */
   const dragged = useRef<Moving[] | null>(null);
   const writePending = useRef(false);
+  /** Ends the drawing of the still shapes from bitmaps that a drag began. */
+  const stopStill = useRef<(() => void) | null>(null);
+  useEffect(
+    () => () => {
+      stopStill.current?.();
+    },
+    [],
+  );
 
   const fit = useCallback(() => {
     const label = getLabelSize('px');
@@ -184,7 +193,14 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
     if (fromTransformer(e)) return;
     stageRef.current?.container().style.setProperty('cursor', 'move');
     if (isPan(e)) return;
-    dragged.current ??= movingShapes(layerRef.current);
+    if (!dragged.current) {
+      dragged.current = movingShapes(layerRef.current);
+      const layer = layerRef.current;
+      const live = new Set(dragged.current.map(({ node }) => node));
+      if (layer && live.size) {
+        stopStill.current = drawStillFromBitmaps(layer, (node) => live.has(node) || node instanceof Konva.Transformer);
+      }
+    }
     // A shape that the same press took out of the selection (Shift) stays where it is: only selected
     // shapes are written back.
     if (!dragged.current.some(({ node }) => node === e.target)) e.target.stopDrag();
@@ -213,6 +229,8 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
     const moving = dragged.current;
     if (!moving) return;
     dragged.current = null;
+    stopStill.current?.();
+    stopStill.current = null;
     snapPending.current = false;
     setGuides(NO_GUIDES);
     held.current = NOT_HELD;

@@ -8,6 +8,7 @@ import { useDesignStore, type DesignState } from '../store/designStore';
 import { useEditorUiStore } from '../store/editorUiStore';
 import { normalizeRotation, shapeNodesById } from './nodes';
 import { movableRecords, selectedRecords } from './selection';
+import { drawStillFromBitmaps } from './stillSnapshot';
 
 const ALL_ANCHORS = [
   'top-left',
@@ -99,6 +100,14 @@ export function SelectionTransformer({ zoom }: SelectionTransformerProps) {
   const handles = useDesignStore((s) => movableRecords(s).length > 0);
   const allLines = attached.every((shape) => shape.type === 'line');
   const startAnchor = useRef<string | null>(null);
+  /** Ends the drawing of the shapes the transform leaves alone from bitmaps. */
+  const stopStill = useRef<(() => void) | null>(null);
+  useEffect(
+    () => () => {
+      stopStill.current?.();
+    },
+    [],
+  );
 
   // Attach to the shapes' nodes after every render (selection, locks, additions, removals, hiding);
   // a shape without a node yet is tried again after the layer's next redraw.
@@ -165,10 +174,19 @@ export function SelectionTransformer({ zoom }: SelectionTransformerProps) {
         return allLines || Math.min(newBox.width, newBox.height) / zoom >= MIN_SHAPE_SIZE ? newBox : oldBox;
       }}
       onTransformStart={() => {
-        startAnchor.current = ref.current?.getActiveAnchor() ?? null;
+        const transformer = ref.current;
+        const layer = transformer?.getLayer();
+        if (!transformer || !layer) return;
+        startAnchor.current = transformer.getActiveAnchor();
+        const live = new Set<Konva.Node>(transformer.nodes());
+        stopStill.current = drawStillFromBitmaps(layer, (node) => live.has(node) || node === transformer);
       }}
       onTransform={onTransform}
-      onTransformEnd={onTransform}
+      onTransformEnd={(e) => {
+        onTransform(e);
+        stopStill.current?.();
+        stopStill.current = null;
+      }}
       onDragMove={() => ref.current && showContextButtonBeside(ref.current)}
     />
   );

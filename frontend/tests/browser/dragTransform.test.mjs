@@ -1,5 +1,6 @@
-// Drags and transforms of the selection with the real mouse: handles that would flip a box, group
-// drags that snap, and locked shapes inside a selection.
+// Drags and transforms of the selection with the real mouse: what a drag draws, snapping while the
+// pointer moves, handles that would flip a box, group drags that snap, and locked shapes inside a
+// selection.
 import assert from 'node:assert/strict';
 import { design, drag, nextFrames, openEditor, shape, shapeNode, stageInfo, storedShape, toScreen, transformerAnchor } from './editorPage.mjs';
 
@@ -47,7 +48,134 @@ async function dragThrough(page, from, path, check) {
   await nextFrames(page);
 }
 
+/**
+ * How far the layer's canvas is from the layer drawn node by node onto a canvas of its own: the number
+ * of pixels off by more than the rounding of a bitmap laid over the ones below (a few steps of 255
+ * where see-through edges overlap).
+ */
+function offFromFullDrawing(page) {
+  return page.evaluate(() => {
+    const stage = window.Konva.stages[0];
+    const layer = stage.getLayers()[0];
+    const shown = layer.getCanvas();
+    const ratio = shown.getPixelRatio();
+    const full = layer.toCanvas({ x: 0, y: 0, width: stage.width(), height: stage.height(), pixelRatio: ratio });
+    const a = shown.getContext().getImageData(0, 0, shown.width, shown.height).data;
+    const b = full.getContext('2d').getImageData(0, 0, full.width, full.height).data;
+    let off = 0;
+    for (let i = 0; i < a.length; i += 4) {
+      const d = Math.max(Math.abs(a[i] - b[i]), Math.abs(a[i + 1] - b[i + 1]), Math.abs(a[i + 2] - b[i + 2]), Math.abs(a[i + 3] - b[i + 3]));
+      if (d > 4) off++;
+    }
+    return off;
+  });
+}
+
+/**
+ * A crowd of overlapping shapes of every drawn kind, some see-through, in the label's upper part, with
+ * `dragged` in the middle of the z-order.
+ */
+function crowd(dragged) {
+  const kinds = ['rectangle', 'circle', 'polygon', 'line', 'geometry', 'text'];
+  const shapes = Array.from({ length: 60 }, (_, i) =>
+    shape(kinds[i % kinds.length], `s${i}`, {
+      x: 8 + (i % 15) * 14,
+      y: 12 + Math.floor(i / 15) * 20,
+      width: 24,
+      height: kinds[i % kinds.length] === 'line' ? 1 : 16,
+      rotation: i * 13,
+      fill: i % 3 ? '#60a5fa' : '#f59e0b',
+      opacity: i % 4 ? 1 : 0.5,
+      ...(kinds[i % kinds.length] === 'geometry' ? { points: [0, 0, 40, 0, 20, 40] } : {}),
+    }),
+  );
+  return [...shapes.slice(0, 30), dragged, ...shapes.slice(30)];
+}
+
+/**
+ * Opens the crowd with a red shape to move below it, selected; `stillDrawn` counts the drawings of one
+ * shape of the crowd onto the layer's own canvas.
+ */
+async function openCrowd(t) {
+  // Below the crowd, so that a press there finds it.
+  const dragged = shape('rectangle', 'dragged', { x: 113, y: 100, width: 30, height: 16, fill: '#ef4444' });
+  const page = await openEditor(t, { shapes: crowd(dragged) });
+  await selectByMouse(page, [dragged]);
+  await page.evaluate(() => {
+    const layer = window.Konva.stages[0].getLayers()[0];
+    const still = layer.getChildren().find((n) => n.id() === 's5');
+    const draw = still.drawScene.bind(still);
+    window.__stillDrawn = 0;
+    still.drawScene = (canvas, ...rest) => {
+      if (!canvas || canvas === layer.getCanvas()) window.__stillDrawn++;
+      return draw(canvas, ...rest);
+    };
+  });
+  return { page, stillDrawn: () => page.evaluate(() => window.__stillDrawn) };
+}
+
 export const tests = {
+  'a drag over many shapes draws only what moves, and the canvas shows what a full drawing shows': async (t) => {
+    const { page, stillDrawn } = await openCrowd(t);
+    const grip = await toScreen(page, { x: 113, y: 100 });
+    const { zoom } = await stageInfo(page);
+    await page.mouse.move(grip.x, grip.y);
+    await page.mouse.down();
+    await page.mouse.move(grip.x + 20, grip.y - 10, { steps: 3 });
+    await nextFrames(page);
+    const drawnAtStart = await stillDrawn();
+    for (let i = 1; i <= 5; i++) {
+      await page.mouse.move(grip.x + 20 + i * 6, grip.y - 10 - i * 12);
+      await nextFrames(page);
+    }
+    assert.equal(await stillDrawn(), drawnAtStart, 'a still shape is not drawn again while the others move');
+    assert.equal(await offFromFullDrawing(page), 0, 'during the drag');
+
+    // A still shape that changes meanwhile is drawn as it now is.
+    await design(page, (d) => d.updateShapes([{ id: 's40', props: { fill: '#22c55e', opacity: 1, rotation: 0 } }], false));
+    await nextFrames(page);
+    assert.equal(await offFromFullDrawing(page), 0, 'after a still shape changed');
+    const green = await page.evaluate(() => {
+      const canvas = window.Konva.stages[0].getLayers()[0].getCanvas();
+      const data = canvas.getContext().getImageData(0, 0, canvas.width, canvas.height).data;
+      let count = 0;
+      for (let i = 0; i < data.length; i += 4) if (data[i] === 34 && data[i + 1] === 197 && data[i + 2] === 94) count++;
+      return count;
+    });
+    assert.ok(green > 50, `green pixels: ${green}`);
+
+    // A zoom in the middle of the drag draws everything at the new zoom.
+    await page.mouse.wheel(0, -100);
+    await nextFrames(page);
+    assert.equal((await stageInfo(page)).zoom, zoom + 0.25);
+    await page.mouse.move(grip.x + 60, grip.y - 90);
+    await nextFrames(page);
+    assert.equal(await offFromFullDrawing(page), 0, 'after a zoom');
+
+    await page.mouse.up();
+    await nextFrames(page);
+    assert.ok((await storedShape(page, 'dragged')).y < 80, 'dragged into the crowd');
+    assert.ok((await stillDrawn()) > drawnAtStart, 'drawn node by node again');
+  },
+
+  'a resize over many shapes draws only what changes size, and the canvas shows what a full drawing shows': async (t) => {
+    const { page, stillDrawn } = await openCrowd(t);
+    const corner = await transformerAnchor(page, '.top-right');
+    await page.mouse.move(corner.x, corner.y);
+    await page.mouse.down();
+    await page.mouse.move(corner.x + 10, corner.y - 6, { steps: 3 });
+    await nextFrames(page);
+    const drawnAtStart = await stillDrawn();
+    for (let i = 1; i <= 5; i++) {
+      await page.mouse.move(corner.x + 10 + i * 8, corner.y - 6 - i * 8);
+      await nextFrames(page);
+    }
+    assert.equal(await stillDrawn(), drawnAtStart, 'a still shape is not drawn again while one is resized');
+    assert.equal(await offFromFullDrawing(page), 0, 'during the resize');
+    await page.mouse.up();
+    assert.ok((await storedShape(page, 'dragged')).width > 40, 'resized');
+  },
+
   'a shape held at a target is drawn there in every frame while the pointer keeps moving': async (t) => {
     const s = shape('rectangle', 's', { x: 60, y: 80, width: 20, height: 10 });
     const page = await openEditor(t, { shapes: [s] });
