@@ -29,6 +29,27 @@ std::int32_t hundredths_to_dots(int hundredths, std::int32_t dpi) {
     return mm_to_dots(hundredths / 100.0, dpi);
 }
 
+// One job of one page; a failed step cancels it, so that nothing half-sent prints.
+fw::Result<void> send_page(printsys::PrintQueue& queue, std::string_view png) {
+    auto job = queue.create_job(kJobName);
+    if (!job) return failed("Failed to start print job", job.failure());
+    auto started = queue.start_document(*job, kJobName, printsys::DocumentFormat::Png);
+    if (!started) {
+        queue.cancel_job(*job);
+        return failed("Failed to start print page", started.failure());
+    }
+    auto written = queue.write_document(png);
+    if (!written || *written != png.size()) {
+        queue.cancel_job(*job);
+        return fw::make_error("Failed to draw image to printer device, return value: 0");
+    }
+    if (!queue.finish_document()) {
+        queue.cancel_job(*job);
+        return fw::make_error("Failed to end print document");
+    }
+    return fw::ok();
+}
+
 }  // namespace
 
 Image compose_page(const Image& image, std::uint32_t page_width, std::uint32_t page_height) {
@@ -61,10 +82,13 @@ Image compose_page(const Image& image, std::uint32_t page_width, std::uint32_t p
 
 fw::Result<void> print_image_gdi(printsys::PrintSystem& system, const std::string& printer_name,
                                  const Image& image, double label_width_mm, double label_height_mm,
-                                 std::optional<std::int32_t> fallback_dpi) {
+                                 std::optional<std::int32_t> fallback_dpi, int copies) {
     auto opened = system.open_printer(printer_name);
     if (!opened) return failed("Failed to open printer", opened.failure());
     printsys::PrintQueue& queue = **opened;
+    // Without a driver the page would reach the device as a PNG file, which a label printer
+    // prints as garbage or not at all. Nothing is touched: no paper set, no job made.
+    if (!queue.has_driver()) return fw::make_error(std::string(kNoDriver));
     // Always portrait: the page is composed the way round the image is.
     const auto media = apply_custom_label_form(queue, label_width_mm, label_height_mm, false);
 
@@ -94,31 +118,20 @@ fw::Result<void> print_image_gdi(printsys::PrintSystem& system, const std::strin
         compose_page(image, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)));
     if (!png) return fw::make_error("Failed to draw image to printer device, return value: 0");
 
-    auto job = queue.create_job(kJobName);
-    if (!job) return failed("Failed to start print job", job.failure());
-    auto started = queue.start_document(*job, kJobName, printsys::DocumentFormat::Png);
-    if (!started) {
-        queue.cancel_job(*job);
-        return failed("Failed to start print page", started.failure());
-    }
-    auto written = queue.write_document(
-        std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
-    if (!written || *written != png->size()) {
-        queue.cancel_job(*job);
-        return fw::make_error("Failed to draw image to printer device, return value: 0");
-    }
-    if (!queue.finish_document()) {
-        queue.cancel_job(*job);
-        return fw::make_error("Failed to end print document");
+    // One page for every copy: each copy is a job of its own, the first failure ends the run and
+    // the copies before it stay printed.
+    const std::string_view bytes(reinterpret_cast<const char*>(png->data()), png->size());
+    for (int copy = 0; copy < std::max(copies, 1); ++copy) {
+        if (auto sent = send_page(queue, bytes); !sent) return sent;
     }
     return fw::ok();
 }
 
-fw::Result<void> print_image_job(const ImagePrintRequest& request) {
-    return print_image_job(printsys::print_system(), request);
+fw::Result<void> print_image_job(const ImagePrintRequest& request, int copies) {
+    return print_image_job(printsys::print_system(), request, copies);
 }
 
-fw::Result<void> print_image_job(printsys::PrintSystem& system, const ImagePrintRequest& request) {
+fw::Result<void> print_image_job(printsys::PrintSystem& system, const ImagePrintRequest& request, int copies) {
     std::string name = cleaned_printer_name(request.printer_name);
     if (name.empty()) return fw::make_error("Printer name is empty");
 
@@ -129,7 +142,7 @@ fw::Result<void> print_image_job(printsys::PrintSystem& system, const ImagePrint
     double height_mm = request.label_height_mm;
     if (turn) std::swap(width_mm, height_mm);
 
-    return print_image_gdi(system, name, *image, width_mm, height_mm, request.dpi);
+    return print_image_gdi(system, name, *image, width_mm, height_mm, request.dpi, copies);
 }
 
 }  // namespace tiklon::printing

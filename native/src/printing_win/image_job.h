@@ -5,12 +5,19 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "framework/result.h"
 #include "platform/cups/print_system.h"
 #include "printing/image.h"
 
 namespace tiklon::printing {
+
+// The image job on a printer whose queue has no driver (a raw queue): it takes printer-language
+// jobs only.
+inline constexpr std::string_view kNoDriver =
+    "Failed to create printer device context: the printer has no driver that prints images (a raw queue); "
+    "print to it in its printer language (ZPL, TSPL, EPL or CPCL)";
 
 struct ImagePrintRequest {
     std::string printer_name;
@@ -25,17 +32,19 @@ struct ImagePrintRequest {
 };
 
 // Cleans the printer name (trailing U+0000 and surrounding white space), decodes and perhaps
-// turns the image, then prints it. Blocking: the commands that print run on the blocking pool.
-// Errors: "Printer name is empty", the image decoding texts, and those of print_image_gdi.
-fw::Result<void> print_image_job(const ImagePrintRequest& request);
-fw::Result<void> print_image_job(printsys::PrintSystem& system, const ImagePrintRequest& request);
+// turns the image, then prints it `copies` times (at least once), each copy a job of its own.
+// Blocking: the commands that print run on the blocking pool. Errors: "Printer name is empty",
+// the image decoding texts, and those of print_image_gdi.
+fw::Result<void> print_image_job(const ImagePrintRequest& request, int copies = 1);
+fw::Result<void> print_image_job(printsys::PrintSystem& system, const ImagePrintRequest& request, int copies = 1);
 
 // Blocking: the label's paper (portrait), the page composed at the printer's resolution (its
-// printer-resolution-default, else `fallback_dpi`, else 203), sent as one page in a job named
-// "Address Label Print".
+// printer-resolution-default, else `fallback_dpi`, else 203) once, then sent as one page in a job
+// named "Address Label Print" for each copy; the first failed copy ends the run. A printer without
+// a driver is refused with kNoDriver before anything is set or sent.
 fw::Result<void> print_image_gdi(printsys::PrintSystem& system, const std::string& printer_name,
                                  const Image& image, double label_width_mm, double label_height_mm,
-                                 std::optional<std::int32_t> fallback_dpi);
+                                 std::optional<std::int32_t> fallback_dpi, int copies = 1);
 
 // The page as the printer receives it: `page_width` x `page_height` white RGB pixels with the
 // image's colour (alpha ignored) at ((page_width - w) / 2, (page_height - h) / 2), or at 0 on a

@@ -55,15 +55,6 @@ fw::Result<Stream> build_stream(Path path, const printing::Image& image, const G
     }
 }
 
-fw::Result<void> print_raster_copies(const printing::ImagePrintRequest& request, int copies,
-                                     const PrintTargets& targets) {
-    for (int i = 0; i < copies; ++i) {
-        auto printed = targets.print_image(request);
-        if (!printed) return printed;
-    }
-    return fw::ok();
-}
-
 }  // namespace
 
 PrintTargets system_print_targets() {
@@ -71,8 +62,8 @@ PrintTargets system_print_targets() {
         [](const std::string& printer, std::span<const std::uint8_t> stream, double w, double h) {
             return printing::send_raw_print_job(printer, stream, w, h);
         },
-        [](const printing::ImagePrintRequest& request) {
-            return printing::print_image_job(request);
+        [](const printing::ImagePrintRequest& request, int copies) {
+            return printing::print_image_job(request, copies);
         },
     };
 }
@@ -84,12 +75,12 @@ fw::Result<void> print_label_protocol(const ProtocolPrintPayload& payload,
     const Path path = path_of(payload.protocol);
 
     if (path == Path::Raster) {
-        // The raster job decodes and turns the image itself, for every copy.
-        return print_raster_copies(
+        // The raster job decodes and turns the image itself, once for all the copies.
+        return targets.print_image(
             printing::ImagePrintRequest{payload.printer_name, payload.image_data, payload.width,
                                         payload.height, payload.offset_x, payload.offset_y, dpi,
                                         payload.rotate90},
-            copies, targets);
+            copies);
     }
 
     // Decoded once, straight into the form and the orientation the path prints: grey rows for
@@ -104,9 +95,10 @@ fw::Result<void> print_label_protocol(const ProtocolPrintPayload& payload,
     if (turn) g = Geometry{payload.height, payload.width, payload.offset_y, payload.offset_x};
 
     if (path != Path::Other) {
+        // Every copy is the same stream: built once, sent as one job per copy.
+        auto stream = build_stream(path, *image, g, dpi, depth);
+        if (!stream) return std::move(stream).take_error();
         for (int i = 0; i < copies; ++i) {
-            auto stream = build_stream(path, *image, g, dpi, depth);
-            if (!stream) return std::move(stream).take_error();
             auto sent = targets.send_raw(payload.printer_name, *stream, g.width, g.height);
             if (!sent) return sent;
         }
@@ -119,10 +111,10 @@ fw::Result<void> print_label_protocol(const ProtocolPrintPayload& payload,
         if (!png) return fw::make_error("Failed to encode rotated image: " + png.error());
         image_text = "data:image/png;base64," + printing::encode_base64(png->data(), png->size());
     }
-    return print_raster_copies(
+    return targets.print_image(
         printing::ImagePrintRequest{payload.printer_name, std::move(image_text), g.width, g.height,
                                     g.offset_x, g.offset_y, dpi, false},
-        copies, targets);
+        copies);
 }
 
 }  // namespace tiklon::protocol_printing

@@ -28,19 +28,21 @@ struct ProtocolPrintPayload {
     std::optional<std::int32_t> print_depth;  // printDepth, 12 when absent
 };
 
-// Where the copies go: the RAW job and the raster job, replaceable in tests.
+// Where the copies go: the RAW job (one per copy) and the raster job (all copies of one page),
+// replaceable in tests.
 struct PrintTargets {
     std::function<fw::Result<void>(const std::string& printer_name,
                                    std::span<const std::uint8_t> stream, double label_width_mm,
                                    double label_height_mm)>
         send_raw;
-    std::function<fw::Result<void>(const printing::ImagePrintRequest& request)> print_image;
+    std::function<fw::Result<void>(const printing::ImagePrintRequest& request, int copies)> print_image;
 };
 
 // The RAW job and the raster job of the printing layer.
 PrintTargets system_print_targets();
 
-// Prints every copy, one after the other; the first failure ends the request with its text.
+// Prints every copy, one after the other; the first failure ends the request with its text. The
+// stream, or the page, is made once for all the copies.
 fw::Result<void> print_label_protocol(const ProtocolPrintPayload& payload,
                                       const PrintTargets& targets);
 

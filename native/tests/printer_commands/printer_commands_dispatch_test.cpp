@@ -138,7 +138,7 @@ TEST(PrinterDetailsFallback, SpoolerNamesAsRecordsWithNulls) {
 }
 
 TEST(ImagePrintingOnCups, RasterCopiesLandCentred) {
-    testbed::CaptureQueue capture("Raster_Capture");
+    testbed::CaptureQueue capture("Raster_Capture", testbed::CaptureQueue::Driver::PngPage);
     ASSERT_TRUE(capture.ready());
     const std::string image = label_data_url(100, 60);
 
@@ -167,9 +167,9 @@ TEST(ImagePrintingOnCups, RasterCopiesLandCentred) {
     struct Expected {
         std::uint32_t width, height, x, y;
     } expected[] = {
-        {400, 240, 150, 90},   // 50 x 30 mm at the default 203 dpi, the image in the middle
+        {400, 240, 150, 90},   // 50 x 30 mm at the printer's 203 dpi, the image in the middle
         {400, 240, 150, 90},
-        {354, 591, 147 + 59, 245},  // turned: 30 x 50 mm at 300 dpi, the mark at the top right
+        {240, 400, 90 + 59, 150},  // turned: 30 x 50 mm, the mark at the top right
     };
     for (std::size_t i = 0; i < 3; ++i) {
         std::uint32_t width = 0, height = 0;

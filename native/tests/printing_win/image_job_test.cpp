@@ -1,7 +1,10 @@
 #include "printing_win/image_job.h"
 
+#include <span>
+
 #include <gtest/gtest.h>
 
+#include "printing_win/raw_job.h"
 #include "support/cups_server.h"
 #include "support/fake_print_system.h"
 
@@ -136,6 +139,37 @@ TEST_F(ImageJobOnFake, ResolutionAndMarginsSizeThePage) {
     EXPECT_TRUE(printer().documents.empty());
 }
 
+// The page is made once; each copy is a job of its own with that page, and a failed copy ends the
+// run with the copies before it printed.
+TEST_F(ImageJobOnFake, CopiesSendTheOnePageAsAJobEach) {
+    ASSERT_TRUE(tiklon::printing::print_image_job(system, request(), 3).ok());
+    ASSERT_EQ(printer().documents.size(), 3u);
+    for (const auto& document : printer().documents) {
+        EXPECT_TRUE(document.finished);
+        EXPECT_EQ(document.bytes, printer().documents[0].bytes);
+    }
+    EXPECT_EQ(printer().applied.size(), 1u);
+
+    printer().documents.clear();
+    printer().fail_at = testing_support::FailAt::Write;
+    printer().fail_job = 2;
+    auto printed = tiklon::printing::print_image_job(system, request(), 3);
+    ASSERT_FALSE(printed.ok());
+    EXPECT_EQ(printed.error(), "Failed to draw image to printer device, return value: 0");
+    ASSERT_EQ(printer().documents.size(), 2u);
+    EXPECT_TRUE(printer().documents[0].finished);
+    EXPECT_TRUE(printer().documents[1].cancelled);
+}
+
+TEST_F(ImageJobOnFake, QueueWithoutADriverIsRefusedUntouched) {
+    printer().has_driver = false;
+    auto printed = tiklon::printing::print_image_job(system, request());
+    ASSERT_FALSE(printed.ok());
+    EXPECT_EQ(printed.error(), tiklon::printing::kNoDriver);
+    EXPECT_TRUE(printer().applied.empty());
+    EXPECT_TRUE(printer().documents.empty());
+}
+
 TEST_F(ImageJobOnFake, RotationSwapsImageAndPaper) {
     auto req = request(marked_image(400, 240));
     req.rotate90 = true;
@@ -199,12 +233,12 @@ TEST_F(ImageJobOnFake, FailedStepsCancelTheJob) {
     }
 }
 
-// Through a real print server: the page lands as sent on a raw queue, and the sample ZPL driver
-// turns it into a label of the paper's size.
-TEST(ImageJobOnCups, RawQueueReceivesTheComposedPage) {
-    testbed::CaptureQueue capture("ImageRaw");
+// Through a real print server: a PNG page printer receives the page as the job made it, and the
+// sample ZPL driver turns it into a label of the paper's size.
+TEST(ImageJobOnCups, PagePrinterReceivesTheComposedPage) {
+    testbed::CaptureQueue capture("ImagePage", testbed::CaptureQueue::Driver::PngPage);
     ASSERT_TRUE(capture.ready());
-    ImagePrintRequest req{"ImageRaw", data_url(marked_image(100, 60)), 50, 30, 0, 0, 300, std::nullopt};
+    ImagePrintRequest req{"ImagePage", data_url(marked_image(100, 60)), 50, 30, 0, 0, 300, std::nullopt};
     auto printed = tiklon::printing::print_image_job(req);
     ASSERT_TRUE(printed.ok()) << printed.error();
     auto jobs = capture.wait_for_jobs(1);
@@ -212,11 +246,29 @@ TEST(ImageJobOnCups, RawQueueReceivesTheComposedPage) {
     EXPECT_EQ(jobs[0].name, "Address Label Print");
     auto documents = capture.wait_for_documents(1);
     ASSERT_EQ(documents.size(), 1u);
-    // A raw queue reports no resolution: the request's 300 dpi sizes the page.
+    // The printer's own 203 dpi sizes the page, not the request's 300.
     auto page = decoded_page(documents[0]);
-    EXPECT_EQ(page.width, 591u);
-    EXPECT_EQ(page.height, 354u);
-    EXPECT_EQ(mark_on(page), std::make_pair(245u, 147u));
+    EXPECT_EQ(page.width, 400u);
+    EXPECT_EQ(page.height, 240u);
+    EXPECT_EQ(mark_on(page), std::make_pair(150u, 90u));
+}
+
+// A raw queue would hand the device the PNG file itself: the job is refused before it is made, and
+// the queue still takes printer-language jobs.
+TEST(ImageJobOnCups, RawQueueRefusesTheImageJob) {
+    testbed::CaptureQueue capture("ImageRaw");
+    ASSERT_TRUE(capture.ready());
+    ImagePrintRequest req{"ImageRaw", data_url(marked_image(100, 60)), 50, 30, 0, 0, 300, std::nullopt};
+    auto printed = tiklon::printing::print_image_job(req);
+    ASSERT_FALSE(printed.ok());
+    EXPECT_EQ(printed.error(), tiklon::printing::kNoDriver);
+    EXPECT_TRUE(testbed::cups_server().jobs("ImageRaw").empty());
+
+    const std::string zpl = "^XA^FO0,0^GB8,8,8^FS^XZ";
+    auto sent = tiklon::printing::send_raw_print_job(
+        "ImageRaw", std::span(reinterpret_cast<const std::uint8_t*>(zpl.data()), zpl.size()), 50, 30);
+    ASSERT_TRUE(sent.ok()) << sent.error();
+    EXPECT_EQ(capture.wait_for_documents(1), std::vector<std::string>{zpl});
 }
 
 TEST(ImageJobOnCups, DriverQueuePrintsAtItsOwnResolution) {

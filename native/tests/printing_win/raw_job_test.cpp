@@ -33,6 +33,7 @@ public:
         r_.media.push_back(media);
     }
     printsys::PrinterCapabilities capabilities() override { return {}; }
+    bool has_driver() override { return false; }  // a raw queue: the RAW job never asks
     printsys::PrintResult<int> create_job(const std::string& title,
                                           const printsys::JobOptions&) override {
         r_.calls.push_back("create " + title);

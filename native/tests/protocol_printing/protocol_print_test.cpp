@@ -23,6 +23,7 @@ struct RawJob {
 struct Recorder {
     std::vector<RawJob> raw;
     std::vector<tp::ImagePrintRequest> raster;
+    int raster_jobs = 0;
     int fail_at = 0;
 
     pp::PrintTargets targets() {
@@ -33,9 +34,13 @@ struct Recorder {
                 if (int(raw.size()) == fail_at) return fw::make_error("raw copy failed");
                 return fw::ok();
             },
-            [this](const tp::ImagePrintRequest& request) -> fw::Result<void> {
-                raster.push_back(request);
-                if (int(raster.size()) == fail_at) return fw::make_error("raster copy failed");
+            // The raster job gets all the copies of its one page at once.
+            [this](const tp::ImagePrintRequest& request, int copies) -> fw::Result<void> {
+                ++raster_jobs;
+                for (int i = 0; i < copies; ++i) {
+                    raster.push_back(request);
+                    if (int(raster.size()) == fail_at) return fw::make_error("raster copy failed");
+                }
                 return fw::ok();
             },
         };
@@ -126,6 +131,7 @@ TEST(ProtocolPrint, RasterPathsGetTheirValues) {
     // The raster job decodes the image itself, so a bad text reaches it.
     ASSERT_TRUE(pp::print_label_protocol(p, r.targets()).ok());
     ASSERT_EQ(r.raster.size(), 2u);
+    EXPECT_EQ(r.raster_jobs, 1);
     const auto& sent = r.raster[1];
     EXPECT_EQ(sent.printer_name, "Zebra ");
     EXPECT_EQ(sent.image_base64, broken);

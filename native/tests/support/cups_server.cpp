@@ -217,6 +217,28 @@ std::optional<std::string> CupsServer::run(const std::string& command) const {
     return ::testing::AssertionFailure() << "cannot add ZPL queue " << name;
 }
 
+::testing::AssertionResult CupsServer::add_png_page_queue(const std::string& name, const std::string& uri) {
+    // Its one filter is "-": the server hands PNG pages to the device unchanged.
+    const std::string ppd = folder_ + "/png-page.ppd";
+    write_file(ppd,
+               "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+               "*LanguageEncoding: ISOLatin1\n*PCFileName: \"PNGPAGE.PPD\"\n*Manufacturer: \"Tests\"\n"
+               "*Product: \"(PNG Page Printer)\"\n*ModelName: \"PNG Page Printer\"\n"
+               "*ShortNickName: \"PNG Page Printer\"\n*NickName: \"PNG Page Printer\"\n"
+               "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: True\n"
+               "*DefaultColorSpace: RGB\n*FileSystem: False\n*Throughput: \"1\"\n*cupsVersion: 2.4\n"
+               "*cupsFilter: \"image/png 0 -\"\n*OpenUI *Resolution: PickOne\n*DefaultResolution: 203dpi\n"
+               "*Resolution 203dpi: \"\"\n*CloseUI: *Resolution\n*OpenUI *PageSize: PickOne\n"
+               "*DefaultPageSize: Letter\n*PageSize Letter: \"\"\n*CloseUI: *PageSize\n"
+               "*OpenUI *PageRegion: PickOne\n*DefaultPageRegion: Letter\n*PageRegion Letter: \"\"\n"
+               "*CloseUI: *PageRegion\n*DefaultImageableArea: Letter\n*ImageableArea Letter: \"0 0 612 792\"\n"
+               "*DefaultPaperDimension: Letter\n*PaperDimension Letter: \"612 792\"\n");
+    if (run("lpadmin -p " + quoted(name) + " -E -v " + quoted(uri) + " -P " + quoted(ppd))) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "cannot add PNG page queue " << name;
+}
+
 ::testing::AssertionResult CupsServer::remove_queue(const std::string& name) {
     if (run("lpadmin -x " + quoted(name))) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "cannot remove queue " << name;
@@ -409,8 +431,11 @@ SilentPrintServer::~SilentPrintServer() {
 
 CaptureQueue::CaptureQueue(std::string name, Driver driver) : name_(std::move(name)) {
     auto& server = cups_server();
-    ready_ = driver == Driver::Raw ? bool(server.add_raw_queue(name_, printer_.uri()))
-                                   : bool(server.add_zpl_queue(name_, printer_.uri()));
+    switch (driver) {
+        case Driver::Raw: ready_ = server.add_raw_queue(name_, printer_.uri()); break;
+        case Driver::Zpl: ready_ = server.add_zpl_queue(name_, printer_.uri()); break;
+        case Driver::PngPage: ready_ = server.add_png_page_queue(name_, printer_.uri()); break;
+    }
 }
 
 std::vector<JobRecord> CaptureQueue::wait_for_jobs(std::size_t count) const {

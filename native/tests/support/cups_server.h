@@ -52,6 +52,9 @@ public:
     ::testing::AssertionResult add_raw_queue(const std::string& name, const std::string& uri);
     // A queue with CUPS's sample ZPL driver (203 dpi by default).
     ::testing::AssertionResult add_zpl_queue(const std::string& name, const std::string& uri);
+    // A queue with a driver of a printer that takes PNG pages, at 203 dpi: the page goes to the
+    // device as it was sent, so a test can read back what the job made.
+    ::testing::AssertionResult add_png_page_queue(const std::string& name, const std::string& uri);
     ::testing::AssertionResult remove_queue(const std::string& name);
     ::testing::AssertionResult set_default(const std::string& name);
 
@@ -127,10 +130,11 @@ private:
 };
 
 // A queue of the test server whose output lands in a loopback printer of its own: a raw queue
-// (the bytes as sent) or one with the sample ZPL driver (the driver's ZPL).
+// (the bytes as sent), one with the sample ZPL driver (the driver's ZPL) or one of a PNG page
+// printer (the page as sent).
 class CaptureQueue {
 public:
-    enum class Driver { Raw, Zpl };
+    enum class Driver { Raw, Zpl, PngPage };
     explicit CaptureQueue(std::string name, Driver driver = Driver::Raw);
 
     const std::string& name() const { return name_; }

@@ -29,7 +29,9 @@ enum class FailAt { Nothing, CreateJob, StartDocument, Write, Finish };
 
 struct FakePrinter {
     printsys::PrinterCapabilities capabilities;
+    bool has_driver = true;
     FailAt fail_at = FailAt::Nothing;
+    int fail_job = 0;  // the job (numbered from 1) whose step fails; 0: every job's
     std::uint32_t fail_status = 0x500;
     std::vector<printsys::LabelMedia> applied;  // every apply_label_media, in order
     std::vector<FakeDocument> documents;
@@ -63,9 +65,10 @@ public:
         media_ = media;
     }
     printsys::PrinterCapabilities capabilities() override { return printer_.capabilities; }
+    bool has_driver() override { return printer_.has_driver; }
     printsys::PrintResult<int> create_job(const std::string& title,
                                           const printsys::JobOptions& options) override {
-        if (printer_.fail_at == FailAt::CreateJob) return fail();
+        if (fails(FailAt::CreateJob, static_cast<int>(printer_.documents.size()) + 1)) return fail();
         FakeDocument document;
         document.job_id = static_cast<int>(printer_.documents.size()) + 1;
         document.title = title;
@@ -76,7 +79,7 @@ public:
     }
     printsys::PrintResult<void> start_document(int job_id, const std::string& name,
                                                printsys::DocumentFormat format) override {
-        if (printer_.fail_at == FailAt::StartDocument) return fail();
+        if (fails(FailAt::StartDocument, job_id)) return fail();
         auto& document = printer_.documents.at(static_cast<std::size_t>(job_id - 1));
         document.document_name = name;
         document.format = format;
@@ -84,12 +87,12 @@ public:
         return {};
     }
     printsys::PrintResult<std::size_t> write_document(std::string_view bytes) override {
-        if (printer_.fail_at == FailAt::Write) return fail();
+        if (fails(FailAt::Write, current_)) return fail();
         current().bytes.append(bytes);
         return bytes.size();
     }
     printsys::PrintResult<void> finish_document() override {
-        if (printer_.fail_at == FailAt::Finish) return fail();
+        if (fails(FailAt::Finish, current_)) return fail();
         current().finished = true;
         return {};
     }
@@ -98,6 +101,9 @@ public:
     }
 
 private:
+    bool fails(FailAt step, int job) const {
+        return printer_.fail_at == step && (printer_.fail_job == 0 || printer_.fail_job == job);
+    }
     printsys::PrintFailure fail() const { return printsys::PrintFailure{printer_.fail_status, "refused"}; }
     FakeDocument& current() { return printer_.documents.at(static_cast<std::size_t>(current_ - 1)); }
 

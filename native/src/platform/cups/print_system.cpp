@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cups/cups.h>
 #include <cups/pwg.h>
 
@@ -225,6 +228,29 @@ public:
             }
         }
         return caps;
+    }
+
+    bool has_driver() override {
+        // A class has no driver file of its own; its members each have theirs.
+        auto type = printer_attributes(http_, name_, {"printer-type"});
+        if (type) {
+            ipp_attribute_t* attr = ippFindAttribute(type->get(), "printer-type", IPP_TAG_ENUM);
+            if (attr && (ippGetInteger(attr, 0) & CUPS_PRINTER_CLASS)) return true;
+        }
+        // The driver is the queue's PPD; a raw queue has none, and the server answers not found.
+        char uri[HTTP_MAX_URI], scheme[32], user[256], host[256], resource[HTTP_MAX_URI];
+        int port = 0;
+        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                         "/printers/%s.ppd", name_.c_str());
+        if (httpSeparateURI(HTTP_URI_CODING_NONE, uri, scheme, sizeof scheme, user, sizeof user, host, sizeof host,
+                            &port, resource, sizeof resource) < HTTP_URI_STATUS_OK) {
+            return true;
+        }
+        const int sink = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (sink < 0) return true;
+        const http_status_t status = cupsGetFd(http_.get(), resource, sink);
+        close(sink);
+        return status != HTTP_STATUS_NOT_FOUND;
     }
 
     PrintResult<int> create_job(const std::string& title, const JobOptions& extra) override {

@@ -106,6 +106,11 @@ public:
     // The resolution, and the paper for the label applied last (none before apply_label_media).
     virtual PrinterCapabilities capabilities() = 0;
 
+    // Whether the server has a driver for this printer, to turn a page into the printer's own
+    // language. A raw queue has none: it hands the device whatever it is sent. True when the server
+    // cannot tell (the job's own steps then report what fails).
+    virtual bool has_driver() = 0;
+
     // Creates a job with that name, carrying the paper applied and `options`; answers its id.
     virtual PrintResult<int> create_job(const std::string& title, const JobOptions& options = {}) = 0;
     // Starts the job's one and only document.
