@@ -17,7 +17,13 @@ const bridge = vi.hoisted(() => ({
 vi.mock('./bridge', () => ({
   isNativeHost: () => bridge.native,
   invoke: bridge.invoke,
-  getCurrentWindow: () => ({ close: bridge.close, onCloseRequested: bridge.onCloseRequested }),
+  getCurrentWindow: () => ({
+    close: bridge.close,
+    onCloseRequested: bridge.onCloseRequested,
+    // The header's window buttons ask for these.
+    isMaximized: async () => false,
+    onResized: async () => () => {},
+  }),
 }));
 
 import App from './App';

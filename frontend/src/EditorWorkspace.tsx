@@ -1,13 +1,17 @@
 import { useEffect, useState } from 'react';
+import { runAction } from './actions/editorActions';
 import { isNativeHost } from './bridge';
 import CanvasStage from './canvas/CanvasStage';
+import ContextButton from './chrome/ContextButton';
+import ContextMenu from './chrome/ContextMenu';
+import { useHeaderTitle } from './chrome/documentState';
+import HeaderBar from './chrome/HeaderBar';
+import Sidebar from './chrome/Sidebar';
 import ExportDialog from './dialogs/export/ExportDialog';
-import SaveDialog from './dialogs/save/SaveDialog';
 import PropertiesPanel from './panels/properties/PropertiesPanel';
 import QuickToolbar from './panels/quickToolbar/QuickToolbar';
-import ContextButton from './workspace/ContextButton';
-import { handleShortcutKey } from './workspace/shortcuts';
 import { useEditorUiStore } from './store/editorUiStore';
+import { handleShortcutKey } from './workspace/shortcuts';
 import { loadFontFamilies, loadHandedOverDesign } from './workspace/startup';
 import { exposeStoresForTests } from './workspace/testHooks';
 import { useLabelSizePixels } from './workspace/useLabelSizePixels';
@@ -31,6 +35,7 @@ export default function EditorWorkspace() {
   const [native] = useState(isNativeHost);
   const windowSize = useWindowSize();
   const labelSize = useLabelSizePixels();
+  const title = useHeaderTitle();
 
   useEffect(() => {
     loadFontFamilies(native);
@@ -42,18 +47,9 @@ export default function EditorWorkspace() {
 
   return (
     <div className="app-main-window">
-      {/* Sidebar */}
-      <aside className="app-sidebar" />
+      <Sidebar />
       <div className="flex min-w-0 flex-1 flex-col">
-        {/* HeaderBar */}
-        <header className="app-header drag shrink-0">
-          <SaveDialog
-            onSaveSuccess={(name) => console.log('Design saved successfully:', name)}
-            onNavigateAfterSave={(target) => {
-              window.location.href = target;
-            }}
-          />
-        </header>
+        <HeaderBar title={title} />
         <div className="flex min-h-0 flex-1">
           <PropertiesPanel />
           <main className="workspace-area relative min-w-0 flex-1 overflow-hidden">
@@ -64,7 +60,11 @@ export default function EditorWorkspace() {
             />
             {/* BottomBar */}
             <ContextButton />
-            {/* ContextMenu */}
+            <ContextMenu
+              offsetX={-CANVAS_WIDTH_OFFSET}
+              offsetY={-CANVAS_HEIGHT_OFFSET}
+              onAction={(action) => runAction(action, 'contextMenu')}
+            />
           </main>
         </div>
       </div>

@@ -1,79 +1,54 @@
-// The editor's keyboard shortcuts. Keys are matched on the event's key value, so letters are
-// case-sensitive: with Shift or Caps Lock they arrive in upper case (Ctrl+Shift+Z redoes, and with
-// Caps Lock on Ctrl+Z redoes while Ctrl+A, C, V and X do nothing).
+// The editor's keyboard shortcuts: which key-down runs which editor action. Keys are matched on the
+// event's key value, so letters are case-sensitive: with Shift or Caps Lock they arrive in upper case
+// (Ctrl+Shift+Z redoes, and with Caps Lock on Ctrl+Z redoes while Ctrl+A, C, V and X do nothing).
+// Ctrl means the Control or the Meta key. Ctrl+S is the canvas's (it also works in text fields).
 
-import { useDesignStore } from '../store/designStore';
-import { useEditorUiStore } from '../store/editorUiStore';
+import { runAction, type ActionId, type ActionParams } from '../actions/editorActions';
 
-/** Typing in text fields never triggers a shortcut (Ctrl+S is the canvas's and works everywhere). */
+/** Typing in text fields never triggers a shortcut. */
 export function isTextEntryTarget(target: EventTarget | null): boolean {
   if (!(target instanceof HTMLElement)) return false;
   return target.tagName === 'INPUT' || target.tagName === 'TEXTAREA' || target.isContentEditable;
 }
 
-/** The selected ids by their place in the shape list: bottom-most first, or top-most first. */
-export function selectionInLayerOrder(order: 'bottom-first' | 'top-first'): string[] {
-  const { shapes, selectedShapes } = useDesignStore.getState();
-  const ids = shapes.filter((shape) => selectedShapes.includes(shape.id)).map((shape) => shape.id);
-  return order === 'bottom-first' ? ids : ids.reverse();
+interface KeyBinding {
+  matches: (key: string, ctrl: boolean, event: KeyboardEvent) => boolean;
+  action: ActionId;
+  /** The browser's own handling of the key is suppressed (also when the action cannot run). */
+  prevent: boolean;
+  params?: (event: KeyboardEvent) => ActionParams;
 }
 
-const ARROWS: Record<string, { axis: 'x' | 'y'; sign: 1 | -1 }> = {
-  ArrowLeft: { axis: 'x', sign: -1 },
-  ArrowUp: { axis: 'y', sign: -1 },
-  ArrowRight: { axis: 'x', sign: 1 },
-  ArrowDown: { axis: 'y', sign: 1 },
-};
+const nudgeStep = (event: KeyboardEvent): ActionParams => ({ step: event.shiftKey ? 10 : 1 });
 
-/** Moves every selected shape; one update for all of them, so quick repeats fold into one undo step. */
-function nudgeSelection(axis: 'x' | 'y', by: number) {
-  const { shapes, selectedShapes, updateShapes } = useDesignStore.getState();
-  const changes = shapes
-    .filter((shape) => selectedShapes.includes(shape.id))
-    .map((shape) => ({ id: shape.id, props: { [axis]: shape[axis] + by } }));
-  if (changes.length) updateShapes(changes);
-}
+/** Tried in this order; the first match acts. */
+export const KEY_BINDINGS: readonly KeyBinding[] = [
+  { matches: (key) => key === 'Delete' || key === 'Backspace', action: 'delete', prevent: true },
+  { matches: (key, ctrl) => key === 'a' && ctrl, action: 'selectAll', prevent: true },
+  { matches: (key) => key === 'Escape', action: 'clearSelection', prevent: true },
+  { matches: (key, ctrl) => key === 'z' && ctrl, action: 'undo', prevent: true },
+  { matches: (key, ctrl) => (key === 'y' || key === 'Z') && ctrl, action: 'redo', prevent: true },
+  { matches: (key, ctrl) => key === 'x' && ctrl, action: 'cut', prevent: true },
+  { matches: (key, ctrl) => key === 'c' && ctrl, action: 'copy', prevent: true },
+  { matches: (key, ctrl) => key === 'v' && ctrl, action: 'paste', prevent: true },
+  { matches: (key, ctrl, e) => key === ']' && ctrl && e.altKey, action: 'bringToFront', prevent: true },
+  { matches: (key, ctrl) => key === ']' && ctrl, action: 'bringForward', prevent: true },
+  { matches: (key, ctrl, e) => key === '[' && ctrl && e.altKey, action: 'sendToBack', prevent: true },
+  { matches: (key, ctrl) => key === '[' && ctrl, action: 'sendBackward', prevent: true },
+  // Other modifiers are not looked at: Ctrl+Arrow moves by 1 px like the bare arrow.
+  { matches: (key) => key === 'ArrowLeft', action: 'nudgeLeft', prevent: false, params: nudgeStep },
+  { matches: (key) => key === 'ArrowUp', action: 'nudgeUp', prevent: false, params: nudgeStep },
+  { matches: (key) => key === 'ArrowRight', action: 'nudgeRight', prevent: false, params: nudgeStep },
+  { matches: (key) => key === 'ArrowDown', action: 'nudgeDown', prevent: false, params: nudgeStep },
+  { matches: (key, ctrl) => key === '/' && ctrl, action: 'openShortcutsHelp', prevent: true },
+];
 
 /** Runs the shortcut of a key-down, if it is one; acts on the current shapes and selection. */
 export function handleShortcutKey(event: KeyboardEvent): void {
   if (isTextEntryTarget(event.target)) return;
-  const design = useDesignStore.getState();
   const ctrl = event.ctrlKey || event.metaKey;
-  const { key } = event;
-  const act = (effect: () => void) => {
-    event.preventDefault();
-    effect();
-  };
-
-  if (key === 'Delete' || key === 'Backspace') return act(() => design.deleteShapes([...design.selectedShapes]));
-  if (key === 'a' && ctrl) return act(design.selectAllShapes);
-  if (key === 'Escape') return act(design.clearSelection);
-  if (key === 'z' && ctrl) return act(() => design.history.canUndo && design.history.undo());
-  if ((key === 'y' || key === 'Z') && ctrl) return act(() => design.history.canRedo && design.history.redo());
-  if (key === 'x' && ctrl) {
-    return act(() => {
-      const cut = [...design.selectedShapes];
-      design.copyShapes();
-      useDesignStore.getState().deleteShapes(cut);
-    });
-  }
-  if (key === 'c' && ctrl) return act(design.copyShapes);
-  if (key === 'v' && ctrl) return act(() => design.pasteShapes());
-  if (key === ']' && ctrl) {
-    return act(() =>
-      event.altKey
-        ? design.moveShapesToLayer(selectionInLayerOrder('bottom-first'), design.shapes.length - 1)
-        : design.moveShapesUpLayer(selectionInLayerOrder('top-first')),
-    );
-  }
-  if (key === '[' && ctrl) {
-    return act(() =>
-      event.altKey
-        ? design.moveShapesToLayer(selectionInLayerOrder('top-first'), 0)
-        : design.moveShapesDownLayer(selectionInLayerOrder('bottom-first')),
-    );
-  }
-  const arrow = ARROWS[key];
-  if (arrow) return nudgeSelection(arrow.axis, arrow.sign * (event.shiftKey ? 10 : 1));
-  if (key === '/' && ctrl) return act(useEditorUiStore.getState().openShortcutsHelp);
+  const binding = KEY_BINDINGS.find((candidate) => candidate.matches(event.key, ctrl, event));
+  if (!binding) return;
+  if (binding.prevent) event.preventDefault();
+  runAction(binding.action, 'shortcut', binding.params?.(event));
 }

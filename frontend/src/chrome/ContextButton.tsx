@@ -1,7 +1,8 @@
 import { EllipsisVertical } from 'lucide-react';
-import { useEffect, useRef } from 'react';
+import { useRef } from 'react';
 import { useDesignStore } from '../store/designStore';
 import { useEditorUiStore } from '../store/editorUiStore';
+import { usePressOutside } from './usePressOutside';
 
 /** The round button beside the selection that opens the shape context menu. */
 export default function ContextButton() {
@@ -12,14 +13,7 @@ export default function ContextButton() {
   const shown = visible && hasSelection;
 
   // While shown, a press anywhere else hides it.
-  useEffect(() => {
-    if (!shown) return;
-    const onMouseDown = (event: MouseEvent) => {
-      if (!ref.current?.contains(event.target as Node)) useEditorUiStore.getState().hideContextButton();
-    };
-    document.addEventListener('mousedown', onMouseDown);
-    return () => document.removeEventListener('mousedown', onMouseDown);
-  }, [shown]);
+  usePressOutside(ref, shown, () => useEditorUiStore.getState().hideContextButton());
 
   if (!shown) return null;
   return (
