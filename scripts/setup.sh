@@ -10,7 +10,7 @@ packages=(
   libspng-dev libjpeg62-turbo-dev libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   cups cups-daemon cups-client cups-bsd
-  xvfb xauth xdotool imagemagick webkit2gtk-driver python3
+  xvfb xauth xdotool x11-utils imagemagick webkit2gtk-driver python3 openbox
   chromium zbar-tools fonts-dejavu-core
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)

@@ -6,7 +6,9 @@ import { FileOutput, Printer, Redo, Save, Undo, type LucideIcon } from 'lucide-r
 import { useEffect, useState } from 'react';
 import type { ActionId } from '../actions/editorActions';
 import { useAction } from '../actions/useAction';
-import { followDocument } from './documentState';
+import { NamePrompt } from '../dialogs/frame/NamePrompt';
+import SaveDialog from '../dialogs/save/SaveDialog';
+import { followDocument, renameDesign } from './documentState';
 import WindowButtons from './WindowButtons';
 import { followWindowState, initialWindowButtonsState, type WindowButtonsState } from './windowControls';
 
@@ -29,6 +31,8 @@ export interface HeaderBarProps {
 
 export default function HeaderBar({ title }: HeaderBarProps) {
   const [windowState, setWindowState] = useState<WindowButtonsState>(initialWindowButtonsState);
+  // The prompt starts from the name as it is when the title is clicked.
+  const [rename, setRename] = useState<{ open: boolean; from: string }>({ open: false, from: '' });
 
   useEffect(() => followDocument(), []);
   useEffect(() => followWindowState((change) => setWindowState((s) => ({ ...s, ...change }))), []);
@@ -40,6 +44,7 @@ export default function HeaderBar({ title }: HeaderBarProps) {
         type="button"
         className="no-drag min-w-0 truncate text-[18px] font-medium hover:text-[var(--apple-accent-color)] hover:underline"
         title="Click to rename"
+        onClick={() => setRename({ open: true, from: window.labelName || 'New Label' })}
       >
         {title}
       </button>
@@ -48,7 +53,14 @@ export default function HeaderBar({ title }: HeaderBarProps) {
           <ActionButton action="undo" icon={Undo} />
           <ActionButton action="redo" icon={Redo} />
         </div>
+        {/* Save runs the save flow's handle, which the save dialogs below publish. */}
         <ActionButton action="save" icon={Save} className="rounded-md" />
+        <SaveDialog
+          onSaveSuccess={(name) => console.log('Design saved successfully:', name)}
+          onNavigateAfterSave={(target) => {
+            window.location.href = target;
+          }}
+        />
         <ActionButton action="openPrint" icon={Printer} className="rounded-md border border-gray-200 bg-white" />
         <ActionButton action="openExport" icon={FileOutput} className="rounded-md border border-gray-200 bg-white" />
         {showWindowButtons && (
@@ -61,6 +73,17 @@ export default function HeaderBar({ title }: HeaderBarProps) {
           </>
         )}
       </div>
+      <NamePrompt
+        isOpen={rename.open}
+        onClose={() => setRename((r) => ({ ...r, open: false }))}
+        onConfirm={renameDesign}
+        title="Rename Label"
+        label="Label Name"
+        placeholder="Enter label name"
+        initialValue={rename.from}
+        confirmButtonText="Rename"
+        cancelButtonText="Cancel"
+      />
     </header>
   );
 }

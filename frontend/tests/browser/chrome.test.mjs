@@ -104,22 +104,56 @@ export const tests = {
     assert.deepEqual(await ui(page, (u) => [u.isPrintDialogOpen, u.isExportDialogOpen]), [true, true]);
   },
 
-  'an edit makes a reload ask first; loading a document and the grid do not': async (t) => {
+  'switching the grid and the rulers leaves nothing unsaved: a reload does not ask': async (t) => {
     const page = await openEditor(t);
     // A press first, so that the page may ask at all.
     await page.mouse.click(5, 400);
     await ui(page, (u) => (u.toggleGrid(), u.toggleRuler()));
     assert.equal(await reloadAsked(page), false);
+  },
 
-    await openEditorAgain(page);
+  'an edit and a delete are unsaved until a document is installed; then a new edit makes a reload ask': async (t) => {
+    const page = await openEditor(t);
+    const unsaved = () => page.evaluate(() => window.__tiklonStores.document.getState().hasUnsavedChanges);
     await button(page, 'Add Text').click();
-    await page.keyboard.press('Delete');
-    assert.equal(await page.evaluate(() => window.__tiklonStores.document.getState().hasUnsavedChanges), true);
     await design(page, (d) => d.loadDesign([]));
-    assert.equal(await reloadAsked(page), false);
-
-    await openEditorAgain(page);
+    assert.equal(await unsaved(), false);
     await button(page, 'Add Text').click();
+    await design(page, (d) => d.loadDesign([]));
+    // A delete alone sets it too (the text was added unrecorded).
+    await design(page, (d) => (d.addShape('text', {}, false), d.selectAllShapes()));
+    assert.equal(await unsaved(), false);
+    await page.keyboard.press('Delete');
+    assert.equal(await unsaved(), true);
+    assert.equal(await reloadAsked(page), true);
+  },
+
+  'renaming trims the name, shows it at once, and makes a reload ask first': async (t) => {
+    const page = await openEditor(t);
+    const title = page.getByTitle('Click to rename');
+    const field = page.getByLabel('Label Name');
+    await title.click();
+    assert.equal(await page.getByRole('heading', { name: 'Rename Label' }).count(), 1);
+    assert.equal(await field.inputValue(), 'rectangle_60x30');
+    // A blank name cannot be confirmed; cancelling changes nothing.
+    await field.fill('   ');
+    assert.equal(await button(page, 'Rename').isEnabled(), false);
+    await button(page, 'Cancel').click();
+    assert.equal(await title.textContent(), 'rectangle_60x30 (60 × 30mm)');
+    assert.equal(await page.evaluate(() => window.__tiklonStores.document.getState().hasUnsavedChanges), false);
+
+    await title.click();
+    assert.equal(await field.inputValue(), 'rectangle_60x30');
+    await field.fill('  Shelf label  ');
+    await button(page, 'Rename').click();
+    assert.equal(await title.textContent(), 'Shelf label (60 × 30mm)');
+    assert.equal(await page.evaluate(() => window.labelName), 'Shelf label');
+    // Nothing went into the history.
+    assert.deepEqual(await undoRedoEnabled(page), [false, false]);
+    // The next opening starts from the new name.
+    await title.click();
+    assert.equal(await field.inputValue(), 'Shelf label');
+    await page.keyboard.press('Escape');
     assert.equal(await reloadAsked(page), true);
   },
 
@@ -137,10 +171,13 @@ export const tests = {
     await eventually(async () => assert.equal(await title.textContent(), 'rectangle_60x30 (62.5 × 30mm)'));
   },
 
-  'in a plain browser, and on a Mac, the window buttons are not there': async (t) => {
+  'in a plain browser the window buttons are not there': async (t) => {
     const plain = await openEditor(t);
     await button(plain, 'Undo').waitFor();
     assert.equal(await button(plain, 'Close window').count(), 0);
+  },
+
+  'on a Mac the window buttons are not there, even inside the application': async (t) => {
     const mac = await openEditor(t, {
       bridge: true,
       beforeLoad: (p) =>
@@ -265,10 +302,3 @@ export const tests = {
     assert.equal(await menu(page).count(), 0);
   },
 };
-
-/** Back on a fresh editor after a reload: waits until the canvas is there again. */
-async function openEditorAgain(page) {
-  await page.waitForFunction(() => window.Konva?.stages?.length > 0 && window.__tiklonStores);
-  await nextFrames(page);
-  await page.mouse.click(5, 400);
-}

@@ -32,6 +32,7 @@ CANVAS_LEFT = 64 + 280
 CANVAS_TOP = 48
 CANVAS_HEIGHT_OFFSET = 48 + 8
 SCREENSHOT = "/tmp/tiklon-main.png"
+CHROME_SCREENSHOT = "/tmp/tiklon-chrome.png"
 
 
 class AppSandbox(Sandbox):
@@ -468,6 +469,171 @@ def case_codes_in_main(binary, box):
             equal(zbar_read(png, box.path(f"print-{dpi}.png")), [expected], f"{expected} printed at {dpi} dpi")
 
 
+class WindowManager:
+    """A light window manager on the test display: maximising and iconifying are its work."""
+
+    def __init__(self, box):
+        self.proc = subprocess.Popen(["openbox", "--sm-disable"], env=box.env, stdout=subprocess.DEVNULL,
+                                     stderr=open(box.path("openbox.log"), "ab"))
+        wait_until(lambda: self.proc.poll() is not None or "window id" in subprocess.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True, timeout=10).stdout,
+            "the window manager to start", wait=15)
+        check(self.proc.poll() is None, "openbox did not start")
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+def window_geometry(wid):
+    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", wid], capture_output=True, text=True,
+                         timeout=10).stdout
+    g = dict(line.split("=", 1) for line in out.split())
+    return {"x": int(g["X"]), "y": int(g["Y"]), "width": int(g["WIDTH"]), "height": int(g["HEIGHT"])}
+
+
+def screen_size():
+    out = subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True, text=True, timeout=10).stdout.split()
+    return int(out[0]), int(out[1])
+
+
+def net_wm_state(wid):
+    return subprocess.run(["xprop", "-id", wid, "_NET_WM_STATE"], capture_output=True, text=True, timeout=10).stdout
+
+
+def click(x, y, repeat=1):
+    subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True, timeout=10)
+    time.sleep(0.1)
+    subprocess.run(["xdotool", "click", "--repeat", str(repeat), "--delay", "80", "1"], check=True, timeout=10)
+
+
+# Counts the page's answered start_dragging calls: a drag may start only once the page has seen the press
+# and the window has been asked to follow (right after the hand-over the page can take a moment).
+WATCH_DRAG_REQUESTS = (
+    "window.__dragRequests = 0; const b = window.__TIKLON_BRIDGE__; const post = b.post.bind(b);"
+    "b.post = (m) => { const p = post(m);"
+    "  if (m.cmd === 'plugin:window|start_dragging') p.then(() => window.__dragRequests++, () => {});"
+    "  return p; };"
+    "return true;")
+
+
+def settle(d):
+    """Waits until the page has drawn two frames: what a resize set off is done, and new presses are seen at once."""
+    d.cmd("POST", "/execute/async", {"script": "const done = arguments[0];"
+                                               "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));",
+                                     "args": []})
+
+
+def header_drag(d, x, y, dx, dy):
+    """Presses at (x, y) and, once the page has asked the window to follow, moves by (dx, dy) and releases."""
+    asked = d.script("return window.__dragRequests")
+    subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True, timeout=10)
+    time.sleep(0.1)
+    subprocess.run(["xdotool", "mousedown", "1"], check=True, timeout=10)
+    d.wait_for("return window.__dragRequests > arguments[0]", 10, asked)
+    for i in range(1, 11):
+        subprocess.run(["xdotool", "mousemove", str(x + dx * i // 10), str(y + dy * i // 10)], check=True, timeout=10)
+        time.sleep(0.03)
+    subprocess.run(["xdotool", "mouseup", "1"], check=True, timeout=10)
+
+
+# Page positions of the header's parts: each window button's centre, and a point of free bar space.
+HEADER_PLACES = (
+    "const centre = (el) => { const r = el.getBoundingClientRect();"
+    "  return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)]; };"
+    "const button = (name) => document.querySelector(`.app-header button[aria-label='${name}']`);"
+    "const title = document.querySelector('.app-header button').getBoundingClientRect();"
+    "const undo = button('Undo').getBoundingClientRect();"
+    "return {minimize: centre(button('Minimize window')), maximize: centre(button('Maximize window')),"
+    "  close: centre(button('Close window')), free: [Math.round((title.right + undo.left) / 2), 24],"
+    "  maximizeTitle: button('Maximize window').title};")
+
+
+def case_header_window_buttons(binary, box):
+    """The header's buttons minimise, maximise, restore and close the real main window; its free space drags it."""
+    wm = WindowManager(box)
+    try:
+        d = box.driver()
+        d.start(PROGRAM_NAME, binary)
+        main_shown(d)
+        pid = d.program_pids()[0]
+        wid = windows_named(MAIN_TITLE)[0]
+        places = d.wait_for(HEADER_PLACES, 20)
+        equal(places["maximizeTitle"], "Maximize", "the maximise button at start")
+        at = lambda name, g: (g["x"] + places[name][0], g["y"] + places[name][1])  # noqa: E731
+
+        # Dragging free bar space moves the window by as much as the pointer moved.
+        d.script(WATCH_DRAG_REQUESTS)
+        start = window_geometry(wid)
+        # Up and to the left, so that the whole window stays on the screen.
+        header_drag(d, *at("free", start), -20, -50)
+        try:
+            moved = wait_until(lambda: (g := window_geometry(wid))["x"] - start["x"] == -20 and
+                               g["y"] - start["y"] == -50 and g, "the window to move", wait=5)
+        except Failure:
+            raise Failure(f"dragged by the header from {start} to {window_geometry(wid)}, not by -20, -50") from None
+
+        # Maximise fills the screen and the button turns into Restore (the resized notification).
+        click(*at("maximize", moved))
+        screen = screen_size()
+        wait_until(lambda: (g := window_geometry(wid))["width"] == screen[0] and g["height"] == screen[1],
+                   "the window to fill the screen", wait=10)
+        d.wait_for("return document.querySelector(\"[aria-label='Maximize window']\").title === 'Restore'", 10)
+        check(d.call("plugin:window|is_maximized") == {"ok": True}, "maximised")
+        # A double click on the bar (the framework's own toggle) restores: the button follows again.
+        full = window_geometry(wid)
+        settle(d)
+        places = d.script(HEADER_PLACES)
+        click(*at("free", full), repeat=2)
+        wait_until(lambda: window_geometry(wid)["width"] == moved["width"], "the window to be restored", wait=10)
+        d.wait_for("return document.querySelector(\"[aria-label='Maximize window']\").title === 'Maximize'", 10)
+        restored = window_geometry(wid)
+        equal([restored["width"], restored["height"]], [moved["width"], moved["height"]], "the size restored")
+        places = d.script(HEADER_PLACES)
+
+        # A right click on the canvas opens the context menu in the real window; seen in a screenshot.
+        add_text = d.script("const r = document.querySelector(\"[aria-label='Add Text']\").getBoundingClientRect();"
+                            "return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)]")
+        click(restored["x"] + add_text[0], restored["y"] + add_text[1])
+        centre = d.wait_for("const s = Konva.stages[0]; const r = s.container().getBoundingClientRect();"
+                          "const sh = s.getLayers()[0].getChildren().find((n) => n.id() && n.id().length === 36);"
+                          "return sh && [Math.round(r.x + s.x() + sh.x() * s.scaleX()),"
+                          "  Math.round(r.y + s.y() + sh.y() * s.scaleY())]", 10)
+        subprocess.run(["xdotool", "mousemove", str(restored["x"] + centre[0]), str(restored["y"] + centre[1])],
+                       check=True, timeout=10)
+        time.sleep(0.1)
+        subprocess.run(["xdotool", "click", "3"], check=True, timeout=10)
+        heading = d.wait_for("const m = document.querySelector('[role=menu]');"
+                             "return m && m.firstElementChild.textContent", 10)
+        equal(heading, "Text", "the context menu's heading")
+        time.sleep(0.3)
+        subprocess.run(["import", "-window", "root", CHROME_SCREENSHOT], check=True, timeout=30)
+        print(f"screenshot of the editor with its context menu: {CHROME_SCREENSHOT}")
+        # A press outside (on the sidebar's free space) closes it.
+        click(restored["x"] + 5, restored["y"] + restored["height"] - 80)
+        d.wait_for("return !document.querySelector('[role=menu]')", 10)
+
+        # Minimise hides the window; the window manager brings it back.
+        click(*at("minimize", restored))
+        wait_until(lambda: "_NET_WM_STATE_HIDDEN" in net_wm_state(wid) and not windows_named(MAIN_TITLE),
+                   "the window to be minimised", wait=10)
+        subprocess.run(["xdotool", "windowactivate", "--sync", wid], capture_output=True, timeout=15)
+        wait_until(lambda: windows_named(MAIN_TITLE), "the window to come back", wait=10)
+
+        # Close ends the program without asking, although the design has an unsaved text.
+        back = window_geometry(wid)
+        click(*at("close", back))
+        wait_gone(pid, 30)
+        d.session = None
+    finally:
+        wm.stop()
+
+
 CASES = {
     "answer_key_order": case_answer_key_order,
     "hung_print_server": case_hung_print_server,
@@ -477,6 +643,7 @@ CASES = {
     "label_settings_restart": case_label_settings_restart,
     "canvas_in_main": case_canvas_in_main,
     "codes_in_main": case_codes_in_main,
+    "header_window_buttons": case_header_window_buttons,
 }
 
 

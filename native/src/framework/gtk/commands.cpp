@@ -24,6 +24,17 @@ void window_command(Host& host, CommandCall& call, const std::function<Json(Wind
     call.responder->resolve(act(*entry));
 }
 
+// Whether `button` of the pointer is down now (asked of the display server, not of GTK's last event).
+bool button_held(GtkWindow* window, guint button) {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+    GdkSeat* seat = gdk ? gdk_display_get_default_seat(gdk_window_get_display(gdk)) : nullptr;
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer || button < 1 || button > 5) return false;
+    GdkModifierType mask{};
+    gdk_window_get_device_position(gdk, pointer, nullptr, nullptr, &mask);
+    return (mask & (GDK_BUTTON1_MASK << (button - 1))) != 0;
+}
+
 }  // namespace
 
 std::shared_ptr<WindowEntry> target_window(Host& host, const CommandCall& call) {
@@ -65,8 +76,10 @@ void add_window_commands(Host& host, CommandRouter& router) {
         return nullptr;
     });
     add("start_dragging", [](WindowEntry& e) -> Json {
-        // The press that made the page ask is the last one the view saw.
-        if (e.press_button) {
+        // The press that made the page ask is the last one the view saw. Once its button is up (a busy
+        // page asks late), a move would leave the window manager holding the pointer until the next
+        // press, which it would then take: the second click of a double click on the bar, say.
+        if (e.press_button && button_held(e.window, e.press_button)) {
             gtk_window_begin_move_drag(e.window, static_cast<int>(e.press_button), static_cast<int>(e.press_x_root),
                                        static_cast<int>(e.press_y_root), e.press_time);
         }
