@@ -41,7 +41,12 @@ export const tests = {
   'the sidebar adds each kind at the label centre, sized from the label': async (t) => {
     const page = await openEditor(t);
     for (const name of ['Add Text', 'Add Path Text', 'Add Barcode', 'Add QR Code']) await button(page, name).click();
-    const added = await design(page, (d) => d.shapes.map((s) => [s.type, s.name, s.width, s.height, s.fontSize ?? null, s.x, s.y]));
+    // As created (a text's box is fitted to its text afterwards): the history keeps the added records.
+    const added = await design(page, (d) =>
+      d.history.past.items
+        .filter((entry) => entry.command === 'add')
+        .map(({ data: [s] }) => [s.type, s.name, s.width, s.height, s.fontSize ?? null, s.x, s.y]),
+    );
     const [cx, cy] = [113.38584, 56.69292];
     assert.deepEqual(added, [
       ['text', 'Text 1', 125, 18, 12, cx, cy],
@@ -82,7 +87,8 @@ export const tests = {
   'Undo and Redo are enabled exactly while the history can undo and redo': async (t) => {
     const page = await openEditor(t);
     assert.deepEqual(await undoRedoEnabled(page), [false, false]);
-    await button(page, 'Add Text').click();
+    // QR codes: a new text also records the fitting of its box.
+    await button(page, 'Add QR Code').click();
     await button(page, 'Add QR Code').click();
     assert.deepEqual(await undoRedoEnabled(page), [true, false]);
     await button(page, 'Undo').click();
@@ -115,13 +121,13 @@ export const tests = {
   'an edit and a delete are unsaved until a document is installed; then a new edit makes a reload ask': async (t) => {
     const page = await openEditor(t);
     const unsaved = () => page.evaluate(() => window.__tiklonStores.document.getState().hasUnsavedChanges);
-    await button(page, 'Add Text').click();
+    await button(page, 'Add QR Code').click();
     await design(page, (d) => d.loadDesign([]));
     assert.equal(await unsaved(), false);
-    await button(page, 'Add Text').click();
+    await button(page, 'Add QR Code').click();
     await design(page, (d) => d.loadDesign([]));
-    // A delete alone sets it too (the text was added unrecorded).
-    await design(page, (d) => (d.addShape('text', {}, false), d.selectAllShapes()));
+    // A delete alone sets it too (the rectangle was added unrecorded).
+    await design(page, (d) => (d.addShape('rectangle', {}, false), d.selectAllShapes()));
     assert.equal(await unsaved(), false);
     await page.keyboard.press('Delete');
     assert.equal(await unsaved(), true);
