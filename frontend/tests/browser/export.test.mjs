@@ -42,12 +42,16 @@ async function choose(page, { format, dpi, background }) {
 
 const calls = async (page, cmd) => (await bridgeCalls(page)).filter((c) => c.cmd === cmd);
 
+/** The dialog's own Export button (the header has one of the same name). */
+const exportButton = (page) =>
+  page.getByRole('dialog', { name: 'Export Design' }).getByRole('button', { name: 'Export', exact: true });
+
 /**
  * Presses Export and waits until the file is written and confirmed; answers the save dialog's options,
  * the path and bytes written, and the confirmation (read at once: the toast goes after 2 s).
  */
 async function exportFile(page) {
-  await page.getByRole('button', { name: 'Export', exact: true }).click();
+  await exportButton(page).click();
   const toast = await page.locator('.swal2-toast .swal2-title').textContent();
   const [write] = await calls(page, 'plugin:fs|write_file');
   const [dialog] = await calls(page, 'plugin:dialog|save');
@@ -172,9 +176,9 @@ export const tests = {
     const page = await openExport(t);
     await page.evaluate(() => (window.__saveAnswer = null));
     await choose(page, { format: 'PDF Document', dpi: 600, background: true });
-    await page.getByRole('button', { name: 'Export', exact: true }).click();
+    await exportButton(page).click();
     await eventually(async () => assert.equal((await calls(page, 'plugin:dialog|save')).length, 1));
-    await eventually(async () => assert.equal(await page.getByRole('button', { name: 'Export', exact: true }).isEnabled(), true));
+    await eventually(async () => assert.equal(await exportButton(page).isEnabled(), true));
     assert.deepEqual(await calls(page, 'plugin:fs|write_file'), []);
     assert.equal(await page.locator('.swal2-container').count(), 0);
     assert.equal(await storedRecord(page, 'exportSettings'), null);
@@ -196,7 +200,7 @@ export const tests = {
     });
     const errors = [];
     page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
-    await page.getByRole('button', { name: 'Export', exact: true }).click();
+    await exportButton(page).click();
     await page.locator('.swal2-popup .swal2-title', { hasText: 'Export Failed' }).waitFor();
     assert.equal(await page.locator('.swal2-html-container').textContent(), 'Failed to export design! Please try again.');
     assert.ok(errors.some((e) => e.startsWith('Export error:')), errors.join('\n'));
