@@ -8,6 +8,7 @@ import { useHeaderTitle } from './chrome/documentState';
 import HeaderBar from './chrome/HeaderBar';
 import Sidebar from './chrome/Sidebar';
 import ExportDialog from './dialogs/export/ExportDialog';
+import ShapeGalleryDialog from './dialogs/shapeGallery/ShapeGalleryDialog';
 import PropertiesPanel from './panels/properties/PropertiesPanel';
 import QuickToolbar from './panels/quickToolbar/QuickToolbar';
 import { useEditorUiStore } from './store/editorUiStore';
@@ -25,6 +26,11 @@ export const CANVAS_HEIGHT_OFFSET = 56;
 function ExportDialogSlot() {
   const isOpen = useEditorUiStore((s) => s.isExportDialogOpen);
   return <ExportDialog isOpen={isOpen} onClose={useEditorUiStore.getState().closeExportDialog} />;
+}
+
+function ShapeGallerySlot() {
+  const isOpen = useEditorUiStore((s) => s.isShapeGalleryOpen);
+  return <ShapeGalleryDialog isOpen={isOpen} onClose={useEditorUiStore.getState().closeShapeGallery} />;
 }
 
 /**
@@ -71,6 +77,7 @@ export default function EditorWorkspace() {
       {/* Dialogs, each shown while its flag in the UI store is set: user guide, label library, print,
           export, About. */}
       <ExportDialogSlot />
+      <ShapeGallerySlot />
     </div>
   );
 }

@@ -1,4 +1,5 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
+import { clearTestLabelAfterEach, setTestLabel } from './testLabel';
 import {
   coerceShapeField,
   defaultShapeSize,
@@ -8,17 +9,8 @@ import {
   usableImageSource,
 } from './shapes';
 
-function setLabel(widthMm: number, heightMm: number) {
-  window.labelWidth = widthMm;
-  window.labelHeight = heightMm;
-  window.pixelsPerMm = 3.779528;
-}
-
-afterEach(() => {
-  delete window.labelWidth;
-  delete window.labelHeight;
-  delete window.pixelsPerMm;
-});
+const setLabel = setTestLabel;
+clearTestLabelAfterEach();
 
 describe('defaultShapeSize', () => {
   it.each([

@@ -63,11 +63,19 @@ export const tests = {
 
   'the sidebar opens its dialogs, the layer list, and the image chooser': async (t) => {
     const page = await openEditor(t);
-    for (const name of ['About', 'Open', 'Add Shape', 'User Guide', 'Layers']) await button(page, name).click();
-    assert.deepEqual(
-      await ui(page, (u) => [u.isAboutDialogOpen, u.isOpenDialogOpen, u.isShapeGalleryOpen, u.isShortcutsHelpOpen, u.activePanel]),
-      [true, true, true, true, 'layers'],
-    );
+    // One at a time: a dialog's backdrop covers the sidebar while it is open.
+    for (const [name, flag, close] of [
+      ['About', 'isAboutDialogOpen', 'closeAboutDialog'],
+      ['Open', 'isOpenDialogOpen', 'closeOpenDialog'],
+      ['Add Shape', 'isShapeGalleryOpen', 'closeShapeGallery'],
+      ['User Guide', 'isShortcutsHelpOpen', 'closeShortcutsHelp'],
+    ]) {
+      await button(page, name).click();
+      assert.equal(await ui(page, (u, f) => u[f], flag), true, `${name} opens its dialog`);
+      await ui(page, (u, c) => u[c](), close);
+    }
+    await button(page, 'Layers').click();
+    assert.equal(await ui(page, (u) => u.activePanel), 'layers');
     // The same file chosen twice opens image processing twice.
     const png = { name: 'dot.png', mimeType: 'image/png', buffer: Buffer.from('89504e470d0a1a0a', 'hex') };
     for (let i = 0; i < 2; i++) {
