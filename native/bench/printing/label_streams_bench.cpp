@@ -1,6 +1,8 @@
-// Times the printer-language path for a 4 × 6 in label at 203, 300 and 600 dpi: decoding the PNG
-// data URL and building each of the four streams, with the stream sizes; then CUPS's own path for
-// the same PNG (cupsfilter with the sample ZPL driver) and the ratio of the two. Prints figures;
+// Times the printer-language path for a 4 × 6 in label at 203, 300 and 600 dpi, in this process
+// (memory already touched): decoding the PNG data URL whole, building each of the four streams
+// from the decoded image, with the stream sizes, and the print path's one pass from data URL to
+// ZPL; then CUPS's own path for the same PNG (cupsfilter with the sample ZPL driver) and the ratio
+// of the two. The whole-process figures are print_process_bench's. Prints figures;
 // a missing cupsfilter or driver only leaves its lines out.
 #include <unistd.h>
 
@@ -14,7 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "label_fixture.h"
 #include "printing/image.h"
+#include "printing/label_bitmap.h"
 #include "protocol_printing/command_streams.h"
 
 namespace fs = std::filesystem;
@@ -23,39 +27,10 @@ namespace pp = tiklon::protocol_printing;
 
 namespace {
 
-constexpr double kWidthMm = 101.6, kHeightMm = 152.4;
-constexpr int kResolutions[] = {203, 300, 600};
-
-// A label as the designer renders it: white, with barcode bars, blocks of "text" and a grey logo.
-tp::Image label_at(int dpi) {
-    const auto w = static_cast<std::uint32_t>(tp::mm_to_dots(kWidthMm, dpi));
-    const auto h = static_cast<std::uint32_t>(tp::mm_to_dots(kHeightMm, dpi));
-    tp::Image image{w, h, tp::ColorType::Rgba8, std::vector<std::uint8_t>(std::size_t(w) * h * 4, 255)};
-    const auto fill = [&](std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1,
-                          std::uint8_t grey) {
-        for (std::uint32_t y = y0; y < std::min(y1, h); ++y) {
-            for (std::uint32_t x = x0; x < std::min(x1, w); ++x) {
-                std::uint8_t* p = &image.pixels[(std::size_t(y) * w + x) * 4];
-                p[0] = p[1] = p[2] = grey;
-            }
-        }
-    };
-    std::mt19937 random(42);
-    const std::uint32_t unit = std::max(1, dpi / 100);
-    for (std::uint32_t x = w / 10; x < w * 9 / 10;) {  // bars
-        const std::uint32_t bar = unit * (1 + random() % 4);
-        if (random() % 2) fill(x, h / 20, x + bar, h / 4, 0);
-        x += bar;
-    }
-    for (std::uint32_t line = 0; line < 12; ++line) {  // text lines of glyph-sized blocks
-        const std::uint32_t y = h / 3 + line * unit * 14;
-        for (std::uint32_t x = w / 12; x < w * 11 / 12; x += unit * 8) {
-            if (random() % 6) fill(x, y, x + unit * 6, y + unit * 9, 0);
-        }
-    }
-    fill(w / 3, h * 3 / 4, w * 2 / 3, h * 9 / 10, 96);  // logo
-    return image;
-}
+using label_fixture::kHeightMm;
+using label_fixture::kResolutions;
+using label_fixture::kWidthMm;
+using label_fixture::label_at;
 
 struct Label {
     std::string data_url;
@@ -83,6 +58,16 @@ void decode(benchmark::State& state, int dpi) {
     state.counters["dots"] = double(l.image.width) * l.image.height;
 }
 
+// The print path: the data URL's rows packed into the ZPL bitmap as they are decoded, then its stream.
+void zpl_in_one_pass(benchmark::State& state, int dpi) {
+    const Label& l = label(dpi);
+    const pp::LabelPlacement at{kWidthMm, kHeightMm, 0, 0};
+    for (auto _ : state) {
+        auto bitmap = tp::decode_base64_bitmap(l.data_url, pp::dot_rule(pp::PrinterLanguage::Zpl), false);
+        benchmark::DoNotOptimize(pp::build_commands(pp::PrinterLanguage::Zpl, *bitmap, at, dpi, 12));
+    }
+}
+
 using Builder = pp::Stream (*)(const tp::Image&, int dpi);
 
 const std::pair<std::string, Builder> kBuilders[] = {
@@ -103,22 +88,8 @@ void build(benchmark::State& state, int dpi, Builder builder) {
     state.counters["stream_bytes"] = double(size);
 }
 
-// The sample ZPL driver's PPD, written out by the driver daemon; empty when it is not there.
-std::string zebra_ppd() {
-    static const std::string path = [] {
-        const fs::path file = fs::temp_directory_path() / ("tiklon-bench-zebra-" + std::to_string(getpid()) + ".ppd");
-        const std::string command = "/usr/lib/cups/daemon/cups-driverd cat drv:///sample.drv/zebra.ppd > '" +
-                                    file.string() + "' 2>/dev/null";
-        if (std::system(command.c_str()) != 0 || !fs::exists(file) || fs::file_size(file) == 0) {
-            return std::string();
-        }
-        return file.string();
-    }();
-    return path;
-}
-
 void cupsfilter(benchmark::State& state, int dpi) {
-    const std::string ppd = zebra_ppd();
+    const std::string ppd = label_fixture::sample_zpl_ppd();
     if (ppd.empty() || std::system("command -v cupsfilter >/dev/null 2>&1") != 0) {
         state.SkipWithError("cupsfilter or the sample ZPL driver is not installed");
         return;
@@ -168,6 +139,7 @@ int main(int argc, char** argv) {
     for (const int dpi : kResolutions) {
         const std::string at = "/" + std::to_string(dpi) + "dpi";
         benchmark::RegisterBenchmark(("decode_png_data_url" + at).c_str(), decode, dpi)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("zpl_in_one_pass" + at).c_str(), zpl_in_one_pass, dpi)->Unit(benchmark::kMillisecond);
         for (const auto& [name, builder] : kBuilders) {
             benchmark::RegisterBenchmark((name + at).c_str(), [dpi, builder = builder](benchmark::State& s) {
                 build(s, dpi, builder);
@@ -186,18 +158,18 @@ int main(int argc, char** argv) {
     std::printf("\nPNG data URL to ZPL, ours against cupsfilter with the sample ZPL driver:\n");
     for (const int dpi : kResolutions) {
         const std::string at = "/" + std::to_string(dpi) + "dpi";
-        const auto decode_it = capture.runs.find("decode_png_data_url" + at);
+        const auto pass_it = capture.runs.find("zpl_in_one_pass" + at);
         const auto zpl_it = capture.runs.find("build_zpl" + at);
         const auto cups_it = capture.runs.find("cupsfilter_zpl" + at);
-        if (decode_it == capture.runs.end() || zpl_it == capture.runs.end() || cups_it == capture.runs.end()) {
+        if (pass_it == capture.runs.end() || zpl_it == capture.runs.end() || cups_it == capture.runs.end()) {
             std::printf("  %d dpi: no cupsfilter figures\n", dpi);
             continue;
         }
-        const double ours = decode_it->second.ms + zpl_it->second.ms;
+        const double ours = pass_it->second.ms;
         std::printf("  %d dpi: ours %.2f ms, %.0f bytes; cupsfilter %.1f ms, %.0f bytes; time ratio %.1f x\n",
                     dpi, ours, zpl_it->second.bytes, cups_it->second.ms, cups_it->second.bytes,
                     ours > 0 ? cups_it->second.ms / ours : 0.0);
     }
-    if (const std::string ppd = zebra_ppd(); !ppd.empty()) fs::remove(ppd);
+    if (const std::string ppd = label_fixture::sample_zpl_ppd(); !ppd.empty()) fs::remove(ppd);
     return 0;
 }

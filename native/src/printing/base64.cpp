@@ -94,7 +94,7 @@ std::string encode_base64(const std::uint8_t* data, std::size_t size) {
     return out;
 }
 
-fw::Result<Image> decode_base64_image(std::string_view image_text, DecodeOptions options) {
+fw::Result<std::vector<std::uint8_t>> image_file_of_text(std::string_view image_text, MemoryBudget& budget) {
     const auto comma = image_text.find(',');
     if (comma == std::string_view::npos) return fw::make_error("Invalid base64 image data");
     auto piece = image_text.substr(comma + 1);
@@ -102,11 +102,17 @@ fw::Result<Image> decode_base64_image(std::string_view image_text, DecodeOptions
     if (piece.empty()) return fw::make_error("Invalid base64 image data");
 
     // The file's bytes are held while it decodes: they count against the decode's budget.
-    MemoryBudget budget;
     const std::uint64_t file_size = piece.size() / 4 * 3 + 3;
     if (!budget.take(file_size)) return fw::make_error(std::string("Image Load Error: ") + kTooLargeToDecode);
     auto bytes = decode_base64(piece);
     if (!bytes) return fw::make_error("Base64 Decode Error: " + bytes.error());
+    return bytes;
+}
+
+fw::Result<Image> decode_base64_image(std::string_view image_text, DecodeOptions options) {
+    MemoryBudget budget;
+    auto bytes = image_file_of_text(image_text, budget);
+    if (!bytes) return std::move(bytes).take_error();
     auto image = load_image(*bytes, options, budget);
     if (!image) return fw::make_error("Image Load Error: " + image.error());
     return image;

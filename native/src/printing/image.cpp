@@ -1,5 +1,7 @@
 #include "printing/image.h"
 
+#include "printing/label_bitmap.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -87,23 +89,7 @@ std::int32_t mm_to_dots(double mm, std::int32_t dpi) noexcept {
 }
 
 MonochromeBitmap image_to_monochrome_rows(const Image& image, bool invert) {
-    const std::uint64_t w = image.width;
-    MonochromeBitmap bitmap;
-    bitmap.bytes_per_row = (w + 7) / 8;
-    bitmap.rows = image.height;
-    bitmap.data.assign(bitmap.bytes_per_row * bitmap.rows, 0);
-    if (w == 0) return bitmap;
-    const std::uint8_t padding_mask =
-        invert && w % 8 != 0 ? static_cast<std::uint8_t>((1u << (8 - w % 8)) - 1) : 0;
-    for_each_grey_row(image, [&](std::uint32_t y, const std::uint8_t* grey) {
-        std::uint8_t* row = bitmap.data.data() + y * bitmap.bytes_per_row;
-        for (std::uint64_t x = 0; x < w; ++x) {
-            const bool dark = grey[x] < 128;
-            if (dark != invert) row[x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
-        }
-        if (padding_mask) row[bitmap.bytes_per_row - 1] |= padding_mask;
-    });
-    return bitmap;
+    return pack_bitmap(image, DotRule{128, !invert});
 }
 
 }  // namespace tiklon::printing

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
+#include <vector>
 
 #include "framework/result.h"
 #include "printing/image.h"
@@ -65,6 +67,11 @@ fw::Result<std::unique_ptr<ImageRows>> open_jpeg_rows(std::span<const std::uint8
 // load_image_from_memory within a budget the caller keeps (which may already count the file).
 fw::Result<Image> load_image(std::span<const std::uint8_t> file, DecodeOptions options,
                              MemoryBudget& budget);
+
+// The file of an image text (the base64 piece after its first comma, up to a second one), counted
+// against the budget. The error is the whole answer: "Invalid base64 image data", "Base64 Decode
+// Error: …" or "Image Load Error: …".
+fw::Result<std::vector<std::uint8_t>> image_file_of_text(std::string_view image_text, MemoryBudget& budget);
 
 inline constexpr const char* kTooLargeToDecode = "The image is too large to decode";
 

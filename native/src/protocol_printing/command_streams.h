@@ -8,10 +8,32 @@
 
 #include "framework/result.h"
 #include "printing/image.h"
+#include "printing/label_bitmap.h"
 
 namespace tiklon::protocol_printing {
 
 using Stream = std::vector<std::uint8_t>;
+
+enum class PrinterLanguage { Zpl, Tspl, Epl, Cpcl };
+
+// Where the label's graphic goes: label size and the image's offset, in millimetres.
+struct LabelPlacement {
+    double width_mm = 0;  // not written by CPCL
+    double height_mm = 0;
+    double offset_x_mm = 0;
+    double offset_y_mm = 0;
+};
+
+// How a language's graphic is packed: ZPL and CPCL set a bit for a dark dot (dark below 128),
+// EPL2 for a light one, TSPL for a light one with 128 itself dark.
+printing::DotRule dot_rule(PrinterLanguage language);
+
+// The stream of one label whose graphic is `bitmap`, packed by the language's dot_rule. Only
+// TSPL fails: "Invalid image size" for a bitmap without pixels.
+fw::Result<Stream> build_commands(PrinterLanguage language, const printing::MonochromeBitmap& bitmap,
+                                  const LabelPlacement& at, std::int32_t dpi, std::int32_t print_depth);
+
+// The builders of an image: its bitmap packed by the language's rule, then build_commands.
 
 Stream build_zpl_commands(const printing::Image& image, double label_width_mm,
                           double label_height_mm, double offset_x_mm, double offset_y_mm,

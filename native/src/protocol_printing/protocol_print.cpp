@@ -37,21 +37,13 @@ Path path_of(std::string_view protocol) {
     return Path::Other;
 }
 
-struct Geometry {
-    double width, height, offset_x, offset_y;
-};
-
-fw::Result<Stream> build_stream(Path path, const printing::Image& image, const Geometry& g,
-                                std::int32_t dpi, std::int32_t depth) {
+// The printer language of a path of Path::Zpl ... Path::Cpcl.
+PrinterLanguage language_of(Path path) {
     switch (path) {
-        case Path::Zpl:
-            return build_zpl_commands(image, g.width, g.height, g.offset_x, g.offset_y, dpi, depth);
-        case Path::Tspl:
-            return build_tspl_commands(image, g.width, g.height, g.offset_x, g.offset_y, dpi, depth);
-        case Path::Epl:
-            return build_epl_commands(image, g.width, g.height, g.offset_x, g.offset_y, dpi, depth);
-        default:
-            return build_cpcl_commands(image, g.height, g.offset_x, g.offset_y, dpi, depth);
+        case Path::Zpl: return PrinterLanguage::Zpl;
+        case Path::Tspl: return PrinterLanguage::Tspl;
+        case Path::Epl: return PrinterLanguage::Epl;
+        default: return PrinterLanguage::Cpcl;
     }
 }
 
@@ -83,28 +75,31 @@ fw::Result<void> print_label_protocol(const ProtocolPrintPayload& payload,
             copies);
     }
 
-    // Decoded once, straight into the form and the orientation the path prints: grey rows for
-    // the printer languages, the colours for the raster job.
     const bool turn = payload.rotate90.value_or(false);
-    const printing::PixelForm form =
-        path == Path::Other ? printing::PixelForm::Colour : printing::PixelForm::Grey;
-    auto image = printing::decode_base64_image(payload.image_data, {form, turn});
-    if (!image) return std::move(image).take_error();
     const std::int32_t depth = payload.print_depth.value_or(kDefaultPrintDepth);
-    Geometry g{payload.width, payload.height, payload.offset_x, payload.offset_y};
-    if (turn) g = Geometry{payload.height, payload.width, payload.offset_y, payload.offset_x};
+    const LabelPlacement at = turn ? LabelPlacement{payload.height, payload.width, payload.offset_y, payload.offset_x}
+                                   : LabelPlacement{payload.width, payload.height, payload.offset_x, payload.offset_y};
 
     if (path != Path::Other) {
-        // Every copy is the same stream: built once, sent as one job per copy.
-        auto stream = build_stream(path, *image, g, dpi, depth);
+        // One pass over the file's rows, each packed into the language's bitmap (turned there
+        // when asked) as it is decoded; the stream is built once and sent as one job per copy.
+        const PrinterLanguage language = language_of(path);
+        auto stream = [&]() -> fw::Result<Stream> {  // the bitmap goes once its stream is made
+            auto bitmap = printing::decode_base64_bitmap(payload.image_data, dot_rule(language), turn);
+            if (!bitmap) return std::move(bitmap).take_error();
+            return build_commands(language, *bitmap, at, dpi, depth);
+        }();
         if (!stream) return std::move(stream).take_error();
         for (int i = 0; i < copies; ++i) {
-            auto sent = targets.send_raw(payload.printer_name, *stream, g.width, g.height);
+            auto sent = targets.send_raw(payload.printer_name, *stream, at.width_mm, at.height_mm);
             if (!sent) return sent;
         }
         return fw::ok();
     }
 
+    // Decoded once, straight into the orientation the raster job prints.
+    auto image = printing::decode_base64_image(payload.image_data, {printing::PixelForm::Colour, turn});
+    if (!image) return std::move(image).take_error();
     std::string image_text = payload.image_data;
     if (turn) {
         auto png = printing::encode_png(*image);
@@ -112,8 +107,8 @@ fw::Result<void> print_label_protocol(const ProtocolPrintPayload& payload,
         image_text = "data:image/png;base64," + printing::encode_base64(png->data(), png->size());
     }
     return targets.print_image(
-        printing::ImagePrintRequest{payload.printer_name, std::move(image_text), g.width, g.height,
-                                    g.offset_x, g.offset_y, dpi, false},
+        printing::ImagePrintRequest{payload.printer_name, std::move(image_text), at.width_mm, at.height_mm,
+                                    at.offset_x_mm, at.offset_y_mm, dpi, false},
         copies);
 }
 

@@ -9,13 +9,10 @@
 
 namespace tp = tiklon::printing;
 using image_files::Bytes;
+using image_files::data_url;
 using image_files::Png;
 
 namespace {
-
-std::string data_url(const Bytes& file) {
-    return "data:image/png;base64," + tp::encode_base64(file.data(), file.size());
-}
 
 fw::Result<tp::Image> decode(const Bytes& file, tp::PixelForm form, bool turn = false) {
     return tp::load_image_from_memory(file.data(), file.size(), {form, turn});

@@ -12,6 +12,8 @@
 
 #include <jpeglib.h>
 
+#include "printing/image.h"
+
 namespace image_files {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -182,6 +184,11 @@ inline Bytes with_jpeg_size(Bytes file, std::uint16_t width, std::uint16_t heigh
         }
     }
     return file;
+}
+
+// The file as the data URL a print request carries it in.
+inline std::string data_url(const Bytes& file) {
+    return "data:image/png;base64," + tiklon::printing::encode_base64(file.data(), file.size());
 }
 
 }  // namespace image_files

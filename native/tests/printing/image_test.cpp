@@ -9,15 +9,12 @@
 #include "printing/image_files.h"
 
 namespace tp = tiklon::printing;
+using image_files::data_url;
 
 namespace {
 
 tp::Image grey_image(std::uint32_t w, std::uint32_t h, std::vector<std::uint8_t> values) {
     return tp::Image{w, h, tp::ColorType::L8, std::move(values)};
-}
-
-std::string data_url(const std::vector<std::uint8_t>& file) {
-    return "data:image/png;base64," + tp::encode_base64(file.data(), file.size());
 }
 
 std::vector<std::uint8_t> png_of(const tp::Image& image) {
