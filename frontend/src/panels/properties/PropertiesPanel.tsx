@@ -2,10 +2,12 @@
 // list while the UI store's `activePanel` is "layers"; a shape picked on the canvas brings the
 // properties back. It keeps no copy of the design: every control shows the store's current value.
 
-import { Fragment, useEffect, type ComponentType } from 'react';
+import { Fragment, useEffect, useRef, type ComponentType } from 'react';
 import { CollapsibleSection } from '../../controls/CollapsibleSection';
 import { useDesignStore } from '../../store/designStore';
 import { useEditorUiStore } from '../../store/editorUiStore';
+import { noLayerDrag } from '../layers/layerActions';
+import LayersPanel from '../layers/LayersPanel';
 import { useSelectedRecords } from '../selection';
 import { BasicsSection } from './BasicsSection';
 import { BarcodeStyleSection, QrCodeStyleSection } from './CodeSections';
@@ -57,6 +59,8 @@ function PropertiesView({ selection }: { selection: PanelSelection }) {
 export default function PropertiesPanel() {
   const activePanel = useEditorUiStore((s) => s.activePanel);
   const records = useSelectedRecords();
+  // Kept here, outside the list, so a drag's positions outlive a switch of the panel's views.
+  const layerDrag = useRef(noLayerDrag()).current;
   usePropertiesOnCanvasPick();
   const selection = panelSelection(records);
   return (
@@ -70,7 +74,7 @@ export default function PropertiesPanel() {
         </h2>
       </div>
       <div className="always-show-scrollbar min-h-0 flex-1 overflow-x-hidden px-4 py-4">
-        {activePanel === 'layers' ? null /* LayersPanel */ : selection ? <PropertiesView selection={selection} /> : <EmptyView />}
+        {activePanel === 'layers' ? <LayersPanel drag={layerDrag} /> : selection ? <PropertiesView selection={selection} /> : <EmptyView />}
       </div>
     </aside>
   );
