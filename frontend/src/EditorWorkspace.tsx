@@ -8,6 +8,7 @@ import { useHeaderTitle } from './chrome/documentState';
 import HeaderBar from './chrome/HeaderBar';
 import Sidebar from './chrome/Sidebar';
 import ExportDialog from './dialogs/export/ExportDialog';
+import PrintDialog from './dialogs/print/PrintDialog';
 import ShapeGalleryDialog from './dialogs/shapeGallery/ShapeGalleryDialog';
 import PropertiesPanel from './panels/properties/PropertiesPanel';
 import QuickToolbar from './panels/quickToolbar/QuickToolbar';
@@ -26,6 +27,11 @@ export const CANVAS_HEIGHT_OFFSET = 56;
 function ExportDialogSlot() {
   const isOpen = useEditorUiStore((s) => s.isExportDialogOpen);
   return <ExportDialog isOpen={isOpen} onClose={useEditorUiStore.getState().closeExportDialog} />;
+}
+
+function PrintDialogSlot() {
+  const isOpen = useEditorUiStore((s) => s.isPrintDialogOpen);
+  return <PrintDialog isOpen={isOpen} onClose={useEditorUiStore.getState().closePrintDialog} />;
 }
 
 function ShapeGallerySlot() {
@@ -76,6 +82,7 @@ export default function EditorWorkspace() {
       </div>
       {/* Dialogs, each shown while its flag in the UI store is set: user guide, label library, print,
           export, About. */}
+      <PrintDialogSlot />
       <ExportDialogSlot />
       <ShapeGallerySlot />
     </div>

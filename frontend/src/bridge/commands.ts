@@ -79,3 +79,38 @@ export function getLabelByKey(key: string): Promise<StoredLabel> {
 export function deleteLabel(id: number): Promise<null> {
   return invoke<null>('delete_label', { id });
 }
+
+// ---- printers and printing -----------------------------------------------------------------------
+
+/** The installed printers' names, in the system's order; rejects with "WMI Error: …" when none can be listed. */
+export function listPrinters(): Promise<string[]> {
+  return invoke<string[]>('list_printers');
+}
+
+/** The printer's own resolution in dots per inch, or null when it reports none; never rejects for an unknown printer. */
+export function getPrinterDpi(printerName: string): Promise<number | null> {
+  return invoke<number | null>('get_printer_dpi', { printerName });
+}
+
+/** One print request: the label image and how to print it. Sizes and offsets in mm. */
+export interface ProtocolPrintPayload {
+  printerName: string;
+  /** A PNG data URL of the label at `dpi`. */
+  imageData: string;
+  width: number;
+  height: number;
+  offsetX: number;
+  offsetY: number;
+  /** A whole number; below 1 prints one copy. */
+  copies: number;
+  dpi: number;
+  /** "windows_printing" for the system's print path, or "ZPL", "TSPL", "EPL", "CPCL". */
+  protocol: string;
+  rotate90: boolean;
+  printDepth: number;
+}
+
+/** Resolves once every copy is with the print system; rejects with the first failure's text. */
+export function printLabelProtocol(payload: ProtocolPrintPayload): Promise<null> {
+  return invoke<null>('print_label_protocol', { payload: { ...payload } });
+}

@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { bridgeCalls, rejectWith } from './fakeBridge.mjs';
 import { design, openEditor, shape, stageInfo, ui } from './editorPage.mjs';
-import { eventually, storedRecord } from './helpers.mjs';
+import { eventually, imagePixels, storedRecord } from './helpers.mjs';
 
 // The save dialog answers what the test put in window.__saveAnswer (a path, or null for Cancel).
 const bridge = {
@@ -61,21 +61,6 @@ async function exportFile(page) {
 // Found by its markup: while an alert is up, the page's other content is hidden from assistive technology.
 const exportPanel = (page) => page.locator('[role="dialog"][aria-labelledby="export-dialog-title"]');
 
-/** Width, height and the RGBA of some pixels of PNG bytes, decoded by the browser. */
-function pngPixels(page, bytes, points) {
-  return page.evaluate(
-    async ([data, at]) => {
-      const bitmap = await createImageBitmap(new Blob([new Uint8Array(data)], { type: 'image/png' }));
-      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-      const context = canvas.getContext('2d');
-      context.drawImage(bitmap, 0, 0);
-      const pixel = ([x, y]) => [...context.getImageData(Math.round(x * bitmap.width), Math.round(y * bitmap.height), 1, 1).data];
-      return { width: bitmap.width, height: bitmap.height, pixels: at.map(pixel) };
-    },
-    [bytes, points],
-  );
-}
-
 const NAME = /^(.+)-(\d+)dpi-(\d{4}-\d\d-\d\d)\.(\w+)$/;
 const today = () => new Date().toISOString().slice(0, 10);
 
@@ -96,7 +81,7 @@ export const tests = {
     assert.deepEqual(options.filters, [{ name: 'PNG Image', extensions: ['png'] }]);
     assert.deepEqual(NAME.exec(options.defaultPath).slice(1), ['rectangle_60x30', '600', today(), 'png']);
     assert.equal(path, '/exports/label');
-    const png = await pngPixels(page, bytes, [RED_SQUARE, EMPTY, HIDDEN_SQUARE, CORNER]);
+    const png = await imagePixels(page, bytes, [RED_SQUARE, EMPTY, HIDDEN_SQUARE, CORNER]);
     assert.deepEqual([png.width, png.height], [1417, 708]);
     assert.deepEqual(png.pixels, [[255, 0, 0, 255], [0, 0, 0, 0], [0, 0, 0, 0], [0, 0, 0, 0]]);
 
@@ -125,7 +110,7 @@ export const tests = {
         });
         await choose(page, { format: 'PNG Image', dpi: 203, background: true });
         const { bytes } = await exportFile(page);
-        const png = await pngPixels(page, bytes, [EMPTY, CORNER]);
+        const png = await imagePixels(page, bytes, [EMPTY, CORNER]);
         assert.deepEqual([png.width, png.height], size);
         assert.deepEqual(png.pixels, [[255, 255, 255, 255], corner]);
       },

@@ -21,3 +21,22 @@ export async function eventually(check, { timeout = 5000, interval = 20 } = {}) 
 export function storedRecord(page, key) {
   return page.evaluate((k) => JSON.parse(localStorage.getItem(k) ?? 'null'), key);
 }
+
+/**
+ * Width, height and the RGBA of some pixels (fractions of the image) of a picture, decoded by the
+ * browser: a data URL, or the bytes of a PNG.
+ */
+export function imagePixels(page, picture, points) {
+  return page.evaluate(
+    async ([data, at]) => {
+      const blob = typeof data === 'string' ? await (await fetch(data)).blob() : new Blob([new Uint8Array(data)], { type: 'image/png' });
+      const bitmap = await createImageBitmap(blob);
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const context = canvas.getContext('2d');
+      context.drawImage(bitmap, 0, 0);
+      const pixel = ([x, y]) => [...context.getImageData(Math.round(x * bitmap.width), Math.round(y * bitmap.height), 1, 1).data];
+      return { width: bitmap.width, height: bitmap.height, pixels: at.map(pixel) };
+    },
+    [picture, points],
+  );
+}
