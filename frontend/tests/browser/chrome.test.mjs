@@ -112,10 +112,13 @@ export const tests = {
   },
 
   'Print and Export open their dialogs': async (t) => {
-    const page = await openEditor(t);
+    const page = await openEditor(t, { bridge: { handlers: { list_printers: [] } } });
+    // One at a time: a dialog's backdrop covers the header while it is open.
     await button(page, 'Print').click();
+    assert.deepEqual(await ui(page, (u) => [u.isPrintDialogOpen, u.isExportDialogOpen]), [true, false]);
+    await ui(page, (u) => u.closePrintDialog());
     await button(page, 'Export').click();
-    assert.deepEqual(await ui(page, (u) => [u.isPrintDialogOpen, u.isExportDialogOpen]), [true, true]);
+    assert.deepEqual(await ui(page, (u) => [u.isPrintDialogOpen, u.isExportDialogOpen]), [false, true]);
   },
 
   'switching the grid and the rulers leaves nothing unsaved: a reload does not ask': async (t) => {
