@@ -8,6 +8,9 @@ import { useHeaderTitle } from './chrome/documentState';
 import HeaderBar from './chrome/HeaderBar';
 import Sidebar from './chrome/Sidebar';
 import ExportDialog from './dialogs/export/ExportDialog';
+import AboutDialog from './dialogs/help/AboutDialog';
+import ShortcutsHelp from './dialogs/help/ShortcutsHelp';
+import ImageProcessingDialog from './dialogs/imageProcessing/ImageProcessingDialog';
 import PrintDialog from './dialogs/print/PrintDialog';
 import ShapeGalleryDialog from './dialogs/shapeGallery/ShapeGalleryDialog';
 import PropertiesPanel from './panels/properties/PropertiesPanel';
@@ -37,6 +40,24 @@ function PrintDialogSlot() {
 function ShapeGallerySlot() {
   const isOpen = useEditorUiStore((s) => s.isShapeGalleryOpen);
   return <ShapeGalleryDialog isOpen={isOpen} onClose={useEditorUiStore.getState().closeShapeGallery} />;
+}
+
+function ImageProcessingSlot() {
+  const isOpen = useEditorUiStore((s) => s.isImageProcessingOpen);
+  const file = useEditorUiStore((s) => s.imageProcessingFile);
+  return <ImageProcessingDialog isOpen={isOpen} imageFile={file} onClose={useEditorUiStore.getState().closeImageProcessing} />;
+}
+
+function HelpSlots() {
+  const guideOpen = useEditorUiStore((s) => s.isShortcutsHelpOpen);
+  const aboutOpen = useEditorUiStore((s) => s.isAboutDialogOpen);
+  const { closeShortcutsHelp, closeAboutDialog } = useEditorUiStore.getState();
+  return (
+    <>
+      <ShortcutsHelp isOpen={guideOpen} onClose={closeShortcutsHelp} />
+      <AboutDialog isOpen={aboutOpen} onClose={closeAboutDialog} />
+    </>
+  );
 }
 
 /**
@@ -85,6 +106,8 @@ export default function EditorWorkspace() {
       <PrintDialogSlot />
       <ExportDialogSlot />
       <ShapeGallerySlot />
+      <ImageProcessingSlot />
+      <HelpSlots />
     </div>
   );
 }

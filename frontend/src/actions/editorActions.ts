@@ -97,7 +97,7 @@ export const editorActions = {
   // shapes keep their order among themselves.
   bringToFront: {
     label: 'Move to Front',
-    shortcut: 'Ctrl+Alt+]',
+    shortcut: 'Alt+Ctrl+]',
     isAvailable: hasSelection,
     run: layerMove((d) =>
       d.moveShapesToLayer(selectionInLayerOrder(d.shapes, d.selectedShapes, 'bottom-first'), d.shapes.length - 1),
@@ -105,7 +105,7 @@ export const editorActions = {
   },
   sendToBack: {
     label: 'Move to Back',
-    shortcut: 'Ctrl+Alt+[',
+    shortcut: 'Alt+Ctrl+[',
     isAvailable: hasSelection,
     run: layerMove((d) => d.moveShapesToLayer(selectionInLayerOrder(d.shapes, d.selectedShapes, 'top-first'), 0)),
   },

@@ -114,3 +114,10 @@ export interface ProtocolPrintPayload {
 export function printLabelProtocol(payload: ProtocolPrintPayload): Promise<null> {
   return invoke<null>('print_label_protocol', { payload: { ...payload } });
 }
+
+// ---- shell -----------------------------------------------------------------------------------------
+
+/** Opens the address in the user's default web browser; rejects with the opener's error text. */
+export function openUrlInBrowser(url: string): Promise<null> {
+  return invoke<null>('open_url_in_browser', { url });
+}

@@ -1,0 +1,197 @@
+// The image processing dialog in the editor: a picture chosen from the sidebar, cropped, turned into a
+// one-colour bitmap and added as an image shape; settings stored only on Confirm.
+import assert from 'node:assert/strict';
+import { design, openEditor, selection, ui } from './editorPage.mjs';
+import { eventually, storedRecord } from './helpers.mjs';
+
+const SETTINGS_KEY = 'imageProcessorSettings';
+const MM = 3.779528; // design px per mm
+
+/**
+ * A 1000 × 500 PNG drawn in the page: white, with a 50 px black square in the top-left corner (outside
+ * the centred 80 % crop) and a 100 px black square in the middle.
+ */
+async function picture(page) {
+  const base64 = await page.evaluate(() => {
+    const canvas = document.createElement('canvas');
+    canvas.width = 1000;
+    canvas.height = 500;
+    const c = canvas.getContext('2d');
+    c.fillStyle = '#ffffff';
+    c.fillRect(0, 0, 1000, 500);
+    c.fillStyle = '#000000';
+    c.fillRect(0, 0, 50, 50);
+    c.fillRect(450, 200, 100, 100);
+    return canvas.toDataURL('image/png').split(',')[1];
+  });
+  return { name: 'picture.png', mimeType: 'image/png', buffer: Buffer.from(base64, 'base64') };
+}
+
+const dialog = (page) => page.getByRole('dialog', { name: 'Image Processing' });
+
+/** Chooses the file through the sidebar's "Add Image" entry. */
+async function chooseFile(page, file) {
+  const chooser = page.waitForEvent('filechooser');
+  await page.getByRole('button', { name: 'Add Image', exact: true }).click();
+  await (await chooser).setFiles(file);
+  await dialog(page).waitFor();
+}
+
+/** The processed bitmap's size once it is `expected` (a predicate on [width, height]). */
+async function processedSize(page, expected) {
+  return eventually(async () => {
+    const size = await dialog(page)
+      .getByRole('img', { name: 'Processed' })
+      .evaluate((img) => (img.complete ? [img.naturalWidth, img.naturalHeight] : null));
+    assert.ok(size && expected(size), `processed bitmap ${size}`);
+    return size;
+  });
+}
+
+/** Waits for the centred crop that follows showing a new picture. */
+const cropShown = (page) => dialog(page).getByRole('button', { name: 'Reset Crop' }).and(page.locator(':enabled')).waitFor();
+
+/**
+ * The kinds of pixel in a data URL's picture, each once: "ink" (opaque black), "clear" (fully transparent;
+ * a canvas keeps no colour under alpha 0) or the "r,g,b,a" of anything else.
+ */
+function colours(page, src) {
+  return page.evaluate(async (url) => {
+    const image = new Image();
+    image.src = url;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.naturalWidth;
+    canvas.height = image.naturalHeight;
+    const c = canvas.getContext('2d');
+    c.drawImage(image, 0, 0);
+    const data = c.getImageData(0, 0, canvas.width, canvas.height).data;
+    const seen = new Set();
+    for (let i = 0; i < data.length; i += 4) {
+      const [r, g, b, a] = data.subarray(i, i + 4);
+      seen.add(a === 0 ? 'clear' : r + g + b === 0 && a === 255 ? 'ink' : `${r},${g},${b},${a}`);
+    }
+    return [...seen].sort();
+  }, src);
+}
+
+export const tests = {
+  'a picture from the sidebar is cropped, scaled to the label and added as an image shape': async (t) => {
+    // Trimming off, so that the bitmap has the size of the whole crop.
+    const page = await openEditor(t, {
+      beforeLoad: (p) => p.addInitScript((key) => localStorage.setItem(key, '{"removeWhitespace":false}'), SETTINGS_KEY),
+    });
+    await chooseFile(page, await picture(page));
+    await cropShown(page);
+    // The centred crop is 800 × 400 source px; 5 × the label's 30 mm side is 566 px wide.
+    await processedSize(page, ([w, h]) => w === 566 && h === 283);
+    assert.equal(await storedRecord(page, SETTINGS_KEY).then((r) => r.removeWhitespace), false);
+
+    await dialog(page).getByRole('button', { name: 'Confirm' }).click();
+    await dialog(page).waitFor({ state: 'detached' });
+    const [added] = await design(page, (d) => d.shapes);
+    assert.deepEqual(
+      [added.type, added.width, added.height, added.originalWidth, added.originalHeight, added.cropLeft, added.cropTop,
+        added.cropRight, added.cropBottom, added.fill],
+      ['image', 100, 50, 566, 283, 0, 0, 566, 283, 'transparent'],
+    );
+    assert.ok(Math.abs(added.x - 30 * MM) < 1e-9 && Math.abs(added.y - 15 * MM) < 1e-9, `at ${added.x}, ${added.y}`);
+    assert.deepEqual(await selection(page), [added.id]);
+    assert.deepEqual(await colours(page, added.src), ['clear', 'ink']);
+    // Every setting stored, in its order; undo takes the shape away again.
+    assert.equal(
+      await page.evaluate((key) => localStorage.getItem(key), SETTINGS_KEY),
+      '{"threshold":191,"invertColor":false,"makeWhiteTransparent":true,"smoothEdges":false,"removeWhitespace":false}',
+    );
+    await design(page, (d) => d.history.undo());
+    assert.equal(await design(page, (d) => d.shapes.length), 0);
+  },
+
+  'the crop decides what is trimmed; Reset Crop processes the whole picture and a new selection is converted': async (t) => {
+    const page = await openEditor(t);
+    await chooseFile(page, await picture(page));
+    await cropShown(page);
+    // Inside the crop only the middle square has ink: 100 source px at 566 / 800.
+    const [w, h] = await processedSize(page, ([w, h]) => w < 100 && h < 100);
+    assert.ok(Math.abs(w - 71) <= 2 && Math.abs(h - 71) <= 2, `middle square ${w} × ${h}`);
+
+    const reset = dialog(page).getByRole('button', { name: 'Reset Crop' });
+    await reset.click();
+    assert.equal(await reset.isDisabled(), true);
+    // The whole picture at 566 / 1000: from the corner square to the middle square's far corner.
+    const [ww, wh] = await processedSize(page, ([w]) => w > 250);
+    assert.ok(Math.abs(ww - 311) <= 2 && Math.abs(wh - 170) <= 2, `whole picture ${ww} × ${wh}`);
+
+    // A new selection around the middle square only: 40-60 % across, 30-70 % down.
+    const box = await dialog(page).getByRole('img', { name: 'Original' }).boundingBox();
+    await page.mouse.move(box.x + box.width * 0.4, box.y + box.height * 0.3);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width * 0.5, box.y + box.height * 0.5, { steps: 4 });
+    await page.mouse.move(box.x + box.width * 0.6, box.y + box.height * 0.7, { steps: 4 });
+    await page.mouse.up();
+    assert.equal(await reset.isDisabled(), false);
+    // About 200 × 200 source px cut: the square is half of it, 283 px of 566.
+    const [sw, sh] = await processedSize(page, ([w, h]) => w > 200 && w < 566 && Math.abs(w - h) <= 4);
+    assert.ok(Math.abs(sw - 283) <= 12, `middle square in a small crop ${sw} × ${sh}`);
+  },
+
+  'the threshold steps stop at the ends, the slider sets whole values, and a switch reprocesses at once': async (t) => {
+    const page = await openEditor(t);
+    await chooseFile(page, await picture(page));
+    await cropShown(page);
+    await processedSize(page, ([w]) => w < 100);
+    const box = dialog(page);
+    const percent = () => box.getByText(/^\d+%$/).textContent();
+    assert.equal(await percent(), '75%');
+    await box.getByRole('button', { name: 'Decrease Threshold' }).click();
+    assert.equal(await percent(), '70%');
+    // 178.25 + 7 × 12.75 passes 255; the eighth press stays there.
+    for (let i = 0; i < 8; i++) await box.getByRole('button', { name: 'Increase Threshold' }).click();
+    assert.equal(await percent(), '100%');
+    assert.equal(await box.getByRole('slider').inputValue(), '255');
+    await box.getByRole('slider').fill('100');
+    assert.equal(await percent(), '39%');
+    // Inverted, the white ground is ink: nothing is trimmed.
+    await box.getByRole('checkbox', { name: 'Invert Color' }).check();
+    await processedSize(page, ([w, h]) => w === 566 && h === 283);
+  },
+
+  'Cancel keeps the choices in the dialog but stores nothing; the same file again reopens it': async (t) => {
+    const page = await openEditor(t);
+    const file = await picture(page);
+    await chooseFile(page, file);
+    const box = dialog(page);
+    await box.getByRole('button', { name: 'Decrease Threshold' }).click();
+    await box.getByRole('checkbox', { name: 'Invert Color' }).check();
+    await box.getByRole('button', { name: 'Cancel' }).click();
+    await box.waitFor({ state: 'detached' });
+    assert.equal(await design(page, (d) => d.shapes.length), 0);
+    assert.equal(await storedRecord(page, SETTINGS_KEY), null);
+
+    await chooseFile(page, file);
+    assert.equal(await box.getByText('70%').isVisible(), true);
+    assert.equal(await box.getByRole('checkbox', { name: 'Invert Color' }).isChecked(), true);
+    await cropShown(page);
+    // "Make White Transparent" off gives the shape a white fill.
+    await box.getByRole('checkbox', { name: 'Make White Transparent' }).uncheck();
+    await box.getByRole('button', { name: 'Confirm' }).click();
+    const [added] = await design(page, (d) => d.shapes);
+    assert.equal(added.fill, '#ffffff');
+    assert.deepEqual(await storedRecord(page, SETTINGS_KEY), {
+      threshold: 178.25, invertColor: true, makeWhiteTransparent: false, smoothEdges: false, removeWhitespace: true,
+    });
+  },
+
+  'a file that is not a picture is said so and adds nothing; Escape and the backdrop leave the dialog open': async (t) => {
+    const page = await openEditor(t);
+    await chooseFile(page, { name: 'notes.png', mimeType: 'image/png', buffer: Buffer.from('not a picture') });
+    await dialog(page).getByText('This file could not be read as a picture.').waitFor();
+    assert.equal(await dialog(page).getByRole('button', { name: 'Confirm' }).isDisabled(), true);
+    await page.keyboard.press('Escape');
+    await page.mouse.click(10, 10);
+    assert.equal(await dialog(page).isVisible(), true);
+    await dialog(page).getByRole('button', { name: 'Close' }).click();
+    assert.deepEqual(await ui(page, (u) => u.isImageProcessingOpen), false);
+    assert.equal(await design(page, (d) => d.shapes.length), 0);
+  },
+};
