@@ -29,7 +29,7 @@ struct WindowConfig {
     bool focus = true;
     bool focusable = true;
     bool maximizable = true, minimizable = true, closable = true;
-    bool shadow = true, drag_drop_enabled = true;
+    bool drag_drop_enabled = true;  // false: the window takes no drops
     bool fullscreen = false, maximized = false, skip_taskbar = false;
     bool always_on_bottom = false, visible_on_all_workspaces = false;
 };

@@ -68,6 +68,7 @@ fw::Context test_context() {
     main.min_width = 400;
     main.min_height = 300;
     main.center = true;
+    main.always_on_bottom = true;
     fw::WindowConfig splash;
     splash.label = "splashscreen";
     splash.url = "/splashscreen.html";
@@ -78,6 +79,12 @@ fw::Context test_context() {
     splash.resizable = false;
     splash.decorations = false;
     splash.always_on_top = true;
+    // The other way round from main, for the window settings the desktop carries out.
+    splash.focusable = false;
+    splash.maximizable = false;
+    splash.minimizable = false;
+    splash.visible_on_all_workspaces = true;
+    splash.drag_drop_enabled = false;
     c.windows = {main, splash};
 
     static std::vector<std::uint8_t> icon(16 * 16 * 4, 0xff);

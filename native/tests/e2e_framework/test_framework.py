@@ -184,6 +184,15 @@ def case_channel(c):
     equal(d.call("drop"), {"err": "Command drop ended without an answer", "type": "string"}, "dropped answer")
     equal(d.call("nope"), {"err": "Command nope not found", "type": "string"}, "unknown command")
 
+    # Bodies nested as deep as the parser allows, and one level deeper.
+    deepest, deeper = 0, 0
+    for _ in range(511):
+        deepest = [deepest]
+    deeper = [deepest]
+    equal(d.call("echo", {"d": deepest}), {"ok": {"d": deepest}}, "a body 512 levels deep")
+    equal(d.call("echo", {"d": deeper}), {"err": "invalid args for command echo: nested deeper than 512 levels",
+                                          "type": "string"}, "a body 513 levels deep")
+
     # Many calls in flight, answered out of order, each exactly once.
     answers = d.cmd("POST", "/execute/async", {"script": """
         const done = arguments[arguments.length - 1];
@@ -272,6 +281,183 @@ def case_windows(c):
     pointer_drag(moved["x"] + moved["width"] - 2, moved["y"] + moved["height"] - 2, 100, 60)
     grown = d.cmd("GET", "/window/rect")
     equal([grown["width"] - moved["width"], grown["height"] - moved["height"]], [100, 60], "resized by the edge")
+
+
+# Frames inside the page: one of another origin (data:) and one of ours (srcdoc). Each calls the
+# message channel straight, with no key and with a guessed one, and through the top page's bridge.
+FRAME_PROBE = """<script>
+const post = (cmd, key) => { try { return window.webkit.messageHandlers.tiklon.postMessage(
+    {cmd, key, payload: '{}', headers: {}}).then(() => 'answered', (e) => e.message); }
+  catch (e) { return Promise.resolve('no channel: ' + e); } };
+const viaTop = () => { try { return parent.__TIKLON_BRIDGE__.post({cmd: 'echo', payload: {}}).then(() => 'answered', (e) => e); }
+  catch (e) { return Promise.resolve('blocked'); } };
+Promise.all([post('echo'), post('plugin:window|minimize'), post('list_labels', 'guess'), viaTop()])
+  .then((answers) => parent.postMessage({frame: FRAME, answers}, '*'));
+</script>"""
+
+
+def case_frames(c):
+    d = c.start()
+    d.switch_to_title("E2E Main")
+    answers = d.cmd("POST", "/execute/async", {"script": """
+        const done = arguments[arguments.length - 1];
+        const results = {};
+        window.addEventListener('message', (e) => {
+          if (!e.data || !e.data.frame) return;
+          results[e.data.frame] = e.data.answers;
+          if (results.data && results.srcdoc) done(results);
+        });
+        const probe = (name) => arguments[0].replace('FRAME', JSON.stringify(name));
+        const data = document.createElement('iframe');
+        data.src = 'data:text/html,' + encodeURIComponent(probe('data'));
+        document.body.appendChild(data);
+        const inline = document.createElement('iframe');
+        inline.srcdoc = probe('srcdoc');
+        document.body.appendChild(inline);""", "args": [FRAME_PROBE]})
+    refusals = ["Command echo not allowed by ACL", "Command plugin:window|minimize not allowed by ACL",
+                "Command list_labels not allowed by ACL"]
+    equal(answers["data"], refusals + ["blocked"], "a frame of another origin")
+    equal(answers["srcdoc"], refusals + ["answered"], "a frame of ours, which may use the page's bridge")
+    equal(d.call("echo", {"after": "frames"}), {"ok": {"after": "frames"}}, "the page's own calls")
+
+
+def install_browser(box):
+    """A fake desktop browser, the default for web links, that writes down what it was given."""
+    report = box.path("browser-report")
+    script = box.path("browser.sh")
+    with open(script, "w") as f:
+        f.write(f"#!/bin/sh\nprintf '%s\\n' \"$@\" > '{report}.part' && mv '{report}.part' '{report}'\n")
+    os.chmod(script, 0o755)
+    os.makedirs(box.path("data", "applications"), exist_ok=True)
+    with open(box.path("data", "applications", "fake-browser.desktop"), "w") as f:
+        f.write(f"[Desktop Entry]\nType=Application\nName=Fake Browser\nExec={script} %u\n"
+                "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
+    with open(box.path("config", "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\nx-scheme-handler/http=fake-browser.desktop\n"
+                "x-scheme-handler/https=fake-browser.desktop\n")
+    return report
+
+
+def case_navigation(c):
+    report = install_browser(c.box)
+    d = c.start()
+    d.switch_to_title("E2E Main")
+    pid = c.program_pid(d)
+    d.script("window.marker = 'still here'; window.menus = 0;"
+             "window.addEventListener('contextmenu', () => { window.menus++; }); return true;")
+    here = ["tiklon://localhost/index.html", "still here"]
+
+    # Scripts that would take the page away, and what a dropped file or address asks for.
+    for target in ["https://example.com/", "data:text/html,<p>away</p>", "about:blank", "file:///etc/hostname",
+                   "tiklon://other/index.html", "tiklon://localhost.example.com/"]:
+        d.script("location.href = arguments[0]; return true;", target)
+        time.sleep(0.5)
+        equal(d.script("return [location.href, window.marker]"), here, f"the page after a move to {target}")
+    d.script("window.open('https://example.com/popup'); window.open('index.html'); return true;")
+    time.sleep(0.5)
+    equal(len(d.handles()), 2, "no window was opened")
+    check(not os.path.exists(report), "nothing reached the browser unasked")
+
+    # A web link the user clicks opens in the browser; the page stays.
+    d.script("const a = document.createElement('a'); a.id = 'away'; a.href = 'https://example.com/clicked';"
+             "a.textContent = 'away'; a.style = 'position:fixed;left:100px;top:100px;width:200px;height:40px;"
+             "display:block;background:#88f'; document.body.appendChild(a); return true;")
+    rect = d.cmd("GET", "/window/rect")
+    xdotool("mousemove", str(rect["x"] + 200), str(rect["y"] + 120))
+    time.sleep(0.1)
+    xdotool("click", "1")
+    deadline = time.monotonic() + 10
+    while not os.path.exists(report):
+        check(time.monotonic() < deadline, "the clicked link did not reach the browser")
+        time.sleep(0.1)
+    equal(open(report).read(), "https://example.com/clicked\n", "the browser was given the link")
+    equal(d.script("return [location.href, window.marker]"), here, "the page after the click")
+
+    # The page hears a right click, and the web view offers no menu of its own over it.
+    d.call("window_op", {"window": "splashscreen", "op": "hide"})  # out of the way
+    time.sleep(0.3)
+    before = d.script("return window.menus")
+    xdotool("mousemove", str(rect["x"] + 300), str(rect["y"] + 300))
+    time.sleep(0.1)
+    xdotool("click", "3")
+    time.sleep(0.8)
+    menu_area = {"x": rect["x"] + 305, "y": rect["y"] + 305, "width": 160, "height": 120}
+    shade = darkest(menu_area)
+    xdotool("key", "Escape")
+    equal(d.script("return window.menus") - before, 1, "the page's context menu event")
+    check(shade > 0.9, f"no menu drawn over the page (darkest {shade})")
+    equal(len(visible_windows("E2E Main", pid)), 1, "main is still there")
+
+
+def drag_file(source_at, to):
+    """Drags the drag source's file from its square to a point of the screen, as a hand would."""
+    xdotool("mousemove", str(source_at[0]), str(source_at[1]))
+    time.sleep(0.2)
+    xdotool("mousedown", "1")
+    time.sleep(0.2)
+    for i in range(1, 21):
+        xdotool("mousemove", str(source_at[0] + (to[0] - source_at[0]) * i // 20),
+                str(source_at[1] + (to[1] - source_at[1]) * i // 20))
+        time.sleep(0.05)
+    time.sleep(0.5)
+    xdotool("mouseup", "1")
+    time.sleep(1)
+
+
+def case_drops(c):
+    """A file dropped on main reaches the page and takes it nowhere; the splash takes no drops."""
+    d = c.start()
+    record = ("window.marker = 'still here'; window.drags = [];"
+              "for (const kind of ['dragenter', 'dragover', 'drop']) document.addEventListener(kind, "
+              "(e) => { if (!window.drags.includes(kind)) window.drags.push(kind); }, true); return true;")
+    d.switch_to_title("E2E Splash")
+    d.script(record)
+    splash = d.cmd("GET", "/window/rect")
+    d.switch_to_title("E2E Main")
+    d.script(record)
+    main = d.cmd("GET", "/window/rect")
+    dropped = c.box.path("home", "label.png")
+    open(dropped, "wb").close()
+    source = subprocess.Popen([os.environ["TIKLON_DRAG_SOURCE"], "file://" + dropped, "1150", "40"],
+                              stdout=subprocess.PIPE, text=True)
+    try:
+        check(source.stdout.readline().strip() == "ready", "the drag source is not shown")
+        time.sleep(0.3)
+        # Main's left part, clear of the splash above its middle.
+        drag_file((1190, 80), (main["x"] + 60, main["y"] + main["height"] - 60))
+        d.switch_to_title("E2E Main")
+        got = d.script("return [window.drags.includes('dragenter'), location.href, window.marker]")
+        equal(got, [True, "tiklon://localhost/index.html", "still here"], "main after the drop")
+        drag_file((1190, 80), (splash["x"] + splash["width"] // 2, splash["y"] + splash["height"] // 2))
+        d.switch_to_title("E2E Splash")
+        equal(d.script("return [window.drags, window.marker]"), [[], "still here"], "the splash after the drop")
+    finally:
+        source.terminate()
+        source.wait(10)
+
+
+def window_properties(pid, title):
+    ids = visible_windows(title, pid)
+    check(ids, f"no window {title}")
+    out = subprocess.run(["xprop", "-id", ids[0], "_NET_WM_STATE", "WM_HINTS", "_MOTIF_WM_HINTS"],
+                         capture_output=True, text=True, timeout=10).stdout
+    return out
+
+
+def case_window_hints(c):
+    d = c.start()
+    d.switch_to_title("E2E Main")
+    pid = c.program_pid(d)
+    main = window_properties(pid, "E2E Main")
+    splash = window_properties(pid, "E2E Splash")
+    check("_NET_WM_STATE_BELOW" in main and "_NET_WM_STATE_BELOW" not in splash, f"always on bottom: {main}")
+    check("_NET_WM_STATE_STICKY" in splash and "_NET_WM_STATE_STICKY" not in main, f"on all workspaces: {splash}")
+    check("accepts input or input focus: True" in main, f"main takes the focus: {main}")
+    check("accepts input or input focus: False" in splash, f"the splash never takes it: {splash}")
+    # The frame functions: all (1) but minimise (8) and maximise (16).
+    motif = [l for l in splash.splitlines() if l.startswith("_MOTIF_WM_HINTS")]
+    check(motif and [int(v, 16) for v in motif[0].split("=")[1].split(",")][1] == 1 | 8 | 16,
+          f"the splash offers neither minimise nor maximise: {motif}")
 
 
 def listen(d, event, handler, target=None):
@@ -570,6 +756,10 @@ def case_program_web_storage(c):
 
 HOST_CASES = {
     "channel": case_channel,
+    "frames": case_frames,
+    "navigation": case_navigation,
+    "drops": case_drops,
+    "window_hints": case_window_hints,
     "acl": case_acl,
     "windows": case_windows,
     "events": case_events,

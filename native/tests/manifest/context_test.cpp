@@ -52,7 +52,6 @@ TEST(GeneratedContext, DeclaresMainThenSplashWithEveryWindowSetting) {
         {"maximizable", true, true, [](const fw::WindowConfig& w) { return w.maximizable; }},
         {"minimizable", true, true, [](const fw::WindowConfig& w) { return w.minimizable; }},
         {"closable", true, true, [](const fw::WindowConfig& w) { return w.closable; }},
-        {"shadow", true, true, [](const fw::WindowConfig& w) { return w.shadow; }},
         {"dragDropEnabled", true, true, [](const fw::WindowConfig& w) { return w.drag_drop_enabled; }},
         {"fullscreen", false, false, [](const fw::WindowConfig& w) { return w.fullscreen; }},
         {"maximized", false, false, [](const fw::WindowConfig& w) { return w.maximized; }},

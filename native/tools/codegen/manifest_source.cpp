@@ -50,7 +50,6 @@ constexpr WindowKey kWindowKeys[] = {
     {"maximizable", "maximizable", Kind::Flag},
     {"minimizable", "minimizable", Kind::Flag},
     {"closable", "closable", Kind::Flag},
-    {"shadow", "shadow", Kind::Flag},
     {"dragDropEnabled", "drag_drop_enabled", Kind::Flag},
     {"fullscreen", "fullscreen", Kind::Flag},
     {"maximized", "maximized", Kind::Flag},

@@ -1,5 +1,7 @@
 // The one script put into every page of our origin: the bridge object the front end calls
 // commands through, and the drag regions of a frameless window.
+#include <sys/random.h>
+
 #include "framework/gtk/host.h"
 #include "framework/json.h"
 
@@ -12,6 +14,7 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
   var channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.CHANNEL;
   if (!channel) return;
   var label = LABEL;
+  var key = KEY;
   function base64(bytes) {
     var text = '';
     for (var i = 0; i < bytes.length; i += 0x8000) {
@@ -23,7 +26,7 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
     windowLabel: label,
     onEvent: null,
     post: function (m) {
-      var wire = { cmd: String(m.cmd), headers: m.headers || {} };
+      var wire = { cmd: String(m.cmd), key: key, headers: m.headers || {} };
       if (m.payload instanceof Uint8Array) wire.bytes = base64(m.payload);
       else wire.payload = JSON.stringify(m.payload === undefined ? {} : m.payload);
       // A success arrives as its JSON text, so that objects keep their keys in the order written.
@@ -61,11 +64,24 @@ std::string replace_all(std::string text, std::string_view from, std::string_vie
 
 }  // namespace
 
-std::string bridge_script(const std::string& label) {
+std::string bridge_script(const std::string& label, const std::string& page_key) {
     std::string script(kBridgeScript);
     script = replace_all(std::move(script), "ORIGIN", json_string_literal(kOrigin));
     script = replace_all(std::move(script), "CHANNEL", kChannel);
+    script = replace_all(std::move(script), "KEY", json_string_literal(page_key));
     return replace_all(std::move(script), "LABEL", json_string_literal(label));
+}
+
+std::string new_page_key() {
+    std::uint8_t bytes[16];
+    if (::getrandom(bytes, sizeof bytes, 0) != sizeof bytes) fatal("no random bytes for the command channel");
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string key;
+    for (const std::uint8_t b : bytes) {
+        key += kHex[b >> 4];
+        key += kHex[b & 15];
+    }
+    return key;
 }
 
 }  // namespace fw::gtk

@@ -75,8 +75,11 @@ void Host::on_view_message(WindowEntry& entry, JSCValue* value, WebKitScriptMess
     }
     Property cmd(value, "cmd");
     const std::string name = repair_utf8(js_string(cmd.value));
-    if (!from_our_origin(entry.view)) {
-        reply_now(reply, "Command " + name + " not allowed from this page");
+    // Only the bridge of our own top-level page holds the key: a frame inside the page (a data:
+    // document, say) or a page of another origin reaches the same handler without it.
+    Property key(value, "key");
+    if (!from_our_origin(entry.view) || entry.page_key.empty() || js_string(key.value) != entry.page_key) {
+        reply_now(reply, CommandRouter::not_allowed(name));
         return;
     }
 
@@ -124,7 +127,7 @@ void Host::on_view_message(WindowEntry& entry, JSCValue* value, WebKitScriptMess
                      shared(entry),
                      std::make_shared<Responder>(name, std::move(sink)),
                      std::move(headers)};
-    router_.route(call, true);
+    router_.route(call, true);  // the calling page is one of ours, as checked above
 }
 
 }  // namespace fw::gtk

@@ -40,6 +40,9 @@ struct WindowEntry final : Window {
     WebKitWebView* view = nullptr;
     std::shared_ptr<ViewLink> link;
     std::atomic<bool> destroyed{false};  // read from any thread
+    // Known to the bridge script of the view's top frame alone: a call without it came from
+    // elsewhere (another frame, a page not of ours) and is refused.
+    std::string page_key;
 
     // The last pointer press in the view: a drag the page asks for starts from it.
     guint press_button = 0;
@@ -122,8 +125,17 @@ private:
     bool quitting_ = false;
 };
 
-// The bridge script for a page of the window with this label.
-std::string bridge_script(const std::string& label);
+// The bridge script for a page of the window with this label; its calls carry `page_key`.
+std::string bridge_script(const std::string& label, const std::string& page_key);
+
+// A fresh secret for a view's bridge: 128 random bits as hexadecimal text.
+std::string new_page_key();
+
+// The navigation policy, the top-level guard, the context menu and the drops of a view.
+void guard_view(WindowEntry& entry);
+
+// The desktop's side of the window settings: focus, stacking, workspaces, frame functions.
+void apply_window_hints(GtkWindow* window, const WindowConfig& config);
 
 // Builds the web view of one window: its own content manager with the bridge script and the
 // message channel, the frameless drag and resize handling.

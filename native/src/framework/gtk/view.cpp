@@ -82,7 +82,8 @@ gboolean on_motion(GtkWidget* widget, GdkEventMotion* event, gpointer data) {
 
 WebKitWebView* create_view(Host& host, WindowEntry& entry) {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    const std::string script = bridge_script(entry.label());
+    entry.page_key = new_page_key();
+    const std::string script = bridge_script(entry.label(), entry.page_key);
     WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, user_script);
@@ -123,6 +124,8 @@ WebKitWebView* create_view(Host& host, WindowEntry& entry) {
     gtk_widget_add_events(GTK_WIDGET(view), GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK);
     g_signal_connect(view, "button-press-event", G_CALLBACK(on_button_press), &entry);
     g_signal_connect(view, "motion-notify-event", G_CALLBACK(on_motion), &entry);
+    entry.view = view;
+    guard_view(entry);
     return view;
 }
 

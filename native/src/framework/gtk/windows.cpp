@@ -49,6 +49,7 @@ std::shared_ptr<WindowEntry> Host::create_window(const WindowConfig& config) {
     gtk_window_set_skip_taskbar_hint(window, config.skip_taskbar);
     gtk_window_set_focus_on_map(window, config.focus);
     gtk_window_set_deletable(window, config.closable);
+    apply_window_hints(window, config);
     if (config.center) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     if (config.x && config.y) gtk_window_move(window, static_cast<int>(*config.x), static_cast<int>(*config.y));
     if (config.transparent) {
