@@ -20,6 +20,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e_framework"))
 from test_framework import Failure, Sandbox, check, equal, wait_gone  # noqa: E402
 from webdriver import WebDriverError  # noqa: E402
 from print_servers import PrivateCups, SilentServer  # noqa: E402
+from print_cases import case_print_in_main  # noqa: E402
 
 PROGRAM_NAME = "Tiklon"
 SPLASH_TITLE = "Tiklon"          # the manifest's title, kept by the splash window
@@ -170,6 +171,14 @@ def main_shown(d):
     d.switch_to_title(MAIN_PAGE_TITLE, wait=30)
     d.wait_for("return document.visibilityState === 'visible' && "
                "document.getElementById('root').childElementCount > 0", 60)
+
+
+def started_main(box, binary):
+    """A driver on the program, started, with main shown."""
+    d = box.driver()
+    d.start(PROGRAM_NAME, binary)
+    main_shown(d)
+    return d
 
 
 def case_label_settings_restart(binary, box):
@@ -644,6 +653,7 @@ CASES = {
     "canvas_in_main": case_canvas_in_main,
     "codes_in_main": case_codes_in_main,
     "header_window_buttons": case_header_window_buttons,
+    "print_in_main": lambda binary, box: case_print_in_main(binary, box, lambda b: started_main(box, b)),
 }
 
 

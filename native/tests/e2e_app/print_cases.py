@@ -1,0 +1,193 @@
+"""The print dialog in main: a label laid out from the sidebar printed through a private print server
+in each printer language and through the page path, what arrived read back with zbarimg, and a
+printer that went away between listing and printing."""
+
+import shutil
+import struct
+import subprocess
+import time
+
+from test_framework import Failure, check, equal
+from print_servers import LoopbackPrinter, PrivateCups
+from stream_pictures import write_pbm
+
+LABEL_QUEUE = "Shelf_Label_Printer"
+PAGE_QUEUE = "Office_Page_Printer"
+BARCODE_VALUE = "20261216"
+QR_VALUE = "https://tiklon.app/print"
+EXPECTED = sorted([f"CODE-128:{BARCODE_VALUE}", f"QR-Code:{QR_VALUE}"])
+SCREENSHOT = "/tmp/tiklon-print-dialog.png"
+STREAM_PICTURE = "/tmp/tiklon-print-zpl.pbm"
+ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
+DIALOG = "//div[@role='dialog'][.//h3[normalize-space(.)='Print Label']]"
+
+# Places the sidebar's three shapes apart on the 60 × 30 mm label and gives them their values, then
+# waits until both codes show their loaded pictures.
+ARRANGE = """
+const done = arguments[arguments.length - 1];
+const store = window.__tiklonStores.design;
+const byType = (t) => store.getState().shapes.find((s) => s.type === t).id;
+const [text, barcode, qr] = [byType('text'), byType('barcode'), byType('qrcode')];
+store.getState().updateShapes([
+  {id: text, props: {x: 62, y: 14, text: 'Shelf 12'}},
+  {id: barcode, props: {x: 62, y: 68, width: 110, height: 60, text: arguments[0]}},
+  {id: qr, props: {x: 178, y: 56, width: 80, height: 80, text: arguments[1]}},
+]);
+store.getState().clearSelection();
+const shown = () => [barcode, qr].every((id) => {
+  const image = Konva.stages[0].findOne('#' + id)?.image();
+  return image && image.complete && image.naturalWidth > 0;
+});
+const wait = () => shown() ? requestAnimationFrame(() => done(true)) : setTimeout(wait, 20);
+setTimeout(wait, 50);
+"""
+
+
+def find(d, xpath, wait=10):
+    deadline = time.monotonic() + wait
+    while True:
+        found = d.cmd("POST", "/elements", {"using": "xpath", "value": xpath})
+        if found:
+            return found[0][ELEMENT]
+        if time.monotonic() > deadline:
+            raise Failure(f"nothing on the page at {xpath}")
+        time.sleep(0.05)
+
+
+def press(d, xpath):
+    """A pointer click through the driver on what `xpath` finds."""
+    d.cmd("POST", f"/element/{find(d, xpath)}/click", {})
+
+
+def button(label):
+    return f"//button[@aria-label='{label}']"
+
+
+def field(name):
+    return f"{DIALOG}//button[substring(@id, string-length(@id) - {len(name)})='-{name}']"
+
+
+def choose(d, name, option):
+    press(d, field(name))
+    press(d, f"//*[@role='option'][normalize-space(.)='{option}']")
+    d.wait_for(f"return document.evaluate(\"{field(name)}\", document, null, 9, null)"
+               f".singleNodeValue?.textContent === {option!r}", 10)
+
+
+def chosen(d, name):
+    return d.script(f"const b = document.evaluate(\"{field(name)}\", document, null, 9, null).singleNodeValue;"
+                    "return b && [b.textContent, b.disabled];")
+
+
+def dpi_shown(d, text, locked):
+    """Waits until the DPI choice reads `text`, locked or free as asked (its printer's answer may be on its way)."""
+    d.wait_for(f"const b = document.evaluate(\"{field('dpi')}\", document, null, 9, null).singleNodeValue;"
+               f"return b && b.textContent === {text!r} && b.disabled === {'true' if locked else 'false'};", 10)
+
+
+def open_dialog(d):
+    press(d, button("Print"))
+    find(d, DIALOG)
+    # The preview stands for the image Print sends.
+    find(d, f"{DIALOG}//img[@alt='preview']", 30)
+
+
+def print_and_wait(d):
+    """Presses Print; answers ("sent", None) once the toast shows and the dialog closed, or
+    ("failed", text) for the error alert."""
+    press(d, f"{DIALOG}//button[normalize-space(.)='Print']")
+    outcome = d.wait_for(
+        "const toast = document.querySelector('.swal2-toast .swal2-title');"
+        "if (toast) return ['sent', toast.textContent];"
+        "const alert = document.querySelector('.swal2-popup:not(.swal2-toast)');"
+        "return alert && [alert.querySelector('.swal2-title').textContent,"
+        "  alert.querySelector('.swal2-html-container').textContent];", 60)
+    if outcome[0] == "sent":
+        equal(outcome[1], "Print job sent successfully", "the toast")
+        d.wait_for(f"return !document.evaluate(\"{DIALOG}\", document, null, 9, null).singleNodeValue", 10)
+        # The toast goes by itself; the next showing starts without it.
+        d.wait_for("return !document.querySelector('.swal2-container')", 10)
+        return "sent", None
+    return outcome[0], outcome[1]
+
+
+def zbar(path):
+    out = subprocess.run(["zbarimg", "-q", path], capture_output=True, text=True, timeout=30)
+    return sorted(out.stdout.split())
+
+
+def png_size(data):
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", f"the page is no PNG: {data[:16]!r}")
+    return struct.unpack(">II", data[16:24])
+
+
+def case_print_in_main(binary, box, start_main):
+    cups = PrivateCups(box.root)
+    label_printer, page_printer = LoopbackPrinter(), LoopbackPrinter()
+    box.stoppers += [cups.stop, label_printer.stop, page_printer.stop]
+    cups.add_raw_queue(LABEL_QUEUE, label_printer.uri)
+    cups.add_png_page_queue(PAGE_QUEUE, page_printer.uri)
+    box.env.update(cups.env())
+    d = start_main(binary)
+    url = d.cmd("GET", "/url")
+    d.cmd("POST", "/url", {"url": url.split("?")[0] + "?tiklon-test-hooks"})
+    d.wait_for("return !!(window.__tiklonStores && window.Konva && Konva.stages.length)", 30)
+
+    for kind in ("Add Text", "Add Barcode", "Add QR Code"):
+        press(d, button(kind))
+    equal(d.cmd("POST", "/execute/async", {"script": ARRANGE, "args": [BARCODE_VALUE, QR_VALUE]}, 30), True,
+          "the label laid out")
+
+    # Each printer language at 203 dpi on the raw queue, the image decoded from what arrived.
+    for n, language in enumerate(("ZPL", "TSPL", "EPL", "CPCL"), start=1):
+        open_dialog(d)
+        if n == 1:
+            # Two frames, then a moment for the compositor: the dialog is on the screen.
+            d.cmd("POST", "/execute/async", {"script": "const done = arguments[0];"
+                  "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));", "args": []}, 30)
+            time.sleep(1)
+            subprocess.run(["import", "-window", "root", SCREENSHOT], check=True, timeout=30)
+            print(f"the print dialog in main: {SCREENSHOT}")
+            choose(d, "printer", LABEL_QUEUE)
+        choose(d, "protocol", f"{language} Protocol")
+        # A raw queue reports no resolution: 203 stands, free to change.
+        dpi_shown(d, "203", locked=False)
+        equal(print_and_wait(d), ("sent", None), f"the {language} print")
+        stream = label_printer.wait_for_documents(n)[n - 1:]
+        check(len(stream) == 1, f"no {language} job reached the printer")
+        picture = box.path(f"print-{language}.pbm")
+        x, y, width, rows = write_pbm(language, stream[0], picture)
+        # 479 × 239 image pixels, each row padded to whole bytes.
+        equal((x, y, width, rows), (0, 0, 480, 239), f"the {language} graphic's place and size")
+        equal(zbar(picture), EXPECTED, f"the codes read back from the {language} stream")
+        if language == "ZPL":
+            shutil.copy(picture, STREAM_PICTURE)
+            print(f"the ZPL stream as it would print: {STREAM_PICTURE}")
+
+    # The page path: the printer's own 203 dpi locks the choice, and the page is the label at it.
+    open_dialog(d)
+    choose(d, "printer", PAGE_QUEUE)
+    choose(d, "protocol", "Windows Printing (GDI)")
+    dpi_shown(d, "203", locked=True)
+    equal(print_and_wait(d), ("sent", None), "the page print")
+    page = page_printer.wait_for_documents(1)
+    check(len(page) == 1, "no page reached the page printer")
+    equal(png_size(page[0]), (480, 240), "the page: 60 × 30 mm at 203 dpi")
+    with open(box.path("page.png"), "wb") as f:
+        f.write(page[0])
+    equal(zbar(box.path("page.png")), EXPECTED, "the codes read back from the page")
+
+    # A printer that went away after the list was read: the native text, and the dialog goes on.
+    open_dialog(d)
+    choose(d, "printer", LABEL_QUEUE)
+    choose(d, "protocol", "ZPL Protocol")
+    cups.remove_queue(LABEL_QUEUE)
+    equal(print_and_wait(d), ("Print Failed", f"Failed to open printer '{LABEL_QUEUE}' (Error code: 0x406)"),
+          "the print on a printer that went away")
+    press(d, "//button[contains(@class, 'swal2-confirm')]")
+    d.wait_for("return !document.querySelector('.swal2-container')", 10)
+    find(d, DIALOG)
+    equal(chosen(d, "protocol"), ["ZPL Protocol", False], "the dialog keeps its settings")
+    cups.add_raw_queue(LABEL_QUEUE, label_printer.uri)
+    equal(print_and_wait(d), ("sent", None), "the print once the printer is back")
+    check(len(label_printer.wait_for_documents(5)) == 5, "the print once the printer is back did not arrive")
