@@ -453,15 +453,21 @@ def zbar_read(png_data_url, path):
     return out.stdout.split()
 
 
-def case_codes_in_main(binary, box):
-    """Main's own web view draws every kind of shape, and its prints of the sidebar's barcodes and QR
-    code read back with zbarimg at 203, 300 and 600 dpi."""
+def editor_with_test_hooks(binary, box):
+    """Starts the program and reloads main's page with its test hooks (the stores as window.__tiklonStores)."""
     d = box.driver()
     d.start(PROGRAM_NAME, binary)
     main_shown(d)
     url = d.cmd("GET", "/url")
     d.cmd("POST", "/url", {"url": url.split("?")[0] + "?tiklon-test-hooks"})
     d.wait_for("return !!(window.__tiklonStores && window.Konva && Konva.stages.length)", 30)
+    return d
+
+
+def case_codes_in_main(binary, box):
+    """Main's own web view draws every kind of shape, and its prints of the sidebar's barcodes and QR
+    code read back with zbarimg at 203, 300 and 600 dpi."""
+    d = editor_with_test_hooks(binary, box)
 
     equal(d.cmd("POST", "/execute/async", {"script": LOAD_DESIGN, "args": [EVERY_KIND, SHAPE_BASE]}, 30), True,
           "the design with every kind loaded")
@@ -657,10 +663,11 @@ CASES = {
 }
 
 
-def main():
+def main(cases=CASES):
+    """Runs one case of `cases` (by default this file's own) on a fresh sandbox."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
-    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("case", choices=sorted(cases))
     args = parser.parse_args()
     box = AppSandbox()
     ok = False
@@ -670,7 +677,7 @@ def main():
         wait_until(lambda: not windows_named(MAIN_TITLE, visible_only=False)
                    and not windows_named(SPLASH_TITLE, visible_only=False),
                    "the windows of an earlier run to go", wait=30)
-        CASES[args.case](os.path.abspath(args.program), box)
+        cases[args.case](os.path.abspath(args.program), box)
         ok = True
     except (Failure, WebDriverError) as e:
         print(f"FAIL {args.case}: {e}")
