@@ -72,7 +72,6 @@ def add_from_gallery(d, origin, tile):
 
 def case_gallery_and_layers(binary, box):
     d = editor_with_test_hooks(binary, box)
-    settle(d)
     origin = window_geometry(windows_named(MAIN_TITLE)[0])
 
     # The gallery, opened from the sidebar, shows its 44 tiles; the heart adds a 50 × 50 px outline on
