@@ -173,7 +173,8 @@ describe('close handling', () => {
     await act(async () => {});
     expect(await requestClose()).toBe(true);
     expect(await requestClose()).toBe(false);
-    expect(setItem).toHaveBeenCalledTimes(1);
+    // Only the label settings count: the print dialog stores its own record when it is first made.
+    expect(setItem.mock.calls.filter(([key]) => key === LABEL_SETTINGS_KEY)).toHaveLength(1);
   });
 
   it('lets a request through that arrives while the first is still closing', async () => {
