@@ -21,8 +21,8 @@ STREAM_PICTURE = "/tmp/tiklon-print-zpl.pbm"
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 DIALOG = "//div[@role='dialog'][.//h3[normalize-space(.)='Print Label']]"
 
-# Places the sidebar's three shapes apart on the 60 × 30 mm label and gives them their values, then
-# waits until both codes show their loaded pictures.
+# Places the sidebar's three shapes apart on the 60 × 30 mm label and names the text, then waits
+# until both codes show their loaded pictures.
 ARRANGE = """
 const done = arguments[arguments.length - 1];
 const store = window.__tiklonStores.design;
@@ -30,8 +30,8 @@ const byType = (t) => store.getState().shapes.find((s) => s.type === t).id;
 const [text, barcode, qr] = [byType('text'), byType('barcode'), byType('qrcode')];
 store.getState().updateShapes([
   {id: text, props: {x: 62, y: 14, text: 'Shelf 12'}},
-  {id: barcode, props: {x: 62, y: 68, width: 110, height: 60, text: arguments[0]}},
-  {id: qr, props: {x: 178, y: 56, width: 80, height: 80, text: arguments[1]}},
+  {id: barcode, props: {x: 62, y: 68, width: 110, height: 60}},
+  {id: qr, props: {x: 178, y: 56, width: 80, height: 80}},
 ]);
 store.getState().clearSelection();
 const shown = () => [barcode, qr].every((id) => {
@@ -57,6 +57,13 @@ def find(d, xpath, wait=10):
 def press(d, xpath):
     """A pointer click through the driver on what `xpath` finds."""
     d.cmd("POST", f"/element/{find(d, xpath)}/click", {})
+
+
+def type_into(d, xpath, text):
+    """Keys through the driver into the field, its text chosen whole first so that `text` replaces it."""
+    element = find(d, xpath)
+    d.script("arguments[0].focus(); arguments[0].select();", {ELEMENT: element})
+    d.cmd("POST", f"/element/{element}/value", {"text": text})
 
 
 def button(label):
@@ -133,9 +140,14 @@ def case_print_in_main(binary, box, start_main):
     d.cmd("POST", "/url", {"url": url.split("?")[0] + "?tiklon-test-hooks"})
     d.wait_for("return !!(window.__tiklonStores && window.Konva && Konva.stages.length)", 30)
 
-    for kind in ("Add Text", "Add Barcode", "Add QR Code"):
+    # Each new shape is the selection: a code's value is typed into the quick toolbar's field.
+    press(d, button("Add Text"))
+    for kind, value in (("Add Barcode", BARCODE_VALUE), ("Add QR Code", QR_VALUE)):
         press(d, button(kind))
-    equal(d.cmd("POST", "/execute/async", {"script": ARRANGE, "args": [BARCODE_VALUE, QR_VALUE]}, 30), True,
+        type_into(d, "//input[@title='Value']", value)
+        d.wait_for("const s = window.__tiklonStores.design.getState();"
+                   f"return s.shapes.find((x) => x.id === s.selectedShapes[0])?.text === {value!r}", 10)
+    equal(d.cmd("POST", "/execute/async", {"script": ARRANGE, "args": []}, 30), True,
           "the label laid out")
 
     # Each printer language at 203 dpi on the raw queue, the image decoded from what arrived.
