@@ -55,8 +55,13 @@ def find(d, xpath, wait=10):
 
 
 def press(d, xpath):
-    """A pointer click through the driver on what `xpath` finds."""
-    d.cmd("POST", f"/element/{find(d, xpath)}/click", {})
+    """A pointer click through the driver on what `xpath` finds, once nothing around it moves (an
+    alert scales in: a click computed meanwhile lands beside its button)."""
+    element = find(d, xpath)
+    d.wait_for("const at = arguments[0];"
+               "return document.getAnimations().every((a) => a.playState !== 'running'"
+               "  || !(a.effect && a.effect.target && a.effect.target.contains(at)));", 10, {ELEMENT: element})
+    d.cmd("POST", f"/element/{element}/click", {})
 
 
 def type_into(d, xpath, text):
@@ -128,17 +133,14 @@ def png_size(data):
     return struct.unpack(">II", data[16:24])
 
 
-def case_print_in_main(binary, box, start_main):
+def case_print_in_main(binary, box, start_editor):
     cups = PrivateCups(box.root)
     label_printer, page_printer = LoopbackPrinter(), LoopbackPrinter()
     box.stoppers += [cups.stop, label_printer.stop, page_printer.stop]
     cups.add_raw_queue(LABEL_QUEUE, label_printer.uri)
     cups.add_png_page_queue(PAGE_QUEUE, page_printer.uri)
     box.env.update(cups.env())
-    d = start_main(binary)
-    url = d.cmd("GET", "/url")
-    d.cmd("POST", "/url", {"url": url.split("?")[0] + "?tiklon-test-hooks"})
-    d.wait_for("return !!(window.__tiklonStores && window.Konva && Konva.stages.length)", 30)
+    d = start_editor(binary, box)
 
     # Each new shape is the selection: a code's value is typed into the quick toolbar's field.
     press(d, button("Add Text"))

@@ -173,14 +173,6 @@ def main_shown(d):
                "document.getElementById('root').childElementCount > 0", 60)
 
 
-def started_main(box, binary):
-    """A driver on the program, started, with main shown."""
-    d = box.driver()
-    d.start(PROGRAM_NAME, binary)
-    main_shown(d)
-    return d
-
-
 def case_label_settings_restart(binary, box):
     """The label geometry of one run comes back in the next: stored when main closes, read at start."""
     d = box.driver()
@@ -659,7 +651,7 @@ CASES = {
     "canvas_in_main": case_canvas_in_main,
     "codes_in_main": case_codes_in_main,
     "header_window_buttons": case_header_window_buttons,
-    "print_in_main": lambda binary, box: case_print_in_main(binary, box, lambda b: started_main(box, b)),
+    "print_in_main": lambda binary, box: case_print_in_main(binary, box, editor_with_test_hooks),
 }
 
 
