@@ -655,13 +655,13 @@ CASES = {
 }
 
 
-def main(cases=CASES):
-    """Runs one case of `cases` (by default this file's own) on a fresh sandbox."""
+def main(cases=CASES, sandbox=AppSandbox):
+    """Runs one case of `cases` (by default this file's own) on a fresh sandbox of that kind."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("case", choices=sorted(cases))
     args = parser.parse_args()
-    box = AppSandbox()
+    box = sandbox()
     ok = False
     try:
         # Cases share one X display: the program of an earlier case may still be on its way out,
