@@ -11,6 +11,7 @@ import ExportDialog from './dialogs/export/ExportDialog';
 import AboutDialog from './dialogs/help/AboutDialog';
 import ShortcutsHelp from './dialogs/help/ShortcutsHelp';
 import ImageProcessingDialog from './dialogs/imageProcessing/ImageProcessingDialog';
+import OpenDialog from './dialogs/library/OpenDialog';
 import PrintDialog from './dialogs/print/PrintDialog';
 import ShapeGalleryDialog from './dialogs/shapeGallery/ShapeGalleryDialog';
 import PropertiesPanel from './panels/properties/PropertiesPanel';
@@ -26,7 +27,12 @@ import { useWindowSize } from './workspace/useWindowSize';
 export const CANVAS_WIDTH_OFFSET = 344;
 export const CANVAS_HEIGHT_OFFSET = 56;
 
-/** Subscribed on its own, so that showing the dialog redraws the dialog and not the whole frame. */
+// Each dialog is subscribed on its own, so that showing it redraws the dialog and not the whole frame.
+function OpenDialogSlot() {
+  const isOpen = useEditorUiStore((s) => s.isOpenDialogOpen);
+  return <OpenDialog isOpen={isOpen} onClose={useEditorUiStore.getState().closeOpenDialog} />;
+}
+
 function ExportDialogSlot() {
   const isOpen = useEditorUiStore((s) => s.isExportDialogOpen);
   return <ExportDialog isOpen={isOpen} onClose={useEditorUiStore.getState().closeExportDialog} />;
@@ -103,6 +109,7 @@ export default function EditorWorkspace() {
       </div>
       {/* Dialogs, each shown while its flag in the UI store is set: user guide, label library, print,
           export, About. */}
+      <OpenDialogSlot />
       <PrintDialogSlot />
       <ExportDialogSlot />
       <ShapeGallerySlot />

@@ -40,3 +40,9 @@ export function imagePixels(page, picture, points) {
     [picture, points],
   );
 }
+
+/** With TIKLON_SHOTS=<folder> set, saves a screenshot of the page there as <name>.png, for looking at. */
+export async function lookAt(page, name) {
+  const folder = process.env.TIKLON_SHOTS;
+  if (folder) await page.screenshot({ path: `${folder}/${name}.png` });
+}

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { design, openEditor, shape, stageInfo } from './editorPage.mjs';
 import { bridgeCalls, heldCount, holdNext, libraryRows, rejectWith, releaseHeld } from './fakeBridge.mjs';
-import { eventually } from './helpers.mjs';
+import { eventually, lookAt } from './helpers.mjs';
 
 const SHAPES = [
   shape('rectangle', 'r1', { x: 60, y: 50, width: 60, height: 40, fill: '#ff0000', stroke: '#ff0000' }),
@@ -49,6 +49,7 @@ export const tests = {
     await field.waitFor();
     assert.equal(await page.locator('[role="dialog"] h3').first().textContent(), 'Save New Design');
     assert.equal(await field.inputValue(), 'rectangle_60x30');
+    await lookAt(page, 'save-prompt');
     await field.fill('Shelf tag');
     await field.press('Enter');
 
@@ -134,5 +135,30 @@ export const tests = {
     assert.deepEqual(rows.map((r) => [r.name, r.key]), [['Gone', 'GoneKey001']]);
     assert.equal((await callsOf(page, 'update_label')).length, 0);
     assert.deepEqual(await globals(page), { designId: 1, designKey: 'GoneKey001', labelName: 'Gone', isNewDesign: false });
+  },
+
+  'the unsaved-changes prompt: Save & Continue saves, then goes; Don\'t Save goes; Cancel stays': async (t) => {
+    // Targets within the page, so that going there keeps the page (and the fake library) alive; the
+    // header takes history moves as going back home, so they are kept from it by a listener that comes first.
+    const beforeLoad = (p) => p.addInitScript(() => window.addEventListener('popstate', (e) => e.stopImmediatePropagation()));
+    const page = await openEditor(t, { shapes: SHAPES, bridge: { library: true }, beforeLoad });
+    await page.evaluate(() => Object.assign(window, { isNewDesign: false, labelName: 'Shelf tag' }));
+    const ask = (url) => page.evaluate((u) => window.saveDialogRef.showSavePrompt(u), url);
+    await ask('#after-save');
+    await page.getByRole('heading', { name: 'Unsaved Changes' }).waitFor();
+    await lookAt(page, 'unsaved-changes');
+    await page.getByRole('button', { name: 'Save & Continue' }).click();
+    await eventually(async () => assert.equal(await page.evaluate(() => location.hash), '#after-save'));
+    assert.equal((await libraryRows(page)).length, 1);
+
+    await ask('#discarded');
+    await page.getByRole('button', { name: "Don't Save" }).click();
+    await eventually(async () => assert.equal(await page.evaluate(() => location.hash), '#discarded'));
+    assert.equal((await callsOf(page, 'update_label')).length + (await callsOf(page, 'save_label')).length, 1);
+
+    await ask('#never');
+    await page.getByRole('button', { name: 'Cancel', exact: true }).click();
+    assert.equal(await page.getByRole('heading', { name: 'Unsaved Changes' }).count(), 0);
+    assert.equal(await page.evaluate(() => location.hash), '#discarded');
   },
 };

@@ -1,0 +1,185 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { StoredLabel } from '../../bridge/commands';
+import { writeDesignFile } from '../../model/designFile';
+import { useDesignStore } from '../../store/designStore';
+
+const mocks = vi.hoisted(() => ({ getLabelByKey: vi.fn(), showErrorAlert: vi.fn(), showSuccessToast: vi.fn() }));
+vi.mock('../../bridge/commands', () => ({ LABEL_NOT_FOUND: 'Label not found', getLabelByKey: mocks.getLabelByKey }));
+vi.mock('../frame/alerts', () => ({ showErrorAlert: mocks.showErrorAlert, showSuccessToast: mocks.showSuccessToast }));
+
+import { importDesignFile, loadStoredDesign, startNewDesign } from './documents';
+
+const rect = (id: string, fields: Record<string, unknown> = {}) => ({ type: 'rectangle', id, name: id, x: 10, y: 10, width: 20, height: 20, ...fields });
+const documentOf = (...attrs: Record<string, unknown>[]) =>
+  JSON.stringify({ className: 'Stage', attrs: { width: 226.77, height: 113.39 }, children: [{ className: 'Layer', attrs: {}, children: attrs.map((a) => ({ className: 'Rect', attrs: a })) }] });
+
+const ROW: StoredLabel = {
+  id: 7, name: 'Box <b>', description: '', key: 'StoredKey1', width: 80, height: 40, shape_type: 'circle', margin: 2,
+  json: documentOf(rect('a'), rect('b')), thumbnail_base64: '', created_at: '', updated_at: '',
+};
+
+const GLOBALS = ['designId', 'designKey', 'labelName', 'labelWidth', 'labelHeight', 'labelType', 'labelMargin', 'isNewDesign'] as const;
+const globalsNow = () => Object.fromEntries(GLOBALS.map((name) => [name, window[name]]));
+const shapeIds = () => useDesignStore.getState().shapes.map((shape) => shape.id);
+
+// What the size listeners saw: the globals must be set before the event.
+let sizeEvents: { detail: unknown; labelWidth: unknown }[] = [];
+const onSize = (event: CustomEvent) => sizeEvents.push({ detail: event.detail, labelWidth: window.labelWidth });
+
+beforeEach(() => {
+  for (const mock of Object.values(mocks)) mock.mockReset();
+  Object.assign(window, { designId: 3, designKey: 'OpenKey001', labelName: 'Open one', labelWidth: 60, labelHeight: 30, labelType: 'rectangle', labelMargin: 0, isNewDesign: false, pixelsPerMm: 3.779528 });
+  useDesignStore.getState().loadDesign([rect('old')]);
+  sizeEvents = [];
+  window.addEventListener('labelSizeChanged', onSize);
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
+});
+afterEach(() => {
+  window.removeEventListener('labelSizeChanged', onSize);
+  vi.restoreAllMocks();
+});
+
+describe('opening and duplicating a stored design', () => {
+  it.each([
+    ['open', { designId: 7, designKey: 'StoredKey1', labelName: 'Box <b>', isNewDesign: false }, 'Successfully loaded "Box <b>"'],
+    ['duplicate', { designId: undefined, designKey: '', labelName: 'Box <b> (Copy)', isNewDesign: true }, 'Duplicated "Box <b>" as new label'],
+  ] as const)('%s: sets the globals, announces the size, installs the shapes', async (kind, identity, toast) => {
+    mocks.getLabelByKey.mockResolvedValue(ROW);
+    await expect(loadStoredDesign(kind, 'StoredKey1')).resolves.toBe(true);
+    expect(mocks.getLabelByKey).toHaveBeenCalledWith('StoredKey1');
+    expect(globalsNow()).toEqual({ ...identity, labelWidth: 80, labelHeight: 40, labelType: 'circle', labelMargin: 2 });
+    expect(sizeEvents).toEqual([{ detail: { width: 80, height: 40 }, labelWidth: 80 }]);
+    expect(shapeIds()).toEqual(['a', 'b']);
+    expect(mocks.showSuccessToast).toHaveBeenCalledWith(toast);
+  });
+
+  it('takes an empty outline as a rectangle and a missing margin as 0', async () => {
+    mocks.getLabelByKey.mockResolvedValue({ ...ROW, shape_type: '', margin: undefined });
+    await loadStoredDesign('open', 'StoredKey1');
+    expect([window.labelType, window.labelMargin]).toEqual(['rectangle', 0]);
+  });
+
+  it.each([
+    ['open', 'Label not found', 'Open Failed', 'Failed to open design', 'Open error:'],
+    ['duplicate', 'DB open error: x', 'Duplicate Failed', 'Failed to duplicate design', 'Duplicate error:'],
+    ['open', new Error('channel closed'), 'Open Failed', 'channel closed', 'Open error:'],
+  ] as const)('%s refused with %j: "%s", and the editor stays as it was', async (kind, failure, title, message, line) => {
+    mocks.getLabelByKey.mockRejectedValue(failure);
+    const before = globalsNow();
+    await expect(loadStoredDesign(kind, 'StoredKey1')).resolves.toBe(false);
+    expect(mocks.showErrorAlert).toHaveBeenCalledWith(title, message);
+    expect(console.error).toHaveBeenCalledWith(line, failure);
+    expect(globalsNow()).toEqual(before);
+    expect(shapeIds()).toEqual(['old']);
+  });
+
+  it.each(['open', 'duplicate'] as const)('%s of a design whose text is not JSON fails before anything changes', async (kind) => {
+    mocks.getLabelByKey.mockResolvedValue({ ...ROW, json: '{broken' });
+    const before = globalsNow();
+    await loadStoredDesign(kind, 'StoredKey1');
+    expect(mocks.showErrorAlert).toHaveBeenCalledWith(kind === 'open' ? 'Open Failed' : 'Duplicate Failed', 'Invalid design data format.');
+    expect(globalsNow()).toEqual(before);
+    expect([sizeEvents, shapeIds()]).toEqual([[], ['old']]);
+  });
+});
+
+describe('a new design', () => {
+  it('is empty, unnamed and unsaved, of the size chosen', () => {
+    startNewDesign(50, 25, 1, 'rectangle');
+    expect(globalsNow()).toEqual({ designId: undefined, designKey: '', labelName: '', labelWidth: 50, labelHeight: 25, labelType: 'rectangle', labelMargin: 1, isNewDesign: true });
+    expect(sizeEvents).toEqual([{ detail: { width: 50, height: 25 }, labelWidth: 50 }]);
+    expect(shapeIds()).toEqual([]);
+  });
+});
+
+describe('importing a design file', () => {
+  // jsdom's File has no text(); the web views have.
+  const fileOf = (content: unknown, name = 'box.json') => {
+    const text = typeof content === 'string' ? content : JSON.stringify(content);
+    return Object.assign(new File([text], name, { type: 'application/json' }), { text: async () => text });
+  };
+  const exported = (label: Record<string, unknown>, ...shapes: Record<string, unknown>[]) => ({
+    ...JSON.parse(documentOf(...shapes)),
+    designSize: { width: 226.77, height: 113.39 },
+    labelProperties: { designKey: 'FileKey001', name: 'From file', templateId: 0, labelWidth: 70, labelHeight: 35, labelType: 'rectangle', ...label },
+  });
+
+  beforeEach(() => mocks.getLabelByKey.mockRejectedValue('Label not found'));
+
+  it('installs the file as a new design with its label facts and shapes', async () => {
+    await expect(importDesignFile(fileOf(exported({ margin: 1.5 }, rect('a'))))).resolves.toBe(true);
+    expect(globalsNow()).toEqual({ designId: undefined, designKey: 'FileKey001', labelName: 'From file', labelWidth: 70, labelHeight: 35, labelType: 'rectangle', labelMargin: 1.5, isNewDesign: true });
+    expect(sizeEvents).toEqual([{ detail: { width: 70, height: 35 }, labelWidth: 70 }]);
+    expect(shapeIds()).toEqual(['a']);
+    expect(mocks.showSuccessToast).toHaveBeenCalledWith('Successfully loaded design from box.json');
+    expect(mocks.showErrorAlert).not.toHaveBeenCalled();
+  });
+
+  it('reads a file the export wrote', async () => {
+    const text = writeDesignFile(
+      { shapes: [rect('w') as never], canvasSizePixels: { width: 302.36224, height: 151.18112 } },
+      { designKey: '', name: 'Written', templateId: 0, labelWidth: 80, labelHeight: 40, labelType: 'circle', margin: 0 },
+      new Date(),
+    );
+    await importDesignFile(fileOf(text));
+    expect([window.labelName, window.labelWidth, window.labelType, shapeIds()]).toEqual(['Written', 80, 'circle', ['w']]);
+  });
+
+  it('takes the size from the stage when the file has no label facts, else 60 × 30 mm', async () => {
+    await importDesignFile(fileOf({ className: 'Stage', attrs: { width: 302.36224, height: 151.18112 }, children: [] }));
+    expect([window.labelWidth, window.labelHeight]).toEqual([80, 40]);
+    await importDesignFile(fileOf({ className: 'Stage', children: [] }));
+    expect([window.labelWidth, window.labelHeight, window.labelName, window.designKey, window.labelType]).toEqual([60, 30, '', '', 'rectangle']);
+  });
+
+  // A kept key that the store refuses would fail every save of the import, and nothing clears it.
+  it.each([
+    ['free', 'FileKey001', () => mocks.getLabelByKey.mockRejectedValue('Label not found'), 'FileKey001'],
+    ['already stored', 'FileKey001', () => mocks.getLabelByKey.mockResolvedValue(ROW), ''],
+    ['not checkable', 'FileKey001', () => mocks.getLabelByKey.mockRejectedValue('DB open error: x'), ''],
+    ['too short', 'short', () => {}, ''],
+    ['not ASCII', 'FileKey00é', () => {}, ''],
+  ])('keeps the file\'s key only when it is 10 ASCII characters and not stored: %s', async (_, designKey, arrange, kept) => {
+    arrange();
+    await importDesignFile(fileOf(exported({ designKey })));
+    expect(window.designKey).toBe(kept);
+  });
+
+  it('warns of shapes that were dropped, in place of the success toast', async () => {
+    // A top-level version says the entries need no normalising; the filter then judges them as they are.
+    const file = { className: 'Stage', version: 1, children: [rect('good'), { ...rect('bad'), x: 'left' }, { ...rect('worse'), width: null }] };
+    await importDesignFile(fileOf(file));
+    expect(mocks.showErrorAlert).toHaveBeenCalledWith('Open Warning', 'Design loaded with 1 valid shapes. 2 invalid shapes were ignored.');
+    expect(mocks.showSuccessToast).not.toHaveBeenCalled();
+    expect(shapeIds()).toEqual(['good']);
+  });
+
+  it('warns when no shape was valid, and opens an empty design', async () => {
+    const file = { className: 'Stage', attrs: {}, version: 1, children: [{ className: 'Layer', children: [{ className: 'Rect', attrs: rect('node') }] }] };
+    await importDesignFile(fileOf(file));
+    expect(mocks.showErrorAlert).toHaveBeenCalledWith('Open Warning', 'Design loaded but all shapes were invalid. Opening empty design.');
+    expect(shapeIds()).toEqual([]);
+    expect(window.isNewDesign).toBe(true);
+  });
+
+  it.each([
+    ['not JSON', '{"className": ', 'Invalid JSON file format. Please select a valid design file.'],
+    ['no stage tree', { name: 'x' }, 'Invalid design file format. Please select a valid design file.'],
+  ])('refuses a file that is %s and changes nothing', async (_, content, message) => {
+    const before = globalsNow();
+    await expect(importDesignFile(fileOf(content))).resolves.toBe(false);
+    expect(mocks.showErrorAlert).toHaveBeenCalledWith('Open Failed', message);
+    expect(globalsNow()).toEqual(before);
+    expect(shapeIds()).toEqual(['old']);
+  });
+
+  it('reports a file that cannot be read', async () => {
+    const unreadable = { name: 'gone.json', text: () => Promise.reject(new Error('NotReadableError')) } as unknown as File;
+    await importDesignFile(unreadable);
+    expect(mocks.showErrorAlert).toHaveBeenCalledWith('Open Failed', 'Cannot open file: NotReadableError');
+    const silent = { name: 'x.json', text: () => Promise.reject({}) } as unknown as File;
+    await importDesignFile(silent);
+    expect(mocks.showErrorAlert).toHaveBeenLastCalledWith('Open Failed', 'Cannot open file: Unknown error occurred');
+  });
+});
