@@ -111,6 +111,7 @@ export const tests = {
     await openLibrary(page);
     await tile(page, 'Design 2').getByRole('button', { name: 'Delete' }).click();
     await page.getByText('Are you sure you want to delete this label? This action cannot be undone.').waitFor();
+    await lookAt(page, 'library-delete');
     await button(page, 'Cancel').click();
     assert.equal((await libraryRows(page)).length, 3);
     await tile(page, 'Design 2').getByRole('button', { name: 'Delete' }).click();
@@ -189,6 +190,7 @@ export const tests = {
     assert.match(await footerText(page), /Total: 0[\s\S]*Page 1 \/ 1/);
     assert.equal(await button(page, 'Prev').isDisabled(), true);
     assert.equal(await button(page, 'Next').isDisabled(), true);
+    await lookAt(page, 'library-empty');
 
     await page.getByText('New Design', { exact: true }).click();
     // The size is chosen in the label setup dialog where the build has it, else the current one is kept.
