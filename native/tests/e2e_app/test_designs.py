@@ -104,7 +104,11 @@ def shot(d, name):
     out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", ids[0]], capture_output=True, text=True,
                          timeout=10).stdout
     g = dict(line.split("=", 1) for line in out.split())
-    time.sleep(0.3)  # the last frame reaches the screen
+    # A few frames drawn since the page changed, then a moment for the last to reach the screen.
+    d.script("window.__shotFrames = 0; const tick = () => { if (++window.__shotFrames < 5) requestAnimationFrame(tick); };"
+             "requestAnimationFrame(tick);")
+    d.wait_for("return window.__shotFrames >= 5", 10)
+    time.sleep(0.3)
     subprocess.run(["import", "-window", "root", "-crop", f"{g['WIDTH']}x{g['HEIGHT']}+{g['X']}+{g['Y']}",
                     "+repage", os.path.join(folder, f"{name}.png")], check=True, timeout=30)
 
@@ -199,9 +203,11 @@ def case_library_screenshots(binary, box):
     open_library(d)
     d.wait_for("return [...document.querySelectorAll('[data-design-tile] img')]"
                ".filter((i) => i.complete && i.naturalWidth === 200).length === 12", 10)
+    check(d.script("return !!document.getElementById('library-title')"), "the library is shown")
     shot(d, "real-library-dozen")
     click(d, 'button[aria-label="Close"]')
 
+    d.script("window.isNewDesign = true;")
     click(d, 'button[title="Save"]')
     find(d, "#nameInput")
     shot(d, "real-save-prompt")
