@@ -1,6 +1,7 @@
 #include "lib/handover.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -30,12 +31,15 @@ void send_if_present(fw::AppHandle& app, const fw::WindowRef& window, fw::Window
     if (window) (void)app.send_window_op(window, std::move(op));
 }
 
-// With the lock held: the start time when this report completes the pair, so that the caller,
-// and only the caller, runs finish_setup once the lock is released.
+// With the lock held: when to switch, if this report completes what the switch waits for, so
+// that the caller, and only the caller, runs finish_setup once the lock is released.
 std::optional<Instant> claim_switch(SetupState& state) {
     if (state.switched_to_main || !state.frontend_done || !state.backend_done) return std::nullopt;
+    if (state.splash_pending && !state.splash_drawn_at) return std::nullopt;
     state.switched_to_main = true;
-    return state.start_time;
+    Instant due = state.start_time + kMinimumSplashTime;
+    if (state.splash_drawn_at) due = std::max(due, *state.splash_drawn_at + kSplashShownAtLeast);
+    return due;
 }
 
 void close_splash_later(const fw::AppRef& app, StartupServices services) {
@@ -55,7 +59,7 @@ StartupServices real_startup_services() {
 
 fw::Result<void> set_complete(const fw::AppRef& app, SharedSetupState& shared, std::string_view task,
                               StartupServices services) {
-    std::optional<Instant> start;
+    std::optional<Instant> due;
     {
         auto state = shared.lock();
         if (state.poisoned()) return fw::make_error(std::string(kPoisonedLock));
@@ -66,9 +70,9 @@ fw::Result<void> set_complete(const fw::AppRef& app, SharedSetupState& shared, s
         } else {
             return fw::make_error("Invalid task: " + std::string(task));
         }
-        start = claim_switch(*state);
+        due = claim_switch(*state);
     }
-    if (start) finish_setup(app, *start, services);
+    if (due) finish_setup(app, *due, services);
     return fw::ok();
 }
 
@@ -76,24 +80,54 @@ void backend_setup_task(const fw::AppRef& app, StartupServices services) {
     services.scheduler->spawn_blocking(warm_system_font_cache);
     auto shared = fw::get_managed_state<SharedSetupState>(*app);
     if (!shared) return;
-    std::optional<Instant> start;
+    std::optional<Instant> due;
     {
         auto state = shared->lock();
         if (state.poisoned()) return;
         state->backend_done = true;
-        start = claim_switch(*state);
+        due = claim_switch(*state);
     }
-    if (start) finish_setup(app, *start, services);
+    if (due) finish_setup(app, *due, services);
 }
 
-void finish_setup(const fw::AppRef& app, Instant start_time, StartupServices services) {
-    const auto elapsed = std::max(services.clock->now() - start_time, Instant::duration::zero());
-    if (elapsed >= kMinimumSplashTime) {
+void splash_drawn(const fw::AppRef& app, SharedSetupState& shared, StartupServices services) {
+    std::optional<Instant> due;
+    {
+        auto state = shared.lock();
+        if (state.poisoned() || state->splash_drawn_at) return;
+        state->splash_drawn_at = services.clock->now();
+        due = claim_switch(*state);
+    }
+    if (due) finish_setup(app, *due, services);
+}
+
+void hand_over_after_timeout(const fw::AppRef& app, SharedSetupState& shared, StartupServices services) {
+    std::string missing;
+    {
+        auto state = shared.lock();
+        if (state->switched_to_main) return;
+        state->switched_to_main = true;
+        const auto add = [&](bool done, const char* what) {
+            if (!done) missing += (missing.empty() ? "" : ", ") + std::string(what);
+        };
+        add(state->frontend_done, "the front end");
+        add(state->backend_done, "the back end");
+        add(!state->splash_pending || state->splash_drawn_at.has_value(), "the splash page's first frame");
+        if (state.poisoned()) missing += (missing.empty() ? "" : ", ") + std::string("(the start-up state is poisoned)");
+    }
+    std::fprintf(stderr, "start-up: showing the main window after %lld s without %s\n",
+                 static_cast<long long>(kHandoverTimeout.count()), missing.c_str());
+    std::fflush(stderr);
+    switch_to_main_window(app, services);
+}
+
+void finish_setup(const fw::AppRef& app, Instant due, StartupServices services) {
+    const auto now = services.clock->now();
+    if (now >= due) {
         switch_to_main_window(app, services);
         return;
     }
-    services.scheduler->run_after(kMinimumSplashTime - elapsed,
-                                  [app, services] { switch_to_main_window(app, services); });
+    services.scheduler->run_after(due - now, [app, services] { switch_to_main_window(app, services); });
 }
 
 void switch_to_main_window(const fw::AppRef& app, StartupServices services) {

@@ -1,10 +1,13 @@
 // The splash-to-main hand-over: the front end and the back end each report that they are ready;
-// once both have, the main window replaces the splash window, no sooner than 3 s after start.
+// once both have, the main window replaces the splash window, no sooner than 3 s after start and,
+// when a splash is showing, no sooner than 1 s after its page was drawn (so that its card has
+// faded in and been seen). Whatever is missing, the hand-over happens 20 s after start.
 #pragma once
 
 #include <chrono>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "framework/app.h"
@@ -18,6 +21,8 @@ inline constexpr std::string_view kMainWindow = "main";
 inline constexpr std::string_view kSplashWindow = "splashscreen";
 inline constexpr std::chrono::seconds kMinimumSplashTime{3};
 inline constexpr std::chrono::milliseconds kSplashCloseDelay{50};
+inline constexpr std::chrono::seconds kSplashShownAtLeast{1};
+inline constexpr std::chrono::seconds kHandoverTimeout{20};
 
 using Instant = std::chrono::steady_clock::time_point;
 
@@ -52,6 +57,9 @@ struct SetupState {
     bool frontend_done = false;
     bool backend_done = false;
     bool switched_to_main = false;  // set once, together with both done flags
+    // Set at set-up when there is a splash window: the switch then also waits for its first frame.
+    bool splash_pending = false;
+    std::optional<Instant> splash_drawn_at;
 };
 
 // The managed value: SetupState behind a mutex. A holder that fails (an exception leaving the
@@ -101,8 +109,16 @@ fw::Result<void> set_complete(const fw::AppRef& app, SharedSetupState& state, st
 // The back end's report: starts the font warm-up without waiting, then marks "backend" done.
 void backend_setup_task(const fw::AppRef& app, StartupServices services);
 
-// Switches at once when the minimum splash time has passed since `start_time`, else after the rest.
-void finish_setup(const fw::AppRef& app, Instant start_time, StartupServices services);
+// The splash page has drawn its first frame: the switch may follow a second later.
+void splash_drawn(const fw::AppRef& app, SharedSetupState& state, StartupServices services);
+
+// Hands over if nothing has yet (even with a poisoned state), saying on standard error what never
+// reported. Scheduled kHandoverTimeout after start, so that a page that never says it is ready
+// cannot leave the always-on-top splash up for good.
+void hand_over_after_timeout(const fw::AppRef& app, SharedSetupState& state, StartupServices services);
+
+// Switches at once when `due` has passed, else at `due`.
+void finish_setup(const fw::AppRef& app, Instant due, StartupServices services);
 
 // Shows and focuses main, hides the splash window and closes it a little later.
 void switch_to_main_window(const fw::AppRef& app, StartupServices services);

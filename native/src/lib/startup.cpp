@@ -2,8 +2,11 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
+
+#include "framework/events.h"
 
 namespace tiklon {
 namespace {
@@ -48,6 +51,22 @@ fw::Result<void> on_setup(const fw::AppRef& app, StartupServices services) {
     if (auto main = app->find_window(kMainWindow)) {
         (void)app->send_window_op(main, fw::WindowOp::set_decorations(false));
         (void)app->send_window_op(main, fw::WindowOp::set_title(std::string(kMainWindowTitle)));
+    }
+    if (auto shared = fw::get_managed_state<SharedSetupState>(*app)) {
+        if (app->find_window(kSplashWindow)) {
+            shared->lock()->splash_pending = true;
+            app->listen(std::string(fw::kDrawnEvent), [weak = std::weak_ptr(app), shared, services](const fw::Json& p) {
+                auto held = weak.lock();
+                if (held && p.is_object() && p.value("label", std::string()) == kSplashWindow) {
+                    splash_drawn(held, *shared, services);
+                }
+            });
+        }
+        const Instant::duration left = shared->lock()->start_time + kHandoverTimeout - services.clock->now();
+        services.scheduler->run_after(std::max(left, Instant::duration::zero()),
+                                      [weak = std::weak_ptr(app), shared, services] {
+                                          if (auto held = weak.lock()) hand_over_after_timeout(held, *shared, services);
+                                      });
     }
     services.scheduler->spawn([app, services] { backend_setup_task(app, services); });
     return fw::ok();

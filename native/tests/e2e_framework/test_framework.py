@@ -721,9 +721,20 @@ def case_program_starts(c):
         g = dict(line.split("=") for line in geometry.split())
         rect = {"x": int(g["X"]), "y": int(g["Y"]), "width": int(g["WIDTH"]), "height": int(g["HEIGHT"])}
         equal([rect["width"], rect["height"]], [540, 360], "splash size")
-        while darkest(rect) > 0.3:
-            check(visible_windows(PROGRAM_SPLASH, first.pid), "the splash went before its page was drawn")
-            time.sleep(0.1)
+        # A screenshot takes most of a second under load: whether the splash was still up is asked
+        # as soon as the picture is taken, and only then is the picture read.
+        shot = os.path.join(c.box.root, "splash.gray")
+        geometry = f"{rect['width']}x{rect['height']}+{rect['x']}+{rect['y']}"
+        while True:
+            subprocess.run(["import", "-window", "root", "-crop", geometry, "-colorspace", "Gray", "-depth", "8",
+                            f"gray:{shot}"], capture_output=True, timeout=20)
+            still_up = visible_windows(PROGRAM_SPLASH, first.pid)
+            with open(shot, "rb") as f:
+                pixels = f.read()
+            if pixels and min(pixels) / 255 <= 0.3:  # the dark title text once the page has faded in
+                break
+            check(still_up, "the splash went before its page was drawn")
+            time.sleep(0.05)
     finally:
         first.terminate()
         first.wait(20)

@@ -142,7 +142,22 @@ public:
         if (op.kind == fw::WindowOpKind::Close) windows_.erase(window->label());
         return fw::WindowOpReply{};
     }
-    fw::Result<void> emit(std::string_view, const fw::Json&) override { return fw::ok(); }
+    fw::Result<void> emit(std::string_view event, const fw::Json& payload) override {
+        std::vector<std::function<void(const fw::Json&)>> hearing;
+        {
+            std::lock_guard lock(mutex_);
+            for (const auto& [name, listener] : listeners_) {
+                if (name == event) hearing.push_back(listener);
+            }
+        }
+        for (const auto& listener : hearing) listener(payload);
+        return fw::ok();
+    }
+    std::uint64_t listen(std::string event, std::function<void(const fw::Json&)> listener) override {
+        std::lock_guard lock(mutex_);
+        listeners_.emplace_back(std::move(event), std::move(listener));
+        return listeners_.size();
+    }
     fw::Result<std::filesystem::path> app_data_dir() override { return fw::make_error("no data folder"); }
     fw::Result<std::filesystem::path> resource_dir() override { return fw::make_error("no resource folder"); }
     fw::ManagedStates& managed_states() override { return states_; }
@@ -163,6 +178,7 @@ private:
     std::mutex mutex_;
     std::map<std::string, fw::WindowRef> windows_;
     std::vector<RecordedOp> ops_;
+    std::vector<std::pair<std::string, std::function<void(const fw::Json&)>>> listeners_;
     bool fail_ = false;
     fw::ManagedStates states_;
 };

@@ -194,6 +194,78 @@ TEST_F(Handover, AFailureInsideTheLockPoisonsIt) {
     EXPECT_FALSE(s->backend_done);
 }
 
+// With a splash showing, the switch also waits for its page's first frame, and then a second more.
+TEST_F(Handover, WaitsForTheSplashPageToBeDrawnAndSeen) {
+    struct Case {
+        std::chrono::nanoseconds drawn;
+        std::chrono::nanoseconds switched;
+    };
+    const Case cases[] = {
+        {800ms, 3s},      // drawn in good time: the 3 s rule alone
+        {2500ms, 3500ms}, // drawn late: a second on screen
+        {6s, 7s},         // drawn after both reports
+    };
+    for (const auto& c : cases) {
+        VirtualTime time;
+        auto app = std::make_shared<FakeApp>(&time);
+        auto shared = std::make_shared<SharedSetupState>(VirtualTime::origin());
+        shared->lock()->splash_pending = true;
+        time.set_now(at(1s));
+        ASSERT_TRUE(set_complete(app, *shared, "frontend", time.services()));
+        ASSERT_TRUE(set_complete(app, *shared, "backend", time.services()));
+        time.advance_to(at(c.drawn));
+        splash_drawn(app, *shared, time.services());
+        splash_drawn(app, *shared, time.services());  // a second notice changes nothing
+        time.advance_to(at(c.switched) - 1ns);
+        EXPECT_EQ(app->count(kMainWindow, Kind::Show), 0u) << c.drawn.count();
+        time.advance_to(at(c.switched) + 1s);
+        EXPECT_EQ(app->count(kMainWindow, Kind::Show), 1u) << c.drawn.count();
+        EXPECT_EQ(app->ops().front().at, at(c.switched)) << c.drawn.count();
+    }
+}
+
+// A page that never says it is ready (or a splash that never draws) cannot keep the splash up.
+TEST_F(Handover, TimeoutHandsOverOnceWhateverIsMissing) {
+    shared_->lock()->splash_pending = true;
+    ASSERT_TRUE(report("backend"));
+    time_.set_now(at(kHandoverTimeout));
+    ::testing::internal::CaptureStderr();
+    hand_over_after_timeout(app_, *shared_, time_.services());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "start-up: showing the main window after 20 s without the front end, the splash page's first frame\n");
+    ASSERT_TRUE(report("frontend"));  // late reports and a second time-out change nothing
+    splash_drawn(app_, *shared_, time_.services());
+    hand_over_after_timeout(app_, *shared_, time_.services());
+    time_.advance_by(1s);
+    EXPECT_EQ(shows(), 1u);
+    EXPECT_EQ(app_->count(kSplashWindow, Kind::Hide), 1u);
+    EXPECT_EQ(app_->count(kSplashWindow, Kind::Close), 1u);
+
+    // After a switch in time, the time-out does nothing.
+    VirtualTime time;
+    auto app = std::make_shared<FakeApp>(&time);
+    SharedSetupState shared(VirtualTime::origin());
+    time.set_now(at(4s));
+    ASSERT_TRUE(set_complete(app, shared, "frontend", time.services()));
+    ASSERT_TRUE(set_complete(app, shared, "backend", time.services()));
+    hand_over_after_timeout(app, shared, time.services());
+    EXPECT_EQ(app->count(kMainWindow, Kind::Show), 1u);
+
+    // A poisoned state still hands over.
+    VirtualTime later;
+    auto poisoned_app = std::make_shared<FakeApp>(&later);
+    SharedSetupState poisoned(VirtualTime::origin());
+    try {
+        auto held = poisoned.lock();
+        throw std::runtime_error("failed inside");
+    } catch (const std::runtime_error&) {
+    }
+    ::testing::internal::CaptureStderr();
+    hand_over_after_timeout(poisoned_app, poisoned, later.services());
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(poisoned_app->count(kMainWindow, Kind::Show), 1u);
+}
+
 TEST_F(Handover, RacingReportsSwitchExactlyOnce) {
     for (int round = 0; round < 20; ++round) {
         VirtualTime time;

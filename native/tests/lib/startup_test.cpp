@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
+#include "framework/events.h"
 #include "lib/startup.h"
 
 namespace tiklon::testing {
 namespace {
 
 using Kind = fw::WindowOpKind;
+using namespace std::chrono_literals;
 
 TEST(OnSetup, DropsMainsFrameSetsItsTitleAndStartsTheBackEnd) {
     VirtualTime time;
@@ -43,6 +45,31 @@ TEST(OnSetup, WithoutMainStillStartsTheBackEnd) {
     EXPECT_TRUE(app->ops().empty());
     time.run_ready();
     EXPECT_TRUE(shared->lock()->backend_done);
+}
+
+// Set-up arms the hand-over: it waits for the splash page's first frame, heard as the window's
+// event, and gives up waiting 20 s after start.
+TEST(OnSetup, ArmsTheSplashWaitAndTheTimeout) {
+    for (const bool drawn : {true, false}) {
+        VirtualTime time;
+        auto app = std::make_shared<FakeApp>(&time);
+        auto shared = std::make_shared<SharedSetupState>(VirtualTime::origin());
+        app->managed_states().manage(shared);
+        time.set_now(VirtualTime::origin() + 500ms);
+        ASSERT_TRUE(on_setup(app, time.services()));
+        ASSERT_TRUE(set_complete(app, *shared, "frontend", time.services()));
+        time.advance_by(4s);
+        EXPECT_EQ(app->count(kMainWindow, Kind::Show), 0u) << "the splash has not been drawn";
+        (void)app->emit(fw::kDrawnEvent, fw::Json{{"label", "main"}});
+        if (drawn) (void)app->emit(fw::kDrawnEvent, fw::Json{{"label", "splashscreen"}});
+        ::testing::internal::CaptureStderr();
+        time.advance_to(VirtualTime::origin() + 19s);
+        EXPECT_EQ(app->count(kMainWindow, Kind::Show), drawn ? 1u : 0u);
+        time.advance_to(VirtualTime::origin() + 20s);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(app->count(kMainWindow, Kind::Show), 1u);
+        EXPECT_EQ(said.empty(), drawn) << said;
+    }
 }
 
 TEST(OnSecondInstance, ShowsAndFocusesMainOnly) {

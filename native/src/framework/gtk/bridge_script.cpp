@@ -1,5 +1,6 @@
 // The one script put into every page of our origin: the bridge object the front end calls
-// commands through, and the drag regions of a frameless window.
+// commands through, the notice that the page's first frame is drawn, and the drag regions of a
+// frameless window.
 #include <sys/random.h>
 
 #include "framework/gtk/host.h"
@@ -36,6 +37,23 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
     },
   };
   Object.defineProperty(window, '__TIKLON_BRIDGE__', { value: bridge });
+
+  // Animation frames run only while the page is on screen. Three after the load, the first frame
+  // of the loaded page is drawn and its opening transitions have started; the notice goes once
+  // those (not the endless ones) have run and their last frame is drawn: the page stands as meant.
+  function frames(n, then) { requestAnimationFrame(function () { n > 1 ? frames(n - 1, then) : then(); }); }
+  function loaded() {
+    frames(3, function () {
+      var opening = document.getAnimations ? document.getAnimations().filter(function (a) {
+        return isFinite(a.effect && a.effect.getComputedTiming().endTime);
+      }) : [];
+      Promise.all(opening.map(function (a) { return a.finished.catch(function () {}); })).then(function () {
+        frames(2, function () { channel.postMessage({ notice: 'drawn', key: key }).catch(function () {}); });
+      });
+    });
+  }
+  if (document.readyState === 'complete') loaded();
+  else window.addEventListener('load', loaded, { once: true });
 
   function region(el) {
     for (; el && el.nodeType === 1; el = el.parentElement) {

@@ -83,6 +83,16 @@ void Host::on_view_message(WindowEntry& entry, JSCValue* value, WebKitScriptMess
         return;
     }
 
+    // The bridge's own notice that the page's first frame is on screen; it is no command.
+    Property notice(value, "notice");
+    if (notice.defined()) {
+        if (js_string(notice.value) == "drawn") on_page_drawn(entry);
+        JSCValue* nothing = jsc_value_new_null(jsc_value_get_context(value));
+        webkit_script_message_reply_return_value(reply, nothing);
+        g_object_unref(nothing);
+        return;
+    }
+
     CommandBody body = Json::object();
     Property bytes(value, "bytes");
     Property payload(value, "payload");

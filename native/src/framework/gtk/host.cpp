@@ -180,7 +180,7 @@ void Host::run() {
 void Host::start() {
     for (const auto& config : context_.windows) {
         if (!config.create) continue;
-        windows_.push_back(create_window(config));
+        create_window(config);
     }
     if (parts_->setup) {
         auto done = parts_->setup(shared_from_this());

@@ -52,7 +52,17 @@ struct WindowEntry final : Window {
     // What the page last heard of its size and maximised state.
     int last_width = -1, last_height = -1;
     bool last_maximized = false;
+
+    // A window is first shown once its page has loaded, so that it does not map empty while the
+    // web process starts; a page that never loads still shows after kShowDeadline.
+    bool page_loaded = false;
+    bool page_drawn = false;   // its first frame on screen since it loaded
+    bool show_pending = false;
+    bool focus_pending = false;  // asked for focus while its showing waits
+    guint show_deadline = 0;     // GLib source of the pending show, 0: none
 };
+
+inline constexpr guint kShowDeadlineMs = 5000;
 
 // Runs a job on the UI thread later; any thread.
 void post_to_ui(std::function<void()> job);
@@ -93,6 +103,10 @@ public:
     // From the views: command_channel.cpp, windows.cpp, asset_scheme.cpp.
     void on_view_message(WindowEntry& entry, JSCValue* value, WebKitScriptMessageReply* reply);
     void on_page_committed(WindowEntry& entry);
+    void on_page_loaded(WindowEntry& entry);  // windows.cpp
+    void on_page_drawn(WindowEntry& entry);
+    // Shows the window now if its page has loaded, else once it has (or at the deadline).
+    void show_when_loaded(WindowEntry& entry);
     void on_window_destroyed(WindowEntry& entry);
     void on_scheme_request(WebKitURISchemeRequest* request);
 
@@ -108,6 +122,7 @@ private:
     std::shared_ptr<WindowEntry> create_window(const WindowConfig& config);  // windows.cpp
     void register_commands();
     void quit();  // shutdown.cpp
+    void show_now(WindowEntry& entry);
     void deliver(const std::vector<PageDelivery>& to, std::string_view event, const std::string& payload_json);
 
     Context context_;

@@ -110,9 +110,9 @@ WebKitWebView* create_view(Host& host, WindowEntry& entry) {
     }
 
     g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-                         if (event != WEBKIT_LOAD_COMMITTED) return;
                          auto* e = static_cast<WindowEntry*>(data);
-                         e->host->on_page_committed(*e);
+                         if (event == WEBKIT_LOAD_COMMITTED) e->host->on_page_committed(*e);
+                         if (event == WEBKIT_LOAD_FINISHED) e->host->on_page_loaded(*e);  // failed ones too
                      }),
                      &entry);
     g_signal_connect(view, "web-process-terminated",

@@ -103,7 +103,8 @@ std::shared_ptr<WindowEntry> Host::create_window(const WindowConfig& config) {
 
     const std::string path = config.url.starts_with("/") ? config.url : "/" + config.url;
     webkit_web_view_load_uri(entry->view, (std::string(kOrigin) + path).c_str());
-    if (config.visible) gtk_widget_show(GTK_WIDGET(window));
+    windows_.push_back(entry);
+    if (config.visible) show_when_loaded(*entry);
     return entry;
 }
 
@@ -124,10 +125,20 @@ std::shared_ptr<WindowEntry> Host::shared(const WindowEntry& entry) const {
 Result<WindowOpReply> Host::apply(WindowEntry& entry, const WindowOp& op) {
     GtkWindow* w = entry.window;
     switch (op.kind) {
-        case WindowOpKind::Show: gtk_widget_show(GTK_WIDGET(w)); break;
-        case WindowOpKind::Hide: gtk_widget_hide(GTK_WIDGET(w)); break;
+        case WindowOpKind::Show: show_when_loaded(entry); break;
+        case WindowOpKind::Hide:
+            entry.show_pending = entry.focus_pending = false;
+            gtk_widget_hide(GTK_WIDGET(w));
+            break;
         case WindowOpKind::Close: request_close(entry); break;
-        case WindowOpKind::SetFocus: gtk_window_present_with_time(w, GDK_CURRENT_TIME); break;
+        case WindowOpKind::SetFocus:
+            // Presenting would show the window before its page has loaded.
+            if (entry.show_pending) {
+                entry.focus_pending = true;
+            } else {
+                gtk_window_present_with_time(w, GDK_CURRENT_TIME);
+            }
+            break;
         case WindowOpKind::Minimize: gtk_window_iconify(w); break;
         case WindowOpKind::Maximize: gtk_window_maximize(w); break;
         case WindowOpKind::Unmaximize: gtk_window_unmaximize(w); break;
@@ -136,6 +147,49 @@ Result<WindowOpReply> Host::apply(WindowEntry& entry, const WindowOp& op) {
         case WindowOpKind::SetDecorations: gtk_window_set_decorated(w, op.flag); break;
     }
     return WindowOpReply{};
+}
+
+void Host::show_when_loaded(WindowEntry& entry) {
+    if (entry.page_loaded || gtk_widget_get_visible(GTK_WIDGET(entry.window))) {
+        show_now(entry);
+        return;
+    }
+    entry.show_pending = true;
+    if (entry.show_deadline) return;
+    auto* held = new std::weak_ptr<WindowEntry>(shared(entry));
+    entry.show_deadline = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, kShowDeadlineMs,
+        +[](gpointer data) -> gboolean {
+            auto e = static_cast<std::weak_ptr<WindowEntry>*>(data)->lock();
+            if (e && !e->destroyed) {
+                e->show_deadline = 0;
+                if (e->show_pending) e->host->show_now(*e);
+            }
+            return G_SOURCE_REMOVE;
+        },
+        held, +[](gpointer data) { delete static_cast<std::weak_ptr<WindowEntry>*>(data); });
+}
+
+void Host::show_now(WindowEntry& entry) {
+    const bool focus = entry.focus_pending;
+    entry.show_pending = entry.focus_pending = false;
+    if (entry.show_deadline) {
+        g_source_remove(entry.show_deadline);
+        entry.show_deadline = 0;
+    }
+    gtk_widget_show(GTK_WIDGET(entry.window));
+    if (focus) gtk_window_present_with_time(entry.window, GDK_CURRENT_TIME);
+}
+
+void Host::on_page_loaded(WindowEntry& entry) {
+    entry.page_loaded = true;
+    if (entry.show_pending) show_now(entry);
+}
+
+void Host::on_page_drawn(WindowEntry& entry) {
+    if (entry.page_drawn) return;
+    entry.page_drawn = true;
+    emit_to(entry.label(), kDrawnEvent, Json{{"label", entry.label()}});
 }
 
 void Host::request_close(WindowEntry& entry) {
@@ -155,6 +209,8 @@ void Host::destroy_window(WindowEntry& entry) {
 void Host::on_window_destroyed(WindowEntry& entry) {
     if (entry.destroyed) return;
     entry.destroyed = true;
+    if (entry.show_deadline) g_source_remove(entry.show_deadline);
+    entry.show_deadline = 0;
     entry.link->close();
     events_.forget_view(entry.link->id());
     bool any_left = false;
@@ -163,6 +219,7 @@ void Host::on_window_destroyed(WindowEntry& entry) {
 }
 
 void Host::on_page_committed(WindowEntry& entry) {
+    entry.page_loaded = entry.page_drawn = false;
     entry.link->next_page();
     events_.forget_view(entry.link->id());
 }
