@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   cups cups-daemon cups-client cups-bsd
   xvfb xauth xdotool x11-utils imagemagick webkit2gtk-driver python3 openbox
-  chromium zbar-tools fonts-dejavu-core
+  chromium zbar-tools poppler-utils fonts-dejavu-core
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 

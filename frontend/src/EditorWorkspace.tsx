@@ -2,6 +2,7 @@ import { useEffect, useState } from 'react';
 import { runAction } from './actions/editorActions';
 import { isNativeHost } from './bridge';
 import CanvasStage from './canvas/CanvasStage';
+import BottomBar from './chrome/BottomBar';
 import ContextButton from './chrome/ContextButton';
 import ContextMenu from './chrome/ContextMenu';
 import { useHeaderTitle } from './chrome/documentState';
@@ -97,7 +98,7 @@ export default function EditorWorkspace() {
               width={windowSize.width - CANVAS_WIDTH_OFFSET}
               height={windowSize.height - CANVAS_HEIGHT_OFFSET}
             />
-            {/* BottomBar */}
+            <BottomBar />
             <ContextButton />
             <ContextMenu
               offsetX={-CANVAS_WIDTH_OFFSET}

@@ -159,6 +159,7 @@ describe('dialogs and saving', () => {
     ['openAbout', 'isAboutDialogOpen'],
     ['openShortcutsHelp', 'isShortcutsHelpOpen'],
     ['openShapeGallery', 'isShapeGalleryOpen'],
+    ['openLabelSetup', 'isLabelSetupOpen'],
   ])('%s sets %s', (action, flag) => {
     runAction(action, 'header');
     expect(useEditorUiStore.getState()[flag as 'isPrintDialogOpen']).toBe(true);

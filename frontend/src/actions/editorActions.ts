@@ -12,7 +12,7 @@ import { useEditorUiStore, type EditorUiStore } from '../store/editorUiStore';
 import { movableByOneStep, selectionInLayerOrder } from './layerOrder';
 
 /** Where an action was started from. */
-export type ActionSource = 'contextMenu' | 'shortcut' | 'header' | 'sidebar' | 'quickToolbar' | 'layers';
+export type ActionSource = 'contextMenu' | 'shortcut' | 'header' | 'sidebar' | 'quickToolbar' | 'layers' | 'bottomBar';
 
 /** What the stores hold when an action is looked at or run. */
 export interface EditorState {
@@ -210,6 +210,7 @@ export const editorActions = {
   openLibrary: { label: 'Open', run: (s) => s.ui.openOpenDialog() },
   openPrint: { label: 'Print', run: (s) => s.ui.openPrintDialog() },
   openExport: { label: 'Export', run: (s) => s.ui.openExportDialog() },
+  openLabelSetup: { label: 'Configure Label Size', run: (s) => s.ui.openLabelSetup() },
   openShapeGallery: { label: 'Add Shape', run: (s) => s.ui.openShapeGallery() },
   openAbout: { label: 'About', run: (s) => s.ui.openAboutDialog() },
   openShortcutsHelp: { label: 'User Guide', shortcut: 'Ctrl+/', run: (s) => s.ui.openShortcutsHelp() },

@@ -40,6 +40,7 @@ describe('actions', () => {
     ['openShortcutsHelp', 'closeShortcutsHelp', 'isShortcutsHelpOpen'],
     ['openAboutDialog', 'closeAboutDialog', 'isAboutDialogOpen'],
     ['openShapeGallery', 'closeShapeGallery', 'isShapeGalleryOpen'],
+    ['openLabelSetup', 'closeLabelSetup', 'isLabelSetupOpen'],
   ] as const;
 
   it.each(dialogs)('%s / %s drive %s alone', (_open, close, flag) => {

@@ -40,6 +40,8 @@ export interface EditorUiState {
   isAboutDialogOpen: boolean;
   isShapeGalleryOpen: boolean;
   isImageProcessingOpen: boolean;
+  /** The bottom bar's label setup dialog shown. */
+  isLabelSetupOpen: boolean;
   /** The image file last chosen for the image processing dialog; kept when the dialog closes. */
   imageProcessingFile: File | null;
   /** A save is waiting for the label store: the Save controls are disabled and further saves ignored. */
@@ -70,6 +72,8 @@ export interface EditorUiActions {
   openImageProcessing: (file: File) => void;
   closeImageProcessing: () => void;
   setSaving: (saving: boolean) => void;
+  openLabelSetup: () => void;
+  closeLabelSetup: () => void;
   openContextMenu: (position: Position) => void;
   closeContextMenu: () => void;
   showContextButton: (position: Position) => void;
@@ -101,6 +105,7 @@ export function initialEditorUiState(): EditorUiState {
     isAboutDialogOpen: false,
     isShapeGalleryOpen: false,
     isImageProcessingOpen: false,
+    isLabelSetupOpen: false,
     imageProcessingFile: null,
     isSaving: false,
     isContextMenuVisible: false,
@@ -131,6 +136,8 @@ export const useEditorUiStore = create<EditorUiStore>()((set) => ({
   openImageProcessing: (imageProcessingFile) => set({ isImageProcessingOpen: true, imageProcessingFile }),
   closeImageProcessing: () => set({ isImageProcessingOpen: false }),
   setSaving: (isSaving) => set({ isSaving }),
+  openLabelSetup: () => set({ isLabelSetupOpen: true }),
+  closeLabelSetup: () => set({ isLabelSetupOpen: false }),
   openContextMenu: ({ x, y }) => set({ isContextMenuVisible: true, contextMenuPosition: { x, y } }),
   closeContextMenu: () => set({ isContextMenuVisible: false }),
   showContextButton: ({ x, y }) => set({ isContextButtonVisible: true, contextButtonPosition: { x, y } }),

@@ -75,6 +75,8 @@ export const tests = {
 
   'two quick close requests store the settings once and the window closes': async (t) => {
     const page = await openInFramework(t, { beforeLoad: watchSettings });
+    // The bottom bar stores the unit with the settings once it is up; only the closing writes count.
+    await page.evaluate(() => (window.__settingsWrites = 0));
     await fireCloseRequested(page);
     await fireCloseRequested(page);
     await eventually(async () => assert.ok((await page.evaluate(() => window.__TIKLON_FAKE__.state.destroyed))));
@@ -83,10 +85,12 @@ export const tests = {
 
   'closing with a geometry the record cannot hold keeps the previous record': async (t) => {
     const page = await openInFramework(t, { storage: { [KEY]: record80x50 }, bridge: bridgeWithDestroySnapshot });
+    const before = await storedRecord(page, KEY);
     await page.evaluate(() => (window.labelWidth = 5));
     await fireCloseRequested(page);
     await eventually(async () => assert.ok((await bridgeCalls(page)).some((c) => c.cmd === 'plugin:window|destroy')));
-    assert.deepEqual(await storedRecord(page, KEY), record80x50);
+    assert.deepEqual(await storedRecord(page, KEY), before);
+    assert.equal(before.widthMm, 80);
   },
 
   'the stored label settings are settled before the first render and kept': async (t) => {
@@ -106,7 +110,10 @@ export const tests = {
     await page.waitForSelector('.app-main-window', { state: 'attached' });
     assert.deepEqual(await page.evaluate(() => window.__atFirstRender), { w: 80, h: 50, m: 2, name: 'rectangle_80x50' });
     assert.equal(await page.evaluate(() => window.isNewDesign), true);
-    assert.deepEqual(await storedRecord(page, KEY), record80x50);
+    // Stored again by the bottom bar with its unit, so only the time of writing moves.
+    const { updatedAt: _stored, ...kept } = await storedRecord(page, KEY);
+    const { updatedAt: _given, ...given } = record80x50;
+    assert.deepEqual(kept, given);
   },
 
   'as a plain web page: no ready signal; a reload stores and restores the settings': async (t) => {

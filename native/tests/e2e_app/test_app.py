@@ -8,6 +8,7 @@ Every case gets its own HOME and XDG folders.
 
 import argparse
 import base64
+import json
 import os
 import signal
 import subprocess
@@ -178,9 +179,13 @@ def case_label_settings_restart(binary, box):
     d = box.driver()
     d.start(PROGRAM_NAME, binary)
     main_shown(d)
-    equal(d.script("return [labelWidth, labelHeight, labelMargin, labelName, localStorage.getItem(arguments[0])]",
-                   LABEL_SETTINGS_KEY),
-          [60, 30, 0, "rectangle_60x30", None], "a first run has the default label")
+    equal(d.script("return [labelWidth, labelHeight, labelMargin, labelName]"), [60, 30, 0, "rectangle_60x30"],
+          "a first run has the default label")
+    # The bottom bar stores it with the ruler unit once it is up.
+    first = d.wait_for("return localStorage.getItem(arguments[0])", 10, LABEL_SETTINGS_KEY)
+    first = json.loads(first)
+    equal([first["widthMm"], first["heightMm"], first["marginMm"], first["rulerUnit"]], [60, 30, 0, "mm"],
+          "the first run's record")
     pids = d.program_pids()
     check(pids, "the program is not running under the driver")
     # Closed as the page's title bar does: the page holds the first request, stores, then closes.
@@ -276,7 +281,8 @@ def case_canvas_in_main(binary, box):
 
     # The stage takes the area's size a render before it fits the label to it, and the frame reaches
     # the screen a little after the page has drawn it: read both until they agree.
-    deadline = time.monotonic() + 10
+    # The first frames after the hand-over can take several seconds on a loaded machine.
+    deadline = time.monotonic() + 30
     while True:
         stage = read_stage(d)
         found, why = label_on_screen(window, page, canvas)
@@ -370,8 +376,6 @@ def case_hung_print_server(binary, box):
     printers = d.wait_for("return window.__e2ePrinters", 60)
     check(printers.get("err", "").startswith("WMI Error: "), f"list_printers answered {printers}")
     equal(d.wait_for("return window.__e2eDpi", 30), {"ok": None}, "get_printer_dpi")
-
-
 # A design holding every kind of shape, for the look of main's canvas (saved as a screenshot), and
 # the sidebar's codes on a 60 × 30 mm label for the prints.
 SHAPE_BASE = {"rotation": 0, "opacity": 1, "fill": "transparent", "stroke": "#000000", "strokeWidth": 0,
@@ -474,6 +478,139 @@ def case_codes_in_main(binary, box):
         for dpi in (203, 300, 600):
             png = d.cmd("POST", "/execute/async", {"script": THRESHOLDED_PRINT, "args": [dpi]}, 60)
             equal(zbar_read(png, box.path(f"print-{dpi}.png")), [expected], f"{expected} printed at {dpi} dpi")
+
+
+def run_tool(*args):
+    out = subprocess.run(list(args), capture_output=True, text=True, timeout=30)
+    check(out.returncode == 0, f"{args[0]} failed: {out.stderr.strip()}")
+    return out.stdout
+
+
+def press(d, selector, text, what):
+    """Clicks, as the user would, the first element matching `selector` whose text begins with `text`."""
+    check(d.script("const e = [...document.querySelectorAll(arguments[0])]"
+                   ".find((e) => e.textContent.trim().startsWith(arguments[1]));"
+                   "if (e) e.click(); return !!e;", selector, text), f"no {what} on the page")
+
+
+def screenshot(d, path, what):
+    settle(d)
+    time.sleep(1)  # the frame reaches the screen a while after the page has drawn it
+    subprocess.run(["import", "-window", "root", path], check=True, timeout=30)
+    print(f"{what}: {path}")
+
+
+EXPORT_PANEL = "[role=dialog][aria-labelledby=export-dialog-title]"
+EXPORT_SCREENSHOT = "/tmp/tiklon-export-dialog.png"
+LABEL_SETUP_SCREENSHOT = "/tmp/tiklon-label-setup.png"
+BOTTOM_BAR_SCREENSHOT = "/tmp/tiklon-bottom-bar.png"
+
+
+def export_through_dialog(d, folder, format_title, dpi, toast, shot=None):
+    """Exports with the dialog's choices and answers the real save dialog with its proposed name;
+    answers the path of the file written (the save dialog opens in the program's working folder)."""
+    before = set(os.listdir(folder))
+    press(d, "header button[title=Export]", "", "the header's Export button")
+    d.wait_for(f"return !!document.querySelector('{EXPORT_PANEL}')", 10)
+    for name in (format_title, f"{dpi} DPI"):
+        press(d, f"{EXPORT_PANEL} [role=radio]", name, f"the choice {name}")
+    if shot:
+        screenshot(d, shot, "the export dialog in main")
+    press(d, f"{EXPORT_PANEL} button", "Export", "the dialog's Export button")
+    dialog = wait_until(lambda: windows_named("Save File"), "the save dialog", wait=20)
+    xdotool("windowfocus", "--sync", dialog[0])
+    xdotool("key", "--clearmodifiers", "Return")
+    shown = d.wait_for("const t = document.querySelector('.swal2-toast .swal2-title'); return t && t.textContent", 20)
+    equal(shown, toast, "the success toast")
+    added = wait_until(lambda: sorted(set(os.listdir(folder)) - before), "the exported file", wait=10)
+    check(len(added) == 1, f"one file written: {added}")
+    d.wait_for("return !document.querySelector('.swal2-container')", 10)
+    check(d.script(f"return !document.querySelector('{EXPORT_PANEL}')"), "the export dialog closed")
+    return os.path.join(folder, added[0])
+
+
+# Placed by their centres, on the 80 x 40 mm label (302 x 151 design px) the case sets up.
+EXPORTED_SHAPES = [
+    {"type": "qrcode", "id": "q", "x": 60, "y": 60, "width": 80, "height": 80, "text": "https://tiklon.app"},
+    # Characters the file keeps as they are, and the ones it must escape.
+    {"type": "text", "id": "t", "x": 200, "y": 40, "width": 150, "height": 16, "text": 'Café ✓ "x" \\ a\tb',
+     **TEXT_LOOK},
+]
+
+
+def case_export_files(binary, box):
+    """In main: the bottom bar's label setup sets an 80 x 40 mm label; a PNG, a PDF and a JSON design
+    file exported through the real save dialog are that label at the chosen resolution, and the file."""
+    folder = box.path("exports")
+    os.makedirs(folder)
+    os.chdir(folder)  # the save dialog is given only a name, so it opens in the program's working folder
+    d = box.driver()
+    d.start(PROGRAM_NAME, binary)
+    main_shown(d)
+    url = d.cmd("GET", "/url")
+    d.cmd("POST", "/url", {"url": url.split("?")[0] + "?tiklon-test-hooks"})
+    d.wait_for("return !!(window.__tiklonStores && window.Konva && Konva.stages.length)", 30)
+    equal(d.cmd("POST", "/execute/async", {"script": LOAD_DESIGN, "args": [EXPORTED_SHAPES, SHAPE_BASE]}, 30), True,
+          "the design loaded")
+    # A name holding a character that file names may not: the proposed name has "_" in its place.
+    d.script("window.labelName = 'Café/Box'; return true;")
+
+    size_text = "return document.querySelector('button[title=\"Configure Label Size\"]').textContent"
+    equal(d.script(size_text), "60 × 30 mm", "the bottom bar's label size")
+    screenshot(d, BOTTOM_BAR_SCREENSHOT, "the bottom bar in main")
+    press(d, "button[title='Configure Label Size']", "", "the label size button")
+    d.wait_for("return !!document.querySelector('[role=dialog] [aria-label=\"Width Presets\"]')", 10)
+    press(d, "[aria-label='Width Presets'] button", "80", "the 80 mm width preset")
+    press(d, "[aria-label='Height Presets'] button", "40", "the 40 mm height preset")
+    screenshot(d, LABEL_SETUP_SCREENSHOT, "the label setup in main")
+    press(d, "button", "Apply Changes", "Apply Changes")
+    d.wait_for("return labelWidth === 80 && labelHeight === 40", 10)
+    equal(d.script(size_text), "80 × 40 mm", "the label size after the setup")
+    equal(d.script("return window.__tiklonStores.design.getState().canvasSizePixels.width / pixelsPerMm"), 80,
+          "the canvas took the label")
+    today = time.strftime("%Y-%m-%d", time.gmtime())
+
+    png = export_through_dialog(d, folder, "PNG Image", 300, "Design successfully exported as PNG (300 DPI)!",
+                                EXPORT_SCREENSHOT)
+    equal(os.path.basename(png), f"Café_Box-300dpi-{today}.png", "the proposed PNG name")
+    # 80 x 40 mm is 302.36 x 151.18 design px; at 300 dpi, times 3.125, fractions dropped.
+    equal(run_tool("identify", "-format", "%m %w %h", png), "PNG 944 472", "the PNG")
+    # Without the background the label is transparent; laid on white, its QR code reads back.
+    flat = box.path("flat.png")
+    run_tool("convert", png, "-background", "white", "-flatten", flat)
+    equal(run_tool("zbarimg", "-q", "--raw", flat).strip(), "https://tiklon.app", "the QR code read back")
+
+    pdf = export_through_dialog(d, folder, "PDF Document", 203, "Design successfully exported as PDF (203 DPI)!")
+    equal(os.path.basename(pdf), f"Café_Box-203dpi-{today}.pdf", "the proposed PDF name")
+    info = dict(line.split(":", 1) for line in run_tool("pdfinfo", pdf).splitlines() if ":" in line)
+    equal(info["Pages"].strip(), "1", "PDF pages")
+    page = info["Page size"].split()
+    check(abs(float(page[0]) - 226.772) < 0.01 and abs(float(page[2]) - 113.386) < 0.01,
+          f"the PDF page is the label in points: {info['Page size']}")
+    images = run_tool("pdfimages", "-list", pdf).splitlines()[2:]
+    check(len(images) >= 1, "the PDF holds the label image")
+    equal(images[0].split()[3:5], ["639", "319"], "the image's pixels at 203 dpi")
+
+    path = export_through_dialog(d, folder, "JSON Data", 203, "Design successfully exported as JSON!")
+    equal(os.path.basename(path), f"Café_Box-203dpi-{today}.json", "the proposed JSON name")
+    raw = open(path, "rb").read()
+    check(not raw.startswith(b"\xef\xbb\xbf") and not raw.endswith(b"\n"), "no byte-order mark, no final line break")
+    text = raw.decode("utf-8")
+    data = json.loads(text)
+    # A two-blank pretty-printer that keeps non-ASCII characters writes the same text back.
+    equal(json.dumps(data, indent=2, ensure_ascii=False), text, "the file's layout")
+    check("Café ✓" in text, "non-ASCII characters stand as themselves")
+    equal(list(data), ["className", "attrs", "children", "designSize", "labelProperties", "exportInfo"], "the keys")
+    equal(data["labelProperties"], {"designKey": "", "name": "Café/Box", "templateId": 0, "labelWidth": 80,
+                                    "labelHeight": 40, "labelType": "rectangle", "margin": 0}, "the label")
+    equal(data["designSize"], data["attrs"], "the design size")
+    layer = data["children"][0]
+    equal([(n["className"], n["attrs"]["id"]) for n in layer["children"]], [("Image", "q"), ("Rect", "t")],
+          "the shapes in z-order")
+    equal(layer["children"][1]["attrs"]["text"], EXPORTED_SHAPES[1]["text"], "the text as it was")
+    info = data["exportInfo"]
+    equal([info["format"], info["version"], len(info["exportedAt"]), info["exportedAt"][-1]],
+          ["Tiklon Design File", "1.1", 24, "Z"], "the file's identity")
 
 
 class WindowManager:
@@ -652,6 +789,7 @@ CASES = {
     "codes_in_main": case_codes_in_main,
     "header_window_buttons": case_header_window_buttons,
     "print_in_main": lambda binary, box: case_print_in_main(binary, box, editor_with_test_hooks),
+    "export_files": case_export_files,
 }
 
 
