@@ -241,8 +241,22 @@ def label_on_screen(window, page, canvas):
     # The rows and columns through the centre, a little off it: grid lines run through whole millimetres.
     row = [px[cy + 3][x] for x in range(left, left + width)]
     column = [px[y][cx + 3] for y in range(top, top + height)]
-    whites_x = [i for i, c in enumerate(row) if c == WHITE]
-    whites_y = [i for i, c in enumerate(column) if c == WHITE]
+    def run_through_middle(line):
+        """First and last white of the run through the line's middle, across grid lines (a few px);
+        other white, such as the bottom bar's, lies beyond a wider gap."""
+        whites = [i for i, c in enumerate(line) if c == WHITE]
+        mid = len(line) // 2
+        start = next((k for k, i in enumerate(whites) if abs(i - mid) <= 4), None)
+        if start is None:
+            return []
+        lo = hi = start
+        while lo > 0 and whites[lo] - whites[lo - 1] <= 4:
+            lo -= 1
+        while hi < len(whites) - 1 and whites[hi + 1] - whites[hi] <= 4:
+            hi += 1
+        return [whites[lo], whites[hi]]
+    whites_x = run_through_middle(row)
+    whites_y = run_through_middle(column)
     if not whites_x or not whites_y:
         return None, f"no white through the centre (centre pixel {px[cy][cx]})"
     gaps = {"left": whites_x[0], "right": width - 1 - whites_x[-1],
