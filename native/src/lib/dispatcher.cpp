@@ -6,11 +6,11 @@
 #include "framework/runtime.h"
 #include "lib/handover.h"
 #include "lib/print_commands.h"
-#include "lib/printer_commands.h"
-#include "lib/image_print_commands.h"
+#include "lib/printer_arms.h"
+#include "lib/image_print_arms.h"
 #include "lib/label_commands.h"
 #include "lib/system_fonts.h"
-#include "lib/url_commands.h"
+#include "lib/url_arms.h"
 #include "lib/window_commands.h"
 
 namespace tiklon {

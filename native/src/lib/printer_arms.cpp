@@ -1,4 +1,4 @@
-#include "lib/printer_commands.h"
+#include "lib/printer_arms.h"
 
 #include "framework/args.h"
 #include "lib/answer.h"

@@ -1,4 +1,4 @@
-#include "lib/url_commands.h"
+#include "lib/url_arms.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lib/image_print_commands.h"
+#include "lib/image_print_arms.h"
 
 #include "lib/answer.h"
 #include "printing_cross_platform/image_print_commands.h"
