@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test suite: front-end unit, browser, native unit, native end-to-end.
+# Sets up, builds and runs every test suite: front-end unit, browser, native unit (also under the
+# sanitizers), native end-to-end.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 set -e
@@ -19,6 +20,7 @@ run_suite "front-end unit" npx vitest run
 run_suite "browser" node tests/browser/run.mjs
 cd "$root/native/build-test"
 run_suite "native unit" ctest --output-on-failure -L unit -j"$(nproc)"
+run_suite "native unit under sanitizers" "$root/scripts/sanitize.sh"
 run_suite "native end-to-end" xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -L e2e --repeat until-pass:2
 
 if ((${#failed[@]})); then
