@@ -154,9 +154,11 @@ export const tests = {
       assert.equal(await libraryShown(page), false);
       assert.equal(await input.count(), 0);
     }
+    // labelWidth 0 and labelHeight null are no sizes: the design size in px gives 80 × 40 mm, and the
+    // bottom bar then makes the circle as high as it is wide.
+    await eventually(async () => assert.equal(await page.evaluate(() => window.labelHeight), 80));
     const g = await page.evaluate(() => [window.labelName, window.designKey, window.labelWidth, window.labelHeight, window.labelType, window.labelMargin, window.isNewDesign]);
-    // labelWidth 0 and labelHeight null are no sizes: the design size in px gives 80 × 40 mm.
-    assert.deepEqual(g, ['Shelf', 'FileKey001', 80, 40, 'circle', 1, true]);
+    assert.deepEqual(g, ['Shelf', 'FileKey001', 80, 80, 'circle', 1, true]);
     assert.deepEqual(await design(page, (d) => d.shapes.map((s) => s.id)), ['imported']);
 
     await openLibrary(page);
