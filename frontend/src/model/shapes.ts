@@ -328,6 +328,11 @@ export function getShapeDefaults(type: string): Readonly<ShapeDefaults> | Readon
   return isShapeType(type) ? SHAPE_DEFAULTS[type] : UNKNOWN_KIND_DEFAULTS;
 }
 
+/** A fresh record of the kind's defaults overlaid with the shape: a record from an older file lacks fields. */
+export function withShapeDefaults<S extends Shape>(shape: S): S {
+  return { ...getShapeDefaults(shape.type), ...shape };
+}
+
 const TYPE_NAMES: { readonly [T in ShapeType]: readonly [singular: string, plural: string] } = {
   line: ['Line', 'Lines'],
   geometry: ['Geometry', 'Geometries'],

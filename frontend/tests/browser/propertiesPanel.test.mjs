@@ -1,5 +1,6 @@
 // The properties panel on the editor page: fields of several shapes at once with undo, slider drags
-// as one undo step, the crop handles, the barcode check, and the switch back from the layers list.
+// as one undo step, toggles on a mixed selection, QR levels, the crop handles, the barcode check, and
+// the switch back from the layers list.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { design, nextFrames, openEditor, shape, storedShape, toScreen, ui } from './editorPage.mjs';
@@ -220,6 +221,86 @@ export const tests = {
     await panel(page).getByLabel('Display Value', { exact: true }).uncheck();
     assert.equal(await panel(page).getByText('Font Style', { exact: true }).count(), 0);
     assert.equal(await panel(page).getByText('Value Margin', { exact: true }).count(), 0);
+  },
+
+  'toggles on a mixed selection follow the lowest shape and make the selection uniform, with undo': async (t) => {
+    const look = { fill: '#000000', stroke: '#ffffff', strokeWidth: 0, fontSize: 12, fontFamily: 'Arial' };
+    const page = await openEditor(t, {
+      shapes: [
+        shape('text', 'a', { x: 60, y: 30, width: 60, height: 16, text: 'lowest', bold: true, ...look }),
+        shape('path-text', 'b', { x: 160, y: 50, width: 60, height: 60, text: 'ROUND', bold: false, ...look }),
+        shape('barcode', 'c', { x: 100, y: 90, width: 80, height: 30, strokeWidth: 0, format: 'CODE128', text: 'A1', displayValue: true }),
+      ],
+    });
+    const select = (ids) => design(page, (d, ids) => { d.clearSelection(); for (const id of ids) d.selectShape(id, true); }, ids);
+    const buttons = (row) => panel(page).getByRole('group', { name: row }).getByRole('button');
+    const names = async (row) => buttons(row).evaluateAll((all) => all.map((b) => b.title));
+    const fieldOf = async (name) => Promise.all(['a', 'b'].map(async (id) => (await storedShape(page, id))[name]));
+
+    // A text and a path text: the attributes both take, and "Dash" alone for their outline.
+    await select(['b', 'a']);
+    assert.deepEqual(await names('Font Attributes'), ['Bold', 'Italic']);
+    assert.deepEqual(await names('Horizontal Alignment'), ['Align Left', 'Align Center', 'Align Right']);
+    assert.equal(await panel(page).getByText('Line Height').count(), 0);
+    assert.equal(await panel(page).getByText('Dash', { exact: true }).count(), 1);
+
+    const bold = panel(page).getByRole('button', { name: 'Bold', exact: true });
+    assert.equal(await bold.getAttribute('aria-pressed'), 'true', 'the lowest shape is bold');
+    await bold.click();
+    assert.deepEqual(await fieldOf('bold'), [false, false]);
+    await undo(page);
+    assert.deepEqual(await fieldOf('bold'), [true, false], 'one undo restores each shape');
+
+    const upper = panel(page).getByRole('button', { name: 'Uppercase' });
+    await upper.click();
+    assert.deepEqual(await fieldOf('textTransform'), ['uppercase', 'uppercase']);
+    await panel(page).getByRole('button', { name: 'Lowercase' }).click();
+    assert.deepEqual(await fieldOf('textTransform'), ['lowercase', 'lowercase']);
+    await panel(page).getByRole('button', { name: 'Lowercase' }).click();
+    assert.deepEqual(await fieldOf('textTransform'), ['none', 'none'], 'the active one again clears it');
+
+    await panel(page).getByLabel('Dash', { exact: true }).check();
+    assert.deepEqual(await fieldOf('hasStrokeDash'), [true, true]);
+
+    // With a barcode that prints its value: Bold and Italic only, and no outline section.
+    await select(['a', 'c']);
+    assert.deepEqual(await names('Font Attributes'), ['Bold', 'Italic']);
+    assert.equal(await panel(page).getByRole('group', { name: 'Text Transform' }).count(), 0);
+    assert.equal(await panel(page).getByText('Stroke Style', { exact: true }).count(), 0);
+    await panel(page).getByRole('button', { name: 'Italic', exact: true }).click();
+    assert.deepEqual([(await storedShape(page, 'a')).italic, (await storedShape(page, 'c')).italic], [true, true]);
+  },
+
+  'QR levels: the chosen one is marked, each writes to every selected code, with its percentage': async (t) => {
+    const page = await openEditor(t, {
+      shapes: [
+        shape('qrcode', 'p', { x: 60, y: 50, width: 45, height: 45, strokeWidth: 0, text: 'one', level: 'M' }),
+        shape('qrcode', 'q', { x: 150, y: 50, width: 45, height: 45, strokeWidth: 0, text: 'two', level: 'H' }),
+        // A design may hold a level the panel does not offer.
+        shape('qrcode', 'odd', { x: 200, y: 80, width: 30, height: 30, strokeWidth: 0, text: 'odd', level: 'X' }),
+      ],
+    });
+    const line = () => panel(page).getByText(/error correction\.$/).allTextContents();
+    const levels = async () => [(await storedShape(page, 'p')).level, (await storedShape(page, 'q')).level];
+    const pressed = () => panel(page).getByRole('group', { name: 'Error Correction' }).getByRole('button')
+      .evaluateAll((all) => all.filter((b) => b.getAttribute('aria-pressed') === 'true').map((b) => b.textContent));
+    await design(page, (d) => { d.selectShape('q'); d.selectShape('p', true); });
+    assert.deepEqual(await pressed(), ['M'], 'the lowest code decides');
+    assert.deepEqual(await line(), ['Approximately 15% error correction.']);
+
+    await panel(page).getByRole('button', { name: 'Low' }).click();
+    assert.deepEqual(await levels(), ['L', 'L']);
+    await undo(page);
+    assert.deepEqual(await levels(), ['M', 'H']);
+    for (const [title, level, percent] of [['Low', 'L', 7], ['Medium', 'M', 15], ['Quartile', 'Q', 25], ['High', 'H', 30]]) {
+      await panel(page).getByRole('button', { name: title }).click();
+      assert.deepEqual(await levels(), [level, level]);
+      assert.deepEqual(await pressed(), [level]);
+      assert.deepEqual(await line(), [`Approximately ${percent}% error correction.`]);
+    }
+
+    await design(page, (d) => d.selectShape('odd'));
+    assert.deepEqual([await pressed(), await line()], [[], []]);
   },
 
   'a canvas pick brings the properties back from the layers list; select-all does not': async (t) => {

@@ -1,5 +1,5 @@
 import type { ComponentType } from 'react';
-import { getShapeDefaults, type Shape, type ShapeType } from '../../model/shapes';
+import { withShapeDefaults, type ShapeType } from '../../model/shapes';
 import { CircleShape, GeometryShape, LineShape, PolygonShape, RectangleShape, type ShapeRendererProps } from './basicShapes';
 import { ImageShape } from './ImageShape';
 import { BarcodeShape, QrCodeShape } from './CodeShapes';
@@ -23,6 +23,4 @@ export const SHAPE_RENDERERS: Record<ShapeType, Renderer> = {
 };
 
 /** A fresh record of the kind's defaults overlaid with the shape, so older records draw with every field. */
-export function withDefaults<S extends Shape>(shape: S): S {
-  return { ...getShapeDefaults(shape.type), ...shape };
-}
+export const withDefaults = withShapeDefaults;

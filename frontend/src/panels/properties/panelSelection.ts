@@ -2,17 +2,17 @@
 // show, the panel's title, and which sections and which of their controls a selection gets. No views.
 
 import { selectionBounds, type Bounds } from '../../canvas/selectionBounds';
-import { getShapeDefaults, type Shape, type ShapeType } from '../../model/shapes';
+import { withShapeDefaults, type Shape, type ShapeType } from '../../model/shapes';
 import type { ActivePanel } from '../../store/editorUiStore';
 import { isSameKind } from '../selection';
 
 export interface PanelSelection {
-  /** The selected records in z-order; at least one. */
+  /** The selected records in z-order with their kind's defaults under them; at least one. */
   records: readonly Shape[];
   /** The kind of every record, or null for a mixed selection. */
   kind: ShapeType | null;
   /**
-   * The lowest record with its kind's defaults under it; for several shapes its x, y, width and height
+   * A copy of the lowest record; for several shapes its x, y, width and height
    * are the selection box's centre and size and its rotation 0. `hasStrokeWidth` is true only when
    * every record has it.
    */
@@ -21,12 +21,13 @@ export interface PanelSelection {
   bounds: Bounds;
 }
 
-export function panelSelection(records: readonly Shape[]): PanelSelection | null {
-  if (records.length === 0) return null;
+export function panelSelection(selected: readonly Shape[]): PanelSelection | null {
+  if (selected.length === 0) return null;
+  // Records from older files may lack fields: they count with their kind's defaults.
+  const records = selected.map(withShapeDefaults);
   const first = records[0];
   const bounds = selectionBounds(records);
   const representative = {
-    ...getShapeDefaults(first.type),
     ...first,
     hasStrokeWidth: records.every((record) => record.hasStrokeWidth === true),
   } as Shape;
@@ -74,8 +75,7 @@ export const SECTION_TITLES: Record<SectionId, string> = {
 };
 
 const isTextLike = (shape: Shape) => shape.type === 'text' || shape.type === 'path-text';
-// A record from an older file may lack the field; the default shows the value.
-const showsValue = (shape: Shape) => shape.type === 'barcode' && (shape.displayValue ?? true) === true;
+const showsValue = (shape: Shape) => shape.type === 'barcode' && shape.displayValue === true;
 
 /** In the panel's order: when each section shows. */
 const SECTION_RULES: readonly [SectionId, (s: PanelSelection) => boolean][] = [

@@ -20,7 +20,7 @@ import { ColorPicker } from '../../controls/ColorPicker';
 import { Input } from '../../controls/Input';
 import { cx } from '../../controls/classes';
 import { getLabelMargin } from '../../model/labelSettings';
-import type { BarcodeShape, FontFields } from '../../model/shapes';
+import { withShapeDefaults, type BarcodeShape, type FontFields } from '../../model/shapes';
 import { useDesignStore, type CanvasSize } from '../../store/designStore';
 import { DraftNumberInput } from '../DraftNumberInput';
 import { selectedInZOrder, useSelectedRecords, writeSelected } from '../selection';
@@ -51,7 +51,7 @@ const ICON = 'shrink-0 text-gray-500';
 
 function align(alignment: Alignment, label: CanvasSize) {
   const state = useDesignStore.getState();
-  const changes = alignmentChanges(selectedInZOrder(state), alignment, label, getLabelMargin());
+  const changes = alignmentChanges(selectedInZOrder(state).map(withShapeDefaults), alignment, label, getLabelMargin());
   if (changes.length > 0) state.updateShapes(changes);
 }
 

@@ -78,3 +78,10 @@ it.each([
 ])('stroke width %f shows as %f', (width, shown) => {
   expect(strokeWidthShown(width)).toBe(shown);
 });
+
+it('a record from an older file without its capability flags counts with its kind defaults', () => {
+  const image = make('image');
+  delete (image as Partial<Shape>).hasFill;
+  delete (image as Partial<Shape>).hasStrokeWidth;
+  expect(toolbarGroups([image])).toMatchObject({ fill: true, strokeWidth: false });
+});

@@ -1,7 +1,7 @@
 // What the quick toolbar offers for a selection and how its typed fields are read. No views.
 
 import { canEncodeBarcode } from '../../canvas/renderers/codePictures';
-import { getShapeDefaults, getShapeTypeName, type Shape } from '../../model/shapes';
+import { getShapeTypeName, withShapeDefaults, type Shape } from '../../model/shapes';
 import { isSameKind } from '../selection';
 
 /** The sizes of the font size lists (the toolbar's and the barcode section's), in this order. */
@@ -14,14 +14,14 @@ export const STROKE_WIDTH_MAX = 20;
  * The lowest selected record with its kind's defaults under it; `hasFill` and `hasStrokeWidth` are true
  * when any selected record has them, so a control shows as soon as one shape can take it.
  */
-export function toolbarRepresentative(records: readonly Shape[]): Shape {
-  const first = records[0];
+export function toolbarRepresentative(selected: readonly Shape[]): Shape {
+  // Records from older files may lack fields: they count with their kind's defaults.
+  const records = selected.map(withShapeDefaults);
   return {
-    ...getShapeDefaults(first.type),
-    ...first,
+    ...records[0],
     hasFill: records.some((record) => record.hasFill === true),
     hasStrokeWidth: records.some((record) => record.hasStrokeWidth === true),
-  } as Shape;
+  };
 }
 
 export interface ToolbarGroups {
