@@ -18,7 +18,7 @@ import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e_framework"))
-from test_framework import Failure, Sandbox, check, equal, wait_gone  # noqa: E402
+from test_framework import Failure, Sandbox, check, equal, pointer_drag, wait_gone  # noqa: E402
 from webdriver import WebDriverError  # noqa: E402
 from print_servers import PrivateCups, SilentServer  # noqa: E402
 from print_cases import case_print_in_main  # noqa: E402
@@ -792,6 +792,116 @@ def case_header_window_buttons(binary, box):
         wm.stop()
 
 
+# A design for the properties panel and the quick toolbar in main: one shape of each kind the panel
+# has sections for, and two rectangles to edit together. The image's bitmap is made in the page.
+PANEL_DESIGN = [
+    {"type": "text", "id": "text", "x": 50, "y": 14, "width": 80, "height": 16, "text": "Hello Tiklon", **TEXT_LOOK},
+    {"type": "path-text", "id": "path", "x": 190, "y": 36, "width": 60, "height": 60, "text": "ROUND TEXT",
+     **TEXT_LOOK, "fontSize": 9},
+    {"type": "barcode", "id": "barcode", "x": 60, "y": 55, "width": 80, "height": 40, "format": "EAN13",
+     "text": "123", "fontSize": 9},
+    {"type": "qrcode", "id": "qr", "x": 135, "y": 40, "width": 45, "height": 45, "text": "https://tiklon.app"},
+    {"type": "image", "id": "image", "x": 190, "y": 92, "width": 50, "height": 25, "originalWidth": 200,
+     "originalHeight": 100, "hasCrop": True, "cropLeft": 20, "cropTop": 0, "cropRight": 180, "cropBottom": 100},
+    {"type": "rectangle", "id": "r1", "x": 30, "y": 98, "width": 20, "height": 10, "strokeWidth": 1},
+    {"type": "rectangle", "id": "r2", "x": 100, "y": 98, "width": 40, "height": 10, "strokeWidth": 1},
+]
+CHECKER_BITMAP = """
+const canvas = document.createElement('canvas');
+canvas.width = 200; canvas.height = 100;
+const c = canvas.getContext('2d');
+for (let x = 0; x < 200; x += 10) for (let y = 0; y < 100; y += 10) {
+  c.fillStyle = (x + y) % 20 ? '#1d4ed8' : '#fbbf24'; c.fillRect(x, y, 10, 10);
+}
+return canvas.toDataURL('image/png');
+"""
+SELECT = """
+const d = window.__tiklonStores.design.getState();
+d.clearSelection();
+for (const id of arguments[0]) window.__tiklonStores.design.getState().selectShape(id, true);
+return true;
+"""
+STORED = "return window.__tiklonStores.design.getState().shapes.find((s) => s.id === arguments[0])"
+PANEL_SCROLL = ("const c = document.querySelector('aside[aria-label=\"Properties panel\"] .always-show-scrollbar');"
+                "return {overflow: c.scrollHeight - c.clientHeight, bar: c.offsetWidth - c.clientWidth,"
+                "  bottom: c.getBoundingClientRect().bottom, window: innerHeight}")
+PANEL_FIELD = ("return [...document.querySelectorAll('aside[aria-label=\"Properties panel\"] label')]"
+               ".find((l) => l.textContent === arguments[0])?.htmlFor ?? null")
+
+
+def element(d, css):
+    found = d.cmd("POST", "/element", {"using": "css selector", "value": css})
+    return next(iter(found.values()))
+
+
+def type_into(d, css, text):
+    """Keys typed into a field of the page as the user would, one input event each."""
+    el = element(d, css)
+    d.cmd("POST", f"/element/{el}/clear", {})
+    d.cmd("POST", f"/element/{el}/value", {"text": text})
+
+
+def case_panels_in_main(binary, box):
+    """Main's web view shows the properties panel and the quick toolbar for each kind and for a mixed
+    selection (saved as screenshots); the panel scrolls with a scrollbar that stays; a width typed into
+    the panel changes both selected shapes, a crop handle dragged with the pointer moves its edge, and the
+    barcode check goes once the toolbar's value field holds a valid value."""
+    d = editor_with_test_hooks(binary, box)
+    bitmap = d.script(CHECKER_BITMAP)
+    design = [{**s, "src": bitmap} if s["type"] == "image" else s for s in PANEL_DESIGN]
+    equal(d.cmd("POST", "/execute/async", {"script": LOAD_DESIGN, "args": [design, SHAPE_BASE]}, 30), True,
+          "the design loaded")
+
+    for name, ids in (("text", ["text"]), ("path-text", ["path"]), ("barcode", ["barcode"]), ("qrcode", ["qr"]),
+                      ("image", ["image"]), ("text-and-path-text", ["text", "path"]),
+                      ("two-rectangles", ["r1", "r2"])):
+        d.script(SELECT, ids)
+        d.wait_for("return !!document.querySelector('[role=\"toolbar\"]')", 10)
+        d.cmd("POST", "/execute/async", {"script": "const done = arguments[0];"
+              "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));", "args": []}, 10)
+        time.sleep(1)  # the frame reaches the screen a little after the page has drawn it
+        shot = f"/tmp/tiklon-panel-{name}.png"
+        subprocess.run(["import", "-window", "root", shot], check=True, timeout=30)
+        print(f"panel for {name}: {shot}")
+        if name == "barcode":
+            # The barcode's sections run past the window: the panel scrolls, with a scrollbar that stays.
+            scroll = d.script(PANEL_SCROLL)
+            check(scroll["overflow"] > 0 and scroll["bar"] > 0 and scroll["bottom"] <= scroll["window"],
+                  f"the panel's scrolling: {scroll}")
+
+    # Two rectangles at once: the width typed into the panel goes to both, about their own centres.
+    width_id = d.script(PANEL_FIELD, "Width (mm)")
+    check(width_id, "no Width (mm) field")
+    type_into(d, f"[id='{width_id}']", "10.5")
+    for rid, x in (("r1", 30), ("r2", 100)):
+        r = d.script(STORED, rid)
+        check(abs(r["width"] - 10.5 * 3.779528) < 1e-6 and r["x"] == x, f"{rid} after typing: {r}")
+
+    # The crop's left handle, dragged with the pointer of the X server: the edge and the width follow.
+    d.script(SELECT, ["image"])
+    ids = windows_named(MAIN_TITLE)
+    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", ids[0]], capture_output=True, text=True,
+                         timeout=10).stdout
+    g = dict(line.split("=", 1) for line in out.split())
+    p = d.wait_for("const r = document.querySelector('[data-testid=\"crop-preview\"]')?.getBoundingClientRect();"
+                   "return r && r.height > 60 && {x: r.x, y: r.y, width: r.width, height: r.height}", 10)
+    before = d.script(STORED, "image")
+    start_x = int(g["X"]) + round(p["x"] + p["width"] * 20 / 200)
+    y = int(g["Y"]) + round(p["y"] + p["height"] / 2)
+    pointer_drag(start_x, y, round(p["width"] * 0.3), 0)
+    after = d.script(STORED, "image")
+    check(after["cropLeft"] > 70 and after["cropLeft"] < 90, f"the left edge after the drag: {after['cropLeft']}")
+    check(abs(after["width"] - (180 - after["cropLeft"]) / 160 * before["width"]) < 1e-6,
+          f"the width after the drag: {after['width']}")
+
+    # The barcode check goes once the toolbar's value field holds a valid EAN-13.
+    d.script(SELECT, ["barcode"])
+    d.wait_for("return !!document.querySelector('aside [role=\"alert\"]')", 10)
+    type_into(d, "input[title='Value']", "1234567890128")
+    d.wait_for("return !document.querySelector('aside [role=\"alert\"]')", 10)
+    equal(d.script(STORED, "barcode")["text"], "1234567890128", "the value typed into the toolbar")
+
+
 CASES = {
     "answer_key_order": case_answer_key_order,
     "hung_print_server": case_hung_print_server,
@@ -804,6 +914,7 @@ CASES = {
     "header_window_buttons": case_header_window_buttons,
     "print_in_main": lambda binary, box: case_print_in_main(binary, box, editor_with_test_hooks),
     "export_files": case_export_files,
+    "panels_in_main": case_panels_in_main,
 }
 
 

@@ -106,6 +106,9 @@ Result<void> Host::prepare() {
     }
 
     if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display");
+    // Classic scrollbars in the pages: an overlay one takes no room and fades out, and the pages ask for
+    // scrollbars that stay visible (and style them themselves).
+    g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr);
 
     auto data_dir = app_data_dir();
     if (!data_dir) return std::move(data_dir).take_error();
