@@ -485,8 +485,9 @@ def case_codes_in_main(binary, box):
     subprocess.run(["import", "-window", "root", SHAPES_SCREENSHOT], check=True, timeout=30)
     print(f"every kind of shape in main: {SHAPES_SCREENSHOT}")
 
-    for fields, expected in SIDEBAR_CODES:
-        symbol = {"id": "code", **LABEL_CENTRE, **fields}
+    for n, (fields, expected) in enumerate(SIDEBAR_CODES):
+        # A new id each time: under the old one the wait could see the last code's finished picture.
+        symbol = {"id": f"code-{n}", **LABEL_CENTRE, **fields}
         equal(d.cmd("POST", "/execute/async", {"script": LOAD_DESIGN, "args": [[symbol], SHAPE_BASE]}, 30), True,
               f"{expected} loaded")
         for dpi in (203, 300, 600):
