@@ -4,13 +4,14 @@
 // between showings. Neither Escape nor a click beside the panel closes it.
 
 import { FolderOpen, Search, X } from 'lucide-react';
-import { useEffect, useRef, useState, type ChangeEvent, type ComponentType } from 'react';
+import { useEffect, useRef, useState, type ChangeEvent } from 'react';
 import { createPortal } from 'react-dom';
 import { Input } from '../../controls/Input';
 import { Select } from '../../controls/Select';
 import { MM_PER_INCH, type LabelType } from '../../model/labelSettings';
 import { useEditorUiStore } from '../../store/editorUiStore';
 import { dialogButton } from '../frame/Dialog';
+import LabelSetupDialog from '../labelSetup/LabelSetupDialog';
 import { DesignTile, NewDesignTile } from './DesignTile';
 import { importDesignFile, loadStoredDesign, startNewDesign } from './documents';
 import { PAGE_SIZES, pageCount, useLibraryStore, type PageSize } from './libraryStore';
@@ -19,20 +20,6 @@ export interface OpenDialogProps {
   isOpen: boolean;
   onClose: () => void;
 }
-
-interface SetupDialogProps {
-  isOpen: boolean;
-  onClose: () => void;
-  onSizeChange: (widthMm: number, heightMm: number, marginMm: number, labelType: LabelType) => void;
-  currentWidth: number;
-  currentHeight: number;
-  labelType: string;
-}
-
-// The label setup dialog lives in its own folder and may be absent from a build; without it New Design
-// starts a label of the current size at once.
-const setupModules = import.meta.glob<{ default: ComponentType<SetupDialogProps> }>('../labelSetup/LabelSetupDialog.tsx', { eager: true });
-const LabelSetupDialog: ComponentType<SetupDialogProps> | undefined = Object.values(setupModules)[0]?.default;
 
 const PAGE_SIZE_OPTIONS = PAGE_SIZES.map((size) => ({ value: String(size), label: String(size) }));
 
@@ -105,14 +92,7 @@ export default function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
     onClose();
   };
 
-  const openSetup = () => {
-    if (LabelSetupDialog) {
-      setSetupOpen(true);
-      return;
-    }
-    const margin = Number(window.labelMargin);
-    onSizeChange(Number(window.labelWidth) || 80, Number(window.labelHeight) || 40, Number.isFinite(margin) ? margin : 0, (window.labelType || 'rectangle') as LabelType);
-  };
+  const openSetup = () => setSetupOpen(true);
 
   let body;
   if (library.loading) {
@@ -218,16 +198,14 @@ export default function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
       {library.pendingDelete !== null && (
         <DeleteConfirmation onCancel={library.cancelDelete} onDelete={() => void library.confirmDelete()} />
       )}
-      {LabelSetupDialog && (
-        <LabelSetupDialog
-          isOpen={setupOpen}
-          onClose={() => setSetupOpen(false)}
-          onSizeChange={onSizeChange}
-          currentWidth={toUnit(Number(window.labelWidth) || 80)}
-          currentHeight={toUnit(Number(window.labelHeight) || 40)}
-          labelType={window.labelType || 'rectangle'}
-        />
-      )}
+      <LabelSetupDialog
+        isOpen={setupOpen}
+        onClose={() => setSetupOpen(false)}
+        onSizeChange={onSizeChange}
+        currentWidth={toUnit(Number(window.labelWidth) || 80)}
+        currentHeight={toUnit(Number(window.labelHeight) || 40)}
+        labelType={window.labelType || 'rectangle'}
+      />
     </>,
     document.body,
   );
