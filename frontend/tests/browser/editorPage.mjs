@@ -27,6 +27,13 @@ export async function openEditor(t, { shapes = [], margin, labelType, bridge, be
     beforeLoad: async (p) => {
       await p.addInitScript(
         ({ shapes, margin, labelType }) => {
+          // The handed-over defaults count only while no label settings are stored, and the editor stores
+          // them as it starts: a second editor of the same test would get its shapes from the first.
+          // Cleared once per page, so that a reload still finds what the page stored.
+          if (!sessionStorage.getItem('editorPage.fresh')) {
+            localStorage.removeItem('tiklon.labelSettings');
+            sessionStorage.setItem('editorPage.fresh', '1');
+          }
           const defaults = {};
           if (shapes.length) defaults.labelContent = shapes;
           if (margin !== undefined) defaults.labelMargin = margin;
