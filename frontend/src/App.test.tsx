@@ -168,9 +168,10 @@ describe('close handling', () => {
 
   it('after a refused close, the next request goes through without storing again', async () => {
     bridge.close.mockRejectedValue('refused');
-    const setItem = vi.spyOn(Storage.prototype, 'setItem');
     mount();
     await act(async () => {});
+    // Counted from the close request on: the editor stores its label settings as it starts.
+    const setItem = vi.spyOn(Storage.prototype, 'setItem');
     expect(await requestClose()).toBe(true);
     expect(await requestClose()).toBe(false);
     // Only the label settings count: the print dialog stores its own record when it is first made.
@@ -206,6 +207,8 @@ describe('before unload', () => {
   it('is no longer listened to once the view goes', () => {
     mount();
     unmount();
+    // What the editor stored as it started is not the point here.
+    localStorage.removeItem(LABEL_SETTINGS_KEY);
     window.dispatchEvent(new Event('beforeunload'));
     expect(storedWidth()).toBeUndefined();
   });
