@@ -6,7 +6,6 @@ The page is driven like a user drives it: the sidebar, the header's Save, the li
 case starts from an empty data folder. With TIKLON_SHOTS=<folder> set, screenshots are saved there.
 """
 
-import argparse
 import os
 import subprocess
 import sys
@@ -15,9 +14,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "e2e_framework"))
-from test_app import (AppSandbox, MAIN_TITLE, PROGRAM_NAME, SPLASH_TITLE, main_shown,  # noqa: E402
-                      wait_until, windows_named)
-from test_framework import Failure, check, equal, wait_gone  # noqa: E402
+from test_app import MAIN_TITLE, PROGRAM_NAME, main, main_shown, windows_named  # noqa: E402
+from test_framework import check, equal, wait_gone  # noqa: E402
 from webdriver import WebDriverError  # noqa: E402
 
 CONTROL = "\ue009"
@@ -223,27 +221,5 @@ CASES = {
 }
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("case", choices=sorted(CASES))
-    args = parser.parse_args()
-    box = AppSandbox()
-    ok = False
-    try:
-        wait_until(lambda: not windows_named(MAIN_TITLE, visible_only=False)
-                   and not windows_named(SPLASH_TITLE, visible_only=False),
-                   "the windows of an earlier run to go", wait=30)
-        CASES[args.case](os.path.abspath(args.program), box)
-        ok = True
-    except (Failure, WebDriverError) as e:
-        print(f"FAIL {args.case}: {e}")
-    finally:
-        box.cleanup(keep=not ok)
-    if ok:
-        print(f"ok {args.case}")
-    return 0 if ok else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(CASES))
