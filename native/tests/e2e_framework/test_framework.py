@@ -242,6 +242,9 @@ def case_windows(c):
     d.switch_to_title("E2E Main")
     main_rect = d.cmd("GET", "/window/rect")
     check(main_rect["width"] >= 640 and main_rect["height"] >= 480, f"main size {main_rect}")
+    # Without a window manager the window mapped last lies on top, and a window maps once its page has
+    # loaded, so main may cover the splash: bring the splash up before reading its pixels.
+    equal(d.call("window_op", {"window": "splashscreen", "op": "focus"}), {"ok": None}, "focus")
     # The page's first frame reaches the screen a moment after the page has loaded.
     deadline = time.monotonic() + 10
     while (seen := pixel(rect["x"] + rect["width"] // 2, rect["y"] + rect["height"] // 2)) != "00FF00":
