@@ -21,7 +21,7 @@ run_suite "browser" node tests/browser/run.mjs
 cd "$root/native/build-test"
 run_suite "native unit" ctest --output-on-failure -L unit -j"$(nproc)"
 run_suite "native unit under sanitizers" "$root/scripts/sanitize.sh"
-run_suite "native end-to-end" xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -L e2e --repeat until-pass:2
+run_suite "native end-to-end" xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -L e2e
 
 if ((${#failed[@]})); then
   echo "failed suites: ${failed[*]}"
