@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/json.h"
+#include "framework/json_writer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Events to the pages: to every listener, or to those of one window, on the UI thread.
 #include "framework/gtk/host.h"
 
-#include "framework/json.h"
+#include "framework/json_writer.h"
 
 namespace fw::gtk {
 
