@@ -10,7 +10,6 @@ namespace {
 // Binary values never come out of a JSON text, so a private subtype marks the integer literals
 // that fit no 64-bit type; their bytes are the literal's digits.
 constexpr std::uint64_t kBigIntegerSubtype = 0xB16;
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 bool is_integer_literal(const std::string& literal) {
     return literal.find_first_of(".eE") == std::string::npos;
@@ -89,36 +88,6 @@ private:
     std::string error_;
 };
 
-// Length of the well-formed UTF-8 sequence at the start of `s`, or the length of its longest
-// well-formed prefix as a negative number (at least -1) when it is ill-formed.
-int utf8_sequence(std::string_view s) {
-    const auto b0 = static_cast<unsigned char>(s[0]);
-    if (b0 < 0x80) return 1;
-    int need;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        need = 1;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        need = 2;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        need = 3;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
-    } else {
-        return -1;
-    }
-    for (int i = 1; i <= need; ++i) {
-        if (static_cast<std::size_t>(i) >= s.size()) return -i;
-        const auto b = static_cast<unsigned char>(s[static_cast<std::size_t>(i)]);
-        if (b < lo || b > hi) return -i;
-        lo = 0x80;
-        hi = 0xBF;
-    }
-    return need + 1;
-}
-
 }  // namespace
 
 Result<Json> parse_json(std::string_view text) {
@@ -140,22 +109,6 @@ std::string big_integer_digits(const Json& value) {
     if (!is_big_integer(value)) return {};
     const auto& bytes = value.get_binary();
     return std::string(bytes.begin(), bytes.end());
-}
-
-std::string repair_utf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    while (!text.empty()) {
-        const int n = utf8_sequence(text);
-        if (n > 0) {
-            out.append(text.substr(0, static_cast<std::size_t>(n)));
-            text.remove_prefix(static_cast<std::size_t>(n));
-        } else {
-            out += kReplacement;
-            text.remove_prefix(static_cast<std::size_t>(-n));
-        }
-    }
-    return out;
 }
 
 }  // namespace fw

@@ -24,7 +24,4 @@ Result<Json> parse_json(std::string_view text);
 bool is_big_integer(const Json& value);
 std::string big_integer_digits(const Json& value);
 
-// `text` with every invalid UTF-8 sequence replaced by U+FFFD.
-std::string repair_utf8(std::string_view text);
-
 }  // namespace fw

@@ -2,6 +2,7 @@
 #include "framework/gtk/host.h"
 
 #include "framework/json_writer.h"
+#include "framework/utf8.h"
 
 namespace fw::gtk {
 
