@@ -18,9 +18,14 @@ void JsonWriter::before_value() {
 
 // nlohmann's serializer, compact, with non-ASCII as UTF-8 and each maximal ill-formed UTF-8 piece
 // as one U+FFFD, escapes exactly the characters JSON requires (controls as lower-case \u00xx), and
-// nothing else: not "/" and not U+007F.
+// nothing else: not "/" and not U+007F. It is the one Json::dump uses, here writing onto the end
+// of the text: dump would grow a string of its own, which for a long text (a design, a
+// thumbnail) costs several times the escaping.
 void JsonWriter::append_string(const Json& string_value) {
-    out_ += string_value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    out_.reserve(out_.size() + string_value.get_ref<const std::string&>().size() + 2);
+    nlohmann::detail::serializer<Json> serializer(nlohmann::detail::output_adapter<char>(out_), ' ',
+                                                  Json::error_handler_t::replace);
+    serializer.dump(string_value, false, false, 0);
 }
 
 JsonWriter& JsonWriter::begin_object() {
