@@ -44,6 +44,8 @@ public:
 
 private:
     void before_value();
+    JsonWriter& open(char bracket);
+    JsonWriter& close(char bracket);
     void append_string(const Json& string_value);
 
     std::string out_;
