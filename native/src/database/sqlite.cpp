@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "framework/utf8.h"
+
 namespace tiklon::db {
 namespace {
 
@@ -30,41 +32,20 @@ const char* storage_class_name(int type) {
     }
 }
 
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 }  // namespace
 
 std::string utf8_fault(std::string_view bytes) {
-    const auto size = bytes.size();
-    std::size_t i = 0;
-    while (i < size) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto sequence = fw::utf8_sequence_at(bytes, at);
+        switch (sequence.fault) {
+            case fw::Utf8Sequence::Fault::none: break;
+            case fw::Utf8Sequence::Fault::truncated:
+                return "incomplete utf-8 byte sequence from index " + std::to_string(at);
+            case fw::Utf8Sequence::Fault::invalid:
+                return "invalid utf-8 sequence of " + std::to_string(sequence.size) + " bytes from index " +
+                       std::to_string(at);
         }
-        std::size_t width = 0;
-        unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            width = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            width = 3;
-            if (lead == 0xE0) low = 0xA0;   // overlong
-            if (lead == 0xED) high = 0x9F;  // surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            width = 4;
-            if (lead == 0xF0) low = 0x90;   // overlong
-            if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
-        }
-        const auto at = std::to_string(i);
-        if (width == 0) return "invalid utf-8 sequence of 1 bytes from index " + at;
-        for (std::size_t k = 1; k < width; ++k) {
-            if (i + k >= size) return "incomplete utf-8 byte sequence from index " + at;
-            const auto byte = static_cast<unsigned char>(bytes[i + k]);
-            const bool fits = k == 1 ? (byte >= low && byte <= high) : is_continuation(byte);
-            if (!fits) return "invalid utf-8 sequence of " + std::to_string(k) + " bytes from index " + at;
-        }
-        i += width;
+        at += sequence.size;
     }
     return {};
 }

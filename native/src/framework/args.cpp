@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "framework/json_writer.h"
+
 namespace fw {
 namespace {
 

@@ -1,6 +1,7 @@
 #include "framework/builder.h"
 
 #include "framework/args.h"
+#include "framework/percent_decode.h"
 #include "framework/plugins.h"
 
 namespace fw {
@@ -86,7 +87,8 @@ void write_file_command(CommandCall& call, const FsScope& scope) {
         call.responder->reject("missing file path or contents");
         return;
     }
-    auto path = percent_decode(header->second);
+    // The page sends the path URI-encoded.
+    auto path = percent_decode(header->second, MalformedEscape::refuse);
     if (!path) {
         call.responder->reject("invalid file path: " + path.error());
         return;

@@ -1,6 +1,6 @@
 #include "framework/command.h"
 
-#include "framework/json.h"
+#include "framework/json_writer.h"
 
 namespace fw {
 

@@ -5,37 +5,9 @@
 #include <algorithm>
 #include <array>
 
+#include "framework/percent_decode.h"
+
 namespace fw {
-
-namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// Undoes %XX escapes; a malformed escape stays as it is.
-std::string percent_decode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            int hi = hex_value(text[i + 1]);
-            int lo = hex_value(text[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                out.push_back(static_cast<char>(hi * 16 + lo));
-                i += 2;
-                continue;
-            }
-        }
-        out.push_back(text[i]);
-    }
-    return out;
-}
-
-}  // namespace
 
 const AssetEntry* AssetTable::find(std::string_view key) const {
     auto it = std::find_if(entries_.begin(), entries_.end(),
@@ -60,7 +32,8 @@ std::optional<std::vector<std::uint8_t>> AssetTable::get(std::string_view key) c
 
 std::optional<AssetTable::Page> AssetTable::resolve_page(std::string_view path) const {
     path = path.substr(0, path.find_first_of("?#"));
-    std::string name = percent_decode(path);
+    // A broken escape is kept: "app.js%zz" is looked up as written and falls back like any miss.
+    std::string name = percent_decode(path, MalformedEscape::keep).value();
     auto first = name.find_first_not_of('/');
     name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of('/') - first + 1);
     if (name.empty()) name = "index.html";

@@ -1,5 +1,7 @@
 #include "framework/events.h"
 
+#include "framework/json_writer.h"
+
 namespace fw {
 
 bool valid_event_name(std::string_view name) {

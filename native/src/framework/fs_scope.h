@@ -8,7 +8,6 @@
 #include <set>
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "framework/result.h"
 
@@ -33,8 +32,5 @@ private:
 // gets mode 0666 less the process umask; a replaced one keeps its mode.
 Result<void> write_file_in_scope(const FsScope& scope, const std::filesystem::path& path,
                                  std::span<const std::uint8_t> bytes);
-
-// Decodes %XX escapes (the page sends the path URI-encoded in a header).
-Result<std::string> percent_decode(std::string_view text);
 
 }  // namespace fw

@@ -1,7 +1,6 @@
+// Reading JSON texts into values, integer literals beyond 64 bits kept with their digits.
 #include "framework/json.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -11,7 +10,6 @@ namespace {
 // Binary values never come out of a JSON text, so a private subtype marks the integer literals
 // that fit no 64-bit type; their bytes are the literal's digits.
 constexpr std::uint64_t kBigIntegerSubtype = 0xB16;
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 bool is_integer_literal(const std::string& literal) {
     return literal.find_first_of(".eE") == std::string::npos;
@@ -90,141 +88,6 @@ private:
     std::string error_;
 };
 
-void append_double(std::string& out, double x) {
-    if (!std::isfinite(x)) {
-        out += "null";
-        return;
-    }
-    char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x);
-    (void)ec;  // the buffer always holds a double's shortest form
-    std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
-    out += text;
-    // A whole value keeps a fraction so that it reads back as a floating-point number.
-    if (text.find_first_of(".e") == std::string_view::npos) out += ".0";
-}
-
-void append_escaped(std::string& out, std::string_view text);
-
-void append_value(std::string& out, const Json& value) {
-    switch (value.type()) {
-        case Json::value_t::null:
-        case Json::value_t::discarded: out += "null"; break;
-        case Json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; break;
-        case Json::value_t::number_integer: out += std::to_string(value.get<std::int64_t>()); break;
-        case Json::value_t::number_unsigned: out += std::to_string(value.get<std::uint64_t>()); break;
-        case Json::value_t::number_float: append_double(out, value.get<double>()); break;
-        case Json::value_t::string: append_escaped(out, value.get_ref<const std::string&>()); break;
-        case Json::value_t::binary:
-            if (is_big_integer(value)) {
-                out += big_integer_digits(value);
-            } else {
-                // Raw bytes have no JSON form of their own: an array of byte values.
-                out += '[';
-                bool first = true;
-                for (auto b : value.get_binary()) {
-                    if (!first) out += ',';
-                    first = false;
-                    out += std::to_string(b);
-                }
-                out += ']';
-            }
-            break;
-        case Json::value_t::array: {
-            out += '[';
-            bool first = true;
-            for (const auto& element : value) {
-                if (!first) out += ',';
-                first = false;
-                append_value(out, element);
-            }
-            out += ']';
-            break;
-        }
-        case Json::value_t::object: {
-            out += '{';
-            bool first = true;
-            for (const auto& [name, member] : value.items()) {
-                if (!first) out += ',';
-                first = false;
-                append_escaped(out, name);
-                out += ':';
-                append_value(out, member);
-            }
-            out += '}';
-            break;
-        }
-    }
-}
-
-// Length of the well-formed UTF-8 sequence at the start of `s`, or the length of its longest
-// well-formed prefix as a negative number (at least -1) when it is ill-formed.
-int utf8_sequence(std::string_view s) {
-    const auto b0 = static_cast<unsigned char>(s[0]);
-    if (b0 < 0x80) return 1;
-    int need;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        need = 1;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        need = 2;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        need = 3;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
-    } else {
-        return -1;
-    }
-    for (int i = 1; i <= need; ++i) {
-        if (static_cast<std::size_t>(i) >= s.size()) return -i;
-        const auto b = static_cast<unsigned char>(s[static_cast<std::size_t>(i)]);
-        if (b < lo || b > hi) return -i;
-        lo = 0x80;
-        hi = 0xBF;
-    }
-    return need + 1;
-}
-
-// Escapes as the pages expect and repairs invalid UTF-8 on the way, without a copy of the text.
-void append_escaped(std::string& out, std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    while (!text.empty()) {
-        const char c = text[0];
-        const auto u = static_cast<unsigned char>(c);
-        std::size_t used = 1;
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\f': out += "\\f"; break;
-            case '\r': out += "\\r"; break;
-            default:
-                if (u < 0x20) {
-                    out += "\\u00";
-                    out += kHex[u >> 4];
-                    out += kHex[u & 0xF];
-                } else if (u < 0x80) {
-                    out += c;
-                } else {
-                    const int n = utf8_sequence(text);
-                    used = static_cast<std::size_t>(n > 0 ? n : -n);
-                    if (n > 0) {
-                        out.append(text.substr(0, used));
-                    } else {
-                        out += kReplacement;
-                    }
-                }
-        }
-        text.remove_prefix(used);
-    }
-    out += '"';
-}
-
 }  // namespace
 
 Result<Json> parse_json(std::string_view text) {
@@ -246,35 +109,6 @@ std::string big_integer_digits(const Json& value) {
     if (!is_big_integer(value)) return {};
     const auto& bytes = value.get_binary();
     return std::string(bytes.begin(), bytes.end());
-}
-
-std::string to_json_text(const Json& value) {
-    std::string out;
-    append_value(out, value);
-    return out;
-}
-
-std::string json_string_literal(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    append_escaped(out, text);
-    return out;
-}
-
-std::string repair_utf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    while (!text.empty()) {
-        const int n = utf8_sequence(text);
-        if (n > 0) {
-            out.append(text.substr(0, static_cast<std::size_t>(n)));
-            text.remove_prefix(static_cast<std::size_t>(n));
-        } else {
-            out += kReplacement;
-            text.remove_prefix(static_cast<std::size_t>(-n));
-        }
-    }
-    return out;
 }
 
 }  // namespace fw

@@ -1,4 +1,4 @@
-// JSON text in and out of the command channel.
+// JSON values of the command channel, read from text (framework/json_writer.h writes them).
 #pragma once
 
 #include <string>
@@ -23,15 +23,5 @@ Result<Json> parse_json(std::string_view text);
 // An integer literal that fits neither int64 nor uint64, as parse_json keeps it.
 bool is_big_integer(const Json& value);
 std::string big_integer_digits(const Json& value);
-
-// Compact JSON text: no blanks, non-ASCII as UTF-8, control characters escaped, NaN and
-// infinities as null, invalid UTF-8 replaced by U+FFFD.
-std::string to_json_text(const Json& value);
-
-// `text` as one JSON string literal (invalid UTF-8 replaced by U+FFFD).
-std::string json_string_literal(std::string_view text);
-
-// `text` with every invalid UTF-8 sequence replaced by U+FFFD.
-std::string repair_utf8(std::string_view text);
 
 }  // namespace fw

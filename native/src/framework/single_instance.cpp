@@ -17,7 +17,7 @@
 
 #include <asio.hpp>
 
-#include "framework/json.h"
+#include "framework/utf8.h"
 
 namespace fw::single_instance {
 namespace {

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "framework/command.h"
+#include "framework/json_writer.h"
 #include "framework/result.h"
-#include "lib/json_writer.h"
 
 namespace tiklon {
 
@@ -29,7 +29,7 @@ inline void answer(fw::CommandCall& call, const fw::Result<void>& result) {
 template <class T>
 void answer(fw::CommandCall& call, const fw::Result<T>& result) {
     if (result) {
-        call.responder->resolve_json_text(json_text_of(*result));
+        call.responder->resolve_json_text(fw::json_text_of(*result));
     } else {
         answer_error(call, result.error());
     }

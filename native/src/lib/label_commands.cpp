@@ -63,7 +63,7 @@ void invoke_delete_label(fw::CommandCall& call) {
 
 namespace tiklon::db {
 
-void write_json(JsonWriter& w, const StoredLabel& label) {
+void write_json(fw::JsonWriter& w, const StoredLabel& label) {
     w.begin_object()
         .field("id", label.id)
         .field("name", label.name)
@@ -80,7 +80,7 @@ void write_json(JsonWriter& w, const StoredLabel& label) {
         .end_object();
 }
 
-void write_json(JsonWriter& w, const LabelListItem& item) {
+void write_json(fw::JsonWriter& w, const LabelListItem& item) {
     w.begin_array()
         .integer(item.id)
         .string(item.name)
@@ -93,13 +93,13 @@ void write_json(JsonWriter& w, const LabelListItem& item) {
         .end_array();
 }
 
-void write_json(JsonWriter& w, const LabelPage& page) {
+void write_json(fw::JsonWriter& w, const LabelPage& page) {
     w.begin_array();
-    tiklon::write_json(w, page.items);
+    fw::write_json(w, page.items);
     w.integer(page.total).end_array();
 }
 
-void write_json(JsonWriter& w, const LabelDesignRow& row) {
+void write_json(fw::JsonWriter& w, const LabelDesignRow& row) {
     w.begin_array()
         .string(row.name)
         .string(row.description)

@@ -3,7 +3,7 @@
 
 #include "database/label_store.h"
 #include "framework/command.h"
-#include "lib/json_writer.h"
+#include "framework/json_writer.h"
 
 namespace tiklon {
 
@@ -22,9 +22,9 @@ namespace tiklon::db {
 
 // StoredLabel is an object with every key in field order; the others are positional arrays, the
 // page being [items, total].
-void write_json(JsonWriter& w, const StoredLabel& label);
-void write_json(JsonWriter& w, const LabelListItem& item);
-void write_json(JsonWriter& w, const LabelPage& page);
-void write_json(JsonWriter& w, const LabelDesignRow& row);
+void write_json(fw::JsonWriter& w, const StoredLabel& label);
+void write_json(fw::JsonWriter& w, const LabelListItem& item);
+void write_json(fw::JsonWriter& w, const LabelPage& page);
+void write_json(fw::JsonWriter& w, const LabelDesignRow& row);
 
 }  // namespace tiklon::db

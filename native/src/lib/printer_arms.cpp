@@ -6,7 +6,7 @@
 
 namespace printers {
 
-void write_json(tiklon::JsonWriter& w, const PrinterRecord& record) {
+void write_json(fw::JsonWriter& w, const PrinterRecord& record) {
     w.begin_object()
         .field("name", record.name)
         .field("driver_name", record.driver_name)

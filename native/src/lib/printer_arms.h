@@ -2,13 +2,13 @@
 #pragma once
 
 #include "framework/command.h"
-#include "lib/json_writer.h"
+#include "framework/json_writer.h"
 #include "printers/printer_query.h"
 
 namespace printers {
 
 // An object of the nine keys in field order, an absent value as null.
-void write_json(tiklon::JsonWriter& w, const PrinterRecord& record);
+void write_json(fw::JsonWriter& w, const PrinterRecord& record);
 
 }  // namespace printers
 

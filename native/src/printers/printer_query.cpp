@@ -7,6 +7,7 @@
 #include <glib.h>
 
 #include "framework/text.h"
+#include "framework/utf8.h"
 
 namespace printers {
 
@@ -65,7 +66,7 @@ void append_utf8(std::string& out, gunichar c) {
 // Per character rather than g_utf8_strdown, which follows the locale: under a Turkish one it
 // would turn I into a dotless ı, and "RECEIPT" would no longer contain "receipt".
 std::string lower_case(std::string_view text) {
-    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    if (!fw::is_utf8(text)) {
         std::string out(text);
         for (char& c : out) {
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -73,8 +74,10 @@ std::string lower_case(std::string_view text) {
         return out;
     }
     std::vector<gunichar> chars;
-    for (const char *p = text.data(), *end = p + text.size(); p < end; p = g_utf8_next_char(p)) {
-        chars.push_back(g_utf8_get_char(p));
+    for (std::size_t at = 0; at < text.size();) {
+        const auto sequence = fw::utf8_sequence_at(text, at);
+        chars.push_back(sequence.code_point);
+        at += sequence.size;
     }
     std::string out;
     out.reserve(text.size());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/json.h"
+#include "framework/json_writer.h"
 
 namespace {
 
@@ -135,26 +136,6 @@ TEST(JsonText, WritesNumbersInTheirShortestForm) {
         ASSERT_TRUE(back);
         EXPECT_EQ(back->get<double>(), x);
     }
-}
-
-TEST(RepairUtf8, ReplacesEachIllFormedPieceOnce) {
-    struct Case {
-        std::string in;
-        std::string out;
-    };
-    const std::string r = "\xEF\xBF\xBD";
-    const Case cases[] = {
-        {"", ""},
-        {"ok \xF0\x9F\x98\x80", "ok \xF0\x9F\x98\x80"},
-        {"\x80", r},                               // lone continuation byte
-        {"\xC0\xAF", r + r},                       // overlong form
-        {"\xE2\x82", r},                           // truncated at the end
-        {"\xE2\x82z", r + "z"},                    // truncated before a character
-        {"\xED\xA0\x80", r + r + r},               // surrogate
-        {"\xF4\x90\x80\x80", r + r + r + r},       // beyond U+10FFFF
-        {"\xF5z", r + "z"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(fw::repair_utf8(c.in), c.out) << c.in;
 }
 
 }  // namespace

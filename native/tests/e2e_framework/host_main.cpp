@@ -14,6 +14,7 @@
 #include "framework/args.h"
 #include "framework/builder.h"
 #include "framework/json.h"
+#include "framework/json_writer.h"
 #include "framework/runtime.h"
 #ifdef TIKLON_E2E_PROGRAM_CONTEXT
 #include "manifest/generate_context.h"

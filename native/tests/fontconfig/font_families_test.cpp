@@ -19,23 +19,6 @@ TEST(LocaleLanguage, FromLocaleValues) {
     for (const auto& [locale, language] : cases) EXPECT_EQ(locale_language(locale), language) << locale;
 }
 
-TEST(IsUtf8, OnlyWellFormedText) {
-    const std::pair<std::string, bool> cases[] = {
-        {"Arial", true},
-        {"IPAゴシック", true},
-        {"\xF0\x9F\x98\x80", true},  // U+1F600
-        {"", true},
-        {"\xED\xA0\x80", false},  // a surrogate
-        {"\xC0\xA0", false},       // overlong
-        {"\xE0\x80\xA0", false},
-        {"\xF4\x90\x80\x80", false},  // past U+10FFFF
-        {"Arial\xFF", false},
-        {"Ari\xC3", false},  // cut short
-        {std::string("A\0b", 3), false},
-    };
-    for (const auto& [text, valid] : cases) EXPECT_EQ(is_utf8(text), valid) << ::testing::PrintToString(text);
-}
-
 // Sets or clears the three locale variables for one scope.
 class LocaleEnvironment {
 public:

@@ -5,6 +5,7 @@
 
 #include "fakes.h"
 #include "framework/json.h"
+#include "framework/json_writer.h"
 #include "lib/dispatcher.h"
 #include "lib/handover.h"
 

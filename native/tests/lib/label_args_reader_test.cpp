@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/args.h"
+#include "framework/json_writer.h"
 #include "lib/label_args_reader.h"
 
 namespace tiklon {

@@ -7,6 +7,7 @@
 
 #include "fakes.h"
 #include "framework/json.h"
+#include "framework/json_writer.h"
 #include "lib/dispatcher.h"
 
 namespace tiklon::testing {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/json.h"
+#include "framework/json_writer.h"
 #include "printing/image.h"
 #include "support/cups_server.h"
 #include "support/dispatch_call.h"

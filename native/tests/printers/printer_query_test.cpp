@@ -163,6 +163,7 @@ TEST(PrinterText, TrimAndLowerCase) {
         {"ΑΣ'Β", "ασ'β"},              // a word goes on past the apostrophe
         {"ǅ", "ǆ"},
         {std::string("AB\xff", 3), std::string("ab\xff", 3)},
+        {std::string("\xC3\x84\0B", 4), std::string("\xC3\xA4\0b", 4)},  // U+0000 is a character too
     };
     testing_support::in_each_locale([&] {
         for (const auto& l : lowers) EXPECT_EQ(printers::lower_case(l.text), l.lowered) << l.text;

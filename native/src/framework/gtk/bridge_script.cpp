@@ -4,7 +4,7 @@
 #include <sys/random.h>
 
 #include "framework/gtk/host.h"
-#include "framework/json.h"
+#include "framework/json_writer.h"
 
 namespace fw::gtk {
 namespace {

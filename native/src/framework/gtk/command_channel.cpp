@@ -2,6 +2,7 @@
 // page that asked, on the UI thread.
 #include "framework/gtk/host.h"
 #include "framework/json.h"
+#include "framework/utf8.h"
 
 namespace fw::gtk {
 namespace {

@@ -1,7 +1,8 @@
 // Events to the pages: to every listener, or to those of one window, on the UI thread.
 #include "framework/gtk/host.h"
 
-#include "framework/json.h"
+#include "framework/json_writer.h"
+#include "framework/utf8.h"
 
 namespace fw::gtk {
 

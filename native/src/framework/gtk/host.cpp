@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "framework/json.h"
+#include "framework/utf8.h"
 
 namespace fw {
 
@@ -44,7 +44,7 @@ std::vector<std::string> own_arguments() {
 std::string own_working_directory() {
     std::error_code ec;
     auto cwd = std::filesystem::current_path(ec).string();
-    if (ec || repair_utf8(cwd) != cwd) return {};
+    if (ec || !is_utf8(cwd)) return {};
     return cwd;
 }
 

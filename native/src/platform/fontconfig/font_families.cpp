@@ -1,10 +1,11 @@
 #include "platform/fontconfig/font_families.h"
 
 #include <fontconfig/fontconfig.h>
-#include <glib.h>
 
 #include <cstdlib>
 #include <memory>
+
+#include "framework/utf8.h"
 
 namespace tiklon::fonts {
 namespace {
@@ -31,10 +32,6 @@ struct FontSetDeleter {
 };
 
 }  // namespace
-
-// Not FcUtf8Len: it lets surrogates, overlong forms and values past U+10FFFF through, and the
-// page would then get a list that is not valid JSON.
-bool is_utf8(std::string_view text) { return g_utf8_validate_len(text.data(), text.size(), nullptr) == TRUE; }
 
 std::string locale_language(std::string_view locale) {
     locale = locale.substr(0, locale.find_first_of(".@"));
@@ -86,7 +83,9 @@ fw::Result<std::vector<std::string>> FontconfigSource::family_names() {
         std::vector<std::pair<std::string, std::string>> localised;
         FcChar8* family = nullptr;
         for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n) {
-            if (!is_utf8(reinterpret_cast<const char*>(family))) {
+            // Not FcUtf8Len: it lets surrogates, overlong forms and values past U+10FFFF through,
+            // and the page would then get a list that is not valid JSON.
+            if (!fw::is_utf8(reinterpret_cast<const char*>(family))) {
                 return fw::make_error("a font family name is not UTF-8");
             }
             FcChar8* lang = nullptr;

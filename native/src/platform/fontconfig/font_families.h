@@ -24,9 +24,6 @@ public:
     fw::Result<std::vector<std::string>> family_names() override;
 };
 
-// Whether `text` is well-formed UTF-8: no surrogates, overlong forms, values past U+10FFFF or NULs.
-bool is_utf8(std::string_view text);
-
 // The language of a locale value such as "de_DE.UTF-8@euro": "de-de"; empty for "C", "POSIX" and "".
 std::string locale_language(std::string_view locale);
 

@@ -10,6 +10,8 @@
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
+#include "framework/utf8.h"
+
 namespace tiklon::gio {
 namespace {
 
@@ -66,7 +68,7 @@ fw::Result<void> open_in_default_browser(std::string_view text) {
     const std::unique_ptr<GAppInfo, GObjectDeleter> browser(g_app_info_get_default_for_uri_scheme("http"));
     if (!browser) return fw::make_error("failed to get default browser");
     const char* commandline = g_app_info_get_commandline(browser.get());
-    if (commandline != nullptr && !g_utf8_validate(commandline, -1, nullptr)) {
+    if (commandline != nullptr && !fw::is_utf8(commandline)) {
         return fw::make_error("The default web browser command contains invalid unicode characters");
     }
     const char* executable = g_app_info_get_executable(browser.get());

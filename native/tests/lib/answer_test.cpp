@@ -1,4 +1,5 @@
-#include <cmath>
+// Answering a call from a body's Result: its value as JSON, or its error text.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,46 +9,9 @@
 #include "fakes.h"
 #include "framework/args.h"
 #include "lib/answer.h"
-#include "lib/json_writer.h"
 
 namespace tiklon {
 namespace {
-
-struct Printer {
-    std::string name;
-    std::optional<std::string> type;
-    bool is_default;
-    double dpi;
-};
-
-void write_json(JsonWriter& w, const Printer& p) {
-    w.begin_object().field("name", p.name).field("type", p.type).field("is_default", p.is_default).field("dpi", p.dpi);
-    w.end_object();
-}
-
-TEST(JsonWriter, WritesRecordsInFieldOrderWithEveryKey) {
-    const std::vector<Printer> printers = {{"Zebra \"ZD\"", std::nullopt, true, 203},
-                                           {"Office", std::string("office"), false, std::nan("")}};
-    EXPECT_EQ(json_text_of(printers),
-              R"([{"name":"Zebra \"ZD\"","type":null,"is_default":true,"dpi":203.0},)"
-              R"({"name":"Office","type":"office","is_default":false,"dpi":null}])");
-}
-
-TEST(JsonWriter, WritesTuplesAndScalars) {
-    JsonWriter w;
-    w.begin_array();
-    w.begin_array().integer(-1).string("a\nb").number(0.5).end_array();
-    w.unsigned_integer(18446744073709551615u);
-    w.begin_object().end_object();
-    w.begin_array().end_array();
-    w.null().json(fw::Json{{"b", 1}, {"a", 2}});
-    w.end_array();
-    EXPECT_EQ(w.take(), R"([[-1,"a\nb",0.5],18446744073709551615,{},[],null,{"a":2,"b":1}])");
-
-    EXPECT_EQ(json_text_of(std::vector<std::optional<long>>{1, std::nullopt}), "[1,null]");
-    EXPECT_EQ(json_text_of(std::string("\x01\x7f")), "\"\\u0001\x7f\"");
-    EXPECT_EQ(json_text_of(std::int64_t{-9223372036854775807 - 1}), "-9223372036854775808");
-}
 
 TEST(Answer, WritesResultsAsValueOrErrorText) {
     using testing::FakeSink;

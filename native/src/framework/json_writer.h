@@ -1,5 +1,6 @@
-// Answers written straight into compact JSON text, in the forms the pages read: keys in the order
-// written, absent optional values as null, doubles in their shortest form, NaN as null.
+// Compact JSON text in the forms the pages read: keys in the order written, absent optional values
+// as null, strings with only the escapes JSON needs, doubles in their shortest form, NaN as null.
+// Records are streamed in field order; a parsed value is written by walking it the same way.
 #pragma once
 
 #include <concepts>
@@ -13,7 +14,7 @@
 
 #include "framework/json.h"
 
-namespace tiklon {
+namespace fw {
 
 class JsonWriter {
 public:
@@ -30,15 +31,22 @@ public:
     JsonWriter& boolean(bool b);
     JsonWriter& integer(std::int64_t n);
     JsonWriter& unsigned_integer(std::uint64_t n);
+    // NaN and the infinities as null; a whole value keeps ".0" (50.0).
     JsonWriter& number(double x);
+    // Invalid UTF-8 is replaced by U+FFFD, one for each maximal ill-formed piece.
     JsonWriter& string(std::string_view text);
-    JsonWriter& json(const fw::Json& value);
+    // Objects in their member order (byte order of the names for parsed ones); integer literals
+    // kept by parse_json as their digits.
+    JsonWriter& json(const Json& value);
 
     const std::string& text() const { return out_; }
     std::string take() { return std::move(out_); }
 
 private:
     void before_value();
+    JsonWriter& open(char bracket);
+    JsonWriter& close(char bracket);
+    void append_string(const Json& string_value);
 
     std::string out_;
     std::vector<bool> first_;  // one entry per open object or array
@@ -46,7 +54,7 @@ private:
 };
 
 // The overload set that turns a body's value into JSON. Records add their own overload
-// (`void write_json(JsonWriter&, const MyRecord&)`) in their own namespace.
+// (`void write_json(fw::JsonWriter&, const MyRecord&)`) in their own namespace.
 inline void write_json(JsonWriter& w, std::nullptr_t) { w.null(); }
 inline void write_json(JsonWriter& w, std::nullopt_t) { w.null(); }
 inline void write_json(JsonWriter& w, bool b) { w.boolean(b); }
@@ -63,7 +71,7 @@ inline void write_json(JsonWriter& w, double x) { w.number(x); }
 inline void write_json(JsonWriter& w, std::string_view s) { w.string(s); }
 inline void write_json(JsonWriter& w, const std::string& s) { w.string(s); }
 inline void write_json(JsonWriter& w, const char* s) { w.string(s); }
-inline void write_json(JsonWriter& w, const fw::Json& v) { w.json(v); }
+inline void write_json(JsonWriter& w, const Json& v) { w.json(v); }
 template <class T>
 void write_json(JsonWriter& w, const std::optional<T>& v);
 template <class T>
@@ -100,4 +108,10 @@ std::string json_text_of(const T& value) {
     return w.take();
 }
 
-}  // namespace tiklon
+// A parsed or built value as JSON text.
+std::string to_json_text(const Json& value);
+
+// `text` as one JSON string literal.
+std::string json_string_literal(std::string_view text);
+
+}  // namespace fw
