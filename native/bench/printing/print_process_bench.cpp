@@ -46,7 +46,7 @@ int make_stream(const std::string& how, int dpi, const char* in, const char* out
     if (how == "rows") {
         auto bitmap = tp::decode_base64_bitmap(url, pp::dot_rule(pp::PrinterLanguage::Zpl), false);
         if (!bitmap) return std::fprintf(stderr, "%s\n", bitmap.error().c_str()), 1;
-        stream = *pp::build_commands(pp::PrinterLanguage::Zpl, *bitmap, at, dpi, 12);
+        stream = pp::build_commands(pp::PrinterLanguage::Zpl, *bitmap, at, dpi, 12).value();  // moved, not copied, as in the print path
     } else {
         auto image = tp::decode_base64_image(url, {tp::PixelForm::Grey, false});
         if (!image) return std::fprintf(stderr, "%s\n", image.error().c_str()), 1;
