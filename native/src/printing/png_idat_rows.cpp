@@ -11,49 +11,10 @@
 #include <utility>
 
 #include "printing/png_chunks.h"
+#include "printing/png_filters.h"
 
 namespace tiklon::printing {
 namespace {
-
-// Un-filters one scanline of `n` bytes in place against the previous one (zeros above the first
-// row); `bpp` bytes a pixel. False for a filter type PNG does not have.
-template <std::size_t bpp>
-bool unfilter(std::uint8_t filter, std::uint8_t* cur, const std::uint8_t* prev, std::size_t n) {
-    switch (filter) {
-        case 0: return true;
-        case 1:
-            for (std::size_t i = bpp; i < n; ++i) cur[i] = std::uint8_t(cur[i] + cur[i - bpp]);
-            return true;
-        case 2:
-            for (std::size_t i = 0; i < n; ++i) cur[i] = std::uint8_t(cur[i] + prev[i]);
-            return true;
-        case 3:
-            for (std::size_t i = 0; i < bpp && i < n; ++i) cur[i] = std::uint8_t(cur[i] + (prev[i] >> 1));
-            for (std::size_t i = bpp; i < n; ++i) cur[i] = std::uint8_t(cur[i] + ((cur[i - bpp] + prev[i]) >> 1));
-            return true;
-        case 4:
-            // Left and upper-left are zero in the first pixel, where Paeth picks the byte above.
-            for (std::size_t i = 0; i < bpp && i < n; ++i) cur[i] = std::uint8_t(cur[i] + prev[i]);
-            for (std::size_t i = bpp; i < n; ++i) {
-                const int a = cur[i - bpp], b = prev[i], c = prev[i - bpp];
-                const int pa = b > c ? b - c : c - b;
-                const int pb = a > c ? a - c : c - a;
-                const int pc = a + b - 2 * c < 0 ? 2 * c - a - b : a + b - 2 * c;
-                const int predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-                cur[i] = std::uint8_t(cur[i] + predicted);
-            }
-            return true;
-        default: return false;
-    }
-}
-
-bool unfilter_row(unsigned channels, std::uint8_t* line, const std::uint8_t* prev, std::size_t n) {
-    switch (channels) {
-        case 1: return unfilter<1>(line[0], line + 1, prev + 1, n);
-        case 3: return unfilter<3>(line[0], line + 1, prev + 1, n);
-        default: return unfilter<4>(line[0], line + 1, prev + 1, n);
-    }
-}
 
 // The zlib header as zlib checks it: deflate, a window of at most 32 KiB, its check bits, and no
 // preset dictionary (PNG has none).
@@ -129,7 +90,7 @@ fw::Result<void> PngIdatRows::decode_row(std::uint8_t* grey) {
     }
     if (auto line = inflate_into(cur_, line_bytes_); !line) return line;
     const std::size_t n = line_bytes_ - 1;
-    if (!unfilter_row(channels_, cur_, prev_, n)) return spng_error(SPNG_EFILTER);
+    if (!unfilter_scanline(cur_[0], cur_ + 1, prev_ + 1, n, channels_)) return spng_error(SPNG_EFILTER);
     if (channels_ == 1) {
         std::memcpy(grey, cur_ + 1, n);
     } else {

@@ -126,7 +126,7 @@ TEST(PngIdatRows, GiveLibspngsRowsForEveryFilterWidthAndChunkLayout) {
     };
     constexpr std::uint32_t kHeight = 6;
     for (const auto& kind : kinds) {
-        for (const std::uint32_t width : {1u, 7u, 8u, 9u}) {
+        for (const std::uint32_t width : {1u, 7u, 8u, 9u, 33u}) {
             for (int first = 0; first < 5; ++first) {  // each filter type on the first row
                 for (const auto& layout : layouts) {
                     SCOPED_TRACE("colour type " + std::to_string(kind.color_type) + ", width " + std::to_string(width) +
