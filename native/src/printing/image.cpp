@@ -6,12 +6,43 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tiklon::printing {
 namespace {
 
 std::uint8_t luma(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     return static_cast<std::uint8_t>((2126 * r + 7152 * g + 722 * b) / 10000);
 }
+
+#if defined(__SSE2__)
+// Eight RGBA pixels a step: the weighted sum by pairs of 16-bit products, then the division in
+// single precision, which gives luma()'s quotient exactly: a sum below 2^24 is exact as a float,
+// and a quotient that is no whole number lies at least 1/10000 below the next one, far more than
+// half a unit in the last place of a number below 256.
+std::size_t rgba_to_luma8(const std::uint8_t* p, std::size_t count, std::uint8_t* grey) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weights = _mm_setr_epi16(2126, 7152, 722, 0, 2126, 7152, 722, 0);
+    const __m128 divisor = _mm_set1_ps(10000.0f);
+    const auto four = [&](const std::uint8_t* q) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), weights);  // R+G, B of pixels 0 and 1
+        const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), weights);  // of pixels 2 and 3
+        const __m128i lo_sums = _mm_add_epi32(lo, _mm_srli_epi64(lo, 32));
+        const __m128i hi_sums = _mm_add_epi32(hi, _mm_srli_epi64(hi, 32));
+        const __m128 sums = _mm_shuffle_ps(_mm_castsi128_ps(lo_sums), _mm_castsi128_ps(hi_sums), _MM_SHUFFLE(2, 0, 2, 0));
+        return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(_mm_castps_si128(sums)), divisor));
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i words = _mm_packs_epi32(four(p + 4 * i), four(p + 4 * i + 16));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(grey + i), _mm_packus_epi16(words, words));
+    }
+    return i;
+}
+#endif
 
 }  // namespace
 
@@ -30,7 +61,11 @@ void pixels_to_luma8(const std::uint8_t* p, ColorType type, std::size_t count, s
     if (type == ColorType::L8 || type == ColorType::La8) {
         for (std::size_t i = 0; i < count; ++i) grey[i] = p[i * step];
     } else {
-        for (std::size_t i = 0; i < count; ++i, p += step) grey[i] = luma(p[0], p[1], p[2]);
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        if (type == ColorType::Rgba8) i = rgba_to_luma8(p, count, grey);
+#endif
+        for (p += i * step; i < count; ++i, p += step) grey[i] = luma(p[0], p[1], p[2]);
     }
 }
 

@@ -146,6 +146,29 @@ TEST(ImageToLuma8, WeighsColoursAndIgnoresAlpha) {
     EXPECT_EQ(tp::image_to_luma8(la), (std::vector<std::uint8_t>{7, 200}));
 }
 
+TEST(ImageToLuma8, EveryColourGivesItsWeightedSumsQuotient) {
+    // RGBA rows are weighed eight pixels at a time in single precision: each of the 2^24 colours
+    // must still give (2126 R + 7152 G + 722 B) / 10000, remainder dropped, in every alpha.
+    constexpr std::size_t kPixels = 65536 + 5;  // five more past the last whole step of eight
+    std::vector<std::uint8_t> rgba(kPixels * 4), grey(kPixels);
+    std::size_t wrong = 0;
+    for (unsigned r = 0; r < 256; ++r) {
+        for (std::size_t i = 0; i < kPixels; ++i) {
+            const std::size_t c = i % 65536;
+            rgba[4 * i] = static_cast<std::uint8_t>(r);
+            rgba[4 * i + 1] = static_cast<std::uint8_t>(c >> 8);
+            rgba[4 * i + 2] = static_cast<std::uint8_t>(c);
+            rgba[4 * i + 3] = static_cast<std::uint8_t>(i * 7);
+        }
+        tp::pixels_to_luma8(rgba.data(), tp::ColorType::Rgba8, kPixels, grey.data());
+        for (std::size_t i = 0; i < kPixels; ++i) {
+            const unsigned expected = (2126 * r + 7152 * rgba[4 * i + 1] + 722 * rgba[4 * i + 2]) / 10000;
+            if (grey[i] != expected && wrong++ == 0) ADD_FAILURE() << "colour " << r << " " << i % 65536 << ": " << int(grey[i]);
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
 TEST(ImageToRgba8, ReplicatesGreyAndFillsAlpha) {
     EXPECT_EQ(tp::image_to_rgba8(grey_image(1, 1, {9})), (std::vector<std::uint8_t>{9, 9, 9, 255}));
     const tp::Image rgb{1, 1, tp::ColorType::Rgb8, {1, 2, 3}};
