@@ -18,14 +18,14 @@ std::uint8_t luma(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
 }
 
 #if defined(__SSE2__)
-// Eight RGBA pixels a step: the weighted sum by pairs of 16-bit products, then the division in
-// single precision, which gives luma()'s quotient exactly: a sum below 2^24 is exact as a float,
-// and a quotient that is no whole number lies at least 1/10000 below the next one, far more than
-// half a unit in the last place of a number below 256.
+// Eight RGBA pixels a step: the weighted sum by pairs of 16-bit products, then its product with
+// 1/10000 in single precision, truncated. That is luma()'s quotient for every colour, as a test
+// checks for all 2^24: the sum is exact as a float, and the product errs by less than a unit in
+// its last place, while a quotient that is no whole number lies at least 1/10000 below the next.
 std::size_t rgba_to_luma8(const std::uint8_t* p, std::size_t count, std::uint8_t* grey) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i weights = _mm_setr_epi16(2126, 7152, 722, 0, 2126, 7152, 722, 0);
-    const __m128 divisor = _mm_set1_ps(10000.0f);
+    const __m128 reciprocal = _mm_set1_ps(1.0f / 10000.0f);
     const auto four = [&](const std::uint8_t* q) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
         const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), weights);  // R+G, B of pixels 0 and 1
@@ -33,7 +33,7 @@ std::size_t rgba_to_luma8(const std::uint8_t* p, std::size_t count, std::uint8_t
         const __m128i lo_sums = _mm_add_epi32(lo, _mm_srli_epi64(lo, 32));
         const __m128i hi_sums = _mm_add_epi32(hi, _mm_srli_epi64(hi, 32));
         const __m128 sums = _mm_shuffle_ps(_mm_castsi128_ps(lo_sums), _mm_castsi128_ps(hi_sums), _MM_SHUFFLE(2, 0, 2, 0));
-        return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(_mm_castps_si128(sums)), divisor));
+        return _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(_mm_castps_si128(sums)), reciprocal));
     };
     std::size_t i = 0;
     for (; i + 8 <= count; i += 8) {

@@ -10,6 +10,10 @@
 #include <new>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "printing/png_chunks.h"
 #include "printing/png_filters.h"
 
@@ -23,6 +27,19 @@ bool zlib_header_ok(std::uint8_t cmf, std::uint8_t flg) {
 }
 
 const char* const kTooLong = "IDAT stream too long";
+
+#if defined(__x86_64__)
+// ISA-L's AVX2 and AVX-512 routines return with the upper halves of the vector registers in use;
+// until they are cleared, the SSE code after them (un-filtering, grey) runs several times slower.
+__attribute__((target("avx"))) void clear_upper_halves() { _mm256_zeroupper(); }
+
+void after_inflate() {
+    static const bool has_avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+    if (has_avx) clear_upper_halves();
+}
+#else
+void after_inflate() {}
+#endif
 
 class PngIdatRows final : public ImageRows {
 public:
@@ -88,7 +105,9 @@ fw::Result<void> PngIdatRows::decode_row(std::uint8_t* grey) {
     if (!started_) {
         if (auto begun = start(); !begun) return begun;
     }
-    if (auto line = inflate_into(cur_, line_bytes_); !line) return line;
+    auto line = inflate_into(cur_, line_bytes_);
+    after_inflate();
+    if (!line) return line;
     const std::size_t n = line_bytes_ - 1;
     if (!unfilter_scanline(cur_[0], cur_ + 1, prev_ + 1, n, channels_)) return spng_error(SPNG_EFILTER);
     if (channels_ == 1) {
@@ -150,6 +169,7 @@ fw::Result<void> PngIdatRows::finish() {
         if (!fed) return std::move(fed).take_error();
         if (!*fed) return spng_error(SPNG_EIDAT_TOO_SHORT);
     }
+    after_inflate();
     return chunks_.finish();
 }
 
