@@ -1,9 +1,46 @@
 #include "printing/label_bitmap.h"
 
+#include <bit>
+#include <cstring>
 #include <vector>
 
 namespace tiklon::printing {
 namespace {
+
+// Bit 7 of each of the eight bytes of `v` set where that byte is at least t, with 256 - t in
+// every byte of `c` (t = 1 … 255): the carry out of each byte's sum with 256 - t, worked out
+// without letting any carry pass from one byte to the next.
+std::uint64_t at_least(std::uint64_t v, std::uint64_t c) {
+    constexpr std::uint64_t kLow = 0x7F7F7F7F7F7F7F7FULL, kHigh = 0x8080808080808080ULL;
+    const std::uint64_t low_sums = (v & kLow) + (c & kLow);  // carries into bit 7 of each byte
+    return ((v & c) | ((v ^ c) & low_sums)) & kHigh;
+}
+
+// The bit-7 flags of eight bytes loaded from memory in one byte, the first byte's in bit 7: each
+// flag lands on its own bit of the top byte of the product, and no two terms meet.
+std::uint8_t gather(std::uint64_t flags) {
+    return static_cast<std::uint8_t>(((flags >> 7) * 0x8040201008040201ULL) >> 56);
+}
+
+// A row of grey values to its bits: eight pixels a step, then the rest one by one. `out` is
+// (width + 7) / 8 bytes; the padding bits past the width are left clear.
+void pack_grey_row(const std::uint8_t* grey, std::uint64_t width, DotRule rule, std::uint8_t* out) {
+    std::uint64_t x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        const std::uint64_t c = 0x0101010101010101ULL * (256u - rule.dark_below);
+        for (; x + 8 <= width; x += 8) {
+            std::uint64_t v;
+            std::memcpy(&v, grey + x, 8);
+            const std::uint8_t light = rule.dark_below == 0 ? 0xFF : gather(at_least(v, c));
+            out[x / 8] = rule.set_dark ? static_cast<std::uint8_t>(~light) : light;
+        }
+    }
+    for (; x < width; ++x) {
+        const auto bit = static_cast<std::uint8_t>(0x80u >> (x % 8));
+        if (x % 8 == 0) out[x / 8] = 0;
+        if ((grey[x] < rule.dark_below) == rule.set_dark) out[x / 8] |= bit;
+    }
+}
 
 // Packs rows into a bitmap allocated once at its full size, each row as it comes.
 class Packer {
@@ -26,19 +63,7 @@ public:
     void row(std::uint64_t y, const std::uint8_t* grey) {
         const std::uint8_t below = rule_.dark_below;
         const bool set_dark = rule_.set_dark;
-        if (!turn_) {
-            std::uint8_t* out = bitmap_.data.data() + y * bitmap_.bytes_per_row;
-            std::uint64_t x = 0;
-            for (std::uint64_t byte = 0; x + 8 <= width_; ++byte, x += 8) {
-                unsigned bits = 0;
-                for (int k = 0; k < 8; ++k) bits = (bits << 1) | unsigned((grey[x + k] < below) == set_dark);
-                out[byte] = static_cast<std::uint8_t>(bits);
-            }
-            for (; x < width_; ++x) {
-                if ((grey[x] < below) == set_dark) out[x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
-            }
-            return;
-        }
+        if (!turn_) return pack_grey_row(grey, width_, rule_, bitmap_.data.data() + y * bitmap_.bytes_per_row);
         // Source (x, y) lands in row x of the turned bitmap, at column height - 1 - y.
         const std::uint64_t column = height_ - 1 - y;
         const std::uint8_t bit = static_cast<std::uint8_t>(0x80u >> (column % 8));

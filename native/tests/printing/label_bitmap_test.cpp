@@ -57,6 +57,26 @@ TEST(LabelBitmap, RowsPackedAsTheyComeMatchTheWholeImage) {
     }
 }
 
+TEST(LabelBitmap, EveryGreyOnBothSidesOfEveryThreshold) {
+    // Rows are packed eight pixels a step: every grey value against every threshold, in both
+    // polarities, with a width that leaves three pixels and five padding bits for the last byte.
+    tp::Image image{259, 2, tp::ColorType::L8, {}};
+    for (int i = 0; i < 259 * 2; ++i) image.pixels.push_back(static_cast<std::uint8_t>(i * 131));
+    for (int below = 0; below < 256; ++below) {
+        for (const bool set_dark : {true, false}) {
+            const tp::DotRule rule{static_cast<std::uint8_t>(below), set_dark};
+            std::vector<std::uint8_t> expected(33 * 2, 0);
+            for (std::size_t y = 0; y < 2; ++y) {
+                for (std::size_t x = 0; x < 33 * 8; ++x) {
+                    const bool light = x >= 259 || image.pixels[y * 259 + x] >= below;
+                    if (light != set_dark) expected[y * 33 + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+                }
+            }
+            ASSERT_EQ(tp::pack_bitmap(image, rule).data, expected) << "below " << below << (set_dark ? " dark" : " light");
+        }
+    }
+}
+
 TEST(LabelBitmap, TheImageTextsErrorsAndBounds) {
     const Bytes tiny_idat = image_files::zlib_compress(Bytes(64, 0));
     const Bytes whole = image_files::png_file(Png{4, 4, 8, 0, false, {}, std::vector<std::uint16_t>(16, 0)});
