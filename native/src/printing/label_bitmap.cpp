@@ -42,6 +42,13 @@ void pack_grey_row(const std::uint8_t* grey, std::uint64_t width, DotRule rule, 
     }
 }
 
+// What a row's last byte is ORed with: its padding bits past `width` take the light value, a set
+// bit where set bits mark light dots.
+std::uint8_t padding_mask(std::uint64_t width, DotRule rule) {
+    if (rule.set_dark || width % 8 == 0) return 0;
+    return static_cast<std::uint8_t>((1u << (8 - width % 8)) - 1);
+}
+
 // Packs rows into a bitmap allocated once at its full size, each row as it comes.
 class Packer {
 public:
@@ -73,11 +80,9 @@ public:
         }
     }
 
-    // Padding bits take the light value, which is a set bit when set bits mark light dots.
     void finish() {
-        const std::uint64_t out_width = turn_ ? height_ : width_;
-        if (rule_.set_dark || out_width % 8 == 0) return;
-        const auto mask = static_cast<std::uint8_t>((1u << (8 - out_width % 8)) - 1);
+        const std::uint8_t mask = padding_mask(turn_ ? height_ : width_, rule_);
+        if (mask == 0) return;
         for (std::uint64_t r = 0; r < bitmap_.rows; ++r) bitmap_.data[(r + 1) * bitmap_.bytes_per_row - 1] |= mask;
     }
 
@@ -88,7 +93,103 @@ private:
     bool turn_;
 };
 
+// Rows packed as the decoder hands them over, from a file it decodes as they are asked for.
+class DecodedRows final : public PackedRows {
+public:
+    DecodedRows(std::uint64_t bytes_per_row, std::uint64_t rows) : PackedRows(bytes_per_row, rows) {}
+    ~DecodedRows() override { budget_.give_back(graphic_bytes_); }
+
+    static fw::Result<std::unique_ptr<PackedRows>> open(std::string_view image_text, DotRule rule);
+    fw::Result<std::span<const std::uint8_t>> next() override;
+
+private:
+    MemoryBudget budget_;  // first in, last out: everything below is counted in it
+    std::vector<std::uint8_t> file_;
+    std::unique_ptr<ImageRows> source_;
+    DotRule rule_;
+    std::uint64_t graphic_bytes_ = 0;
+    CountedBuffer row_, grey_, packed_;
+    std::uint64_t next_ = 0;
+    bool broken_ = false;
+};
+
+fw::Result<std::unique_ptr<PackedRows>> DecodedRows::open(std::string_view image_text, DotRule rule) {
+    // Not yet knowing the size, the rows are made before the decoder that tells it.
+    auto made = std::make_unique<DecodedRows>(0, 0);
+    DecodedRows& self = *made;
+    auto file = image_file_of_text(image_text, self.budget_);
+    if (!file) return std::move(file).take_error();
+    self.file_ = std::move(*file);
+    auto source = open_image_rows(self.file_, PixelForm::Grey, self.budget_);
+    if (!source) return fw::make_error("Image Load Error: " + source.error());
+    self.source_ = std::move(*source);
+    ImageRows& rows = *self.source_;
+    const std::uint64_t w = rows.width(), h = rows.height(), bytes_per_row = (w + 7) / 8;
+    // The packed rows go into the stream being written, which holds them all as a bitmap would:
+    // they are counted as the bitmap was, so the same files are refused for their size.
+    const std::uint64_t graphic = bytes_per_row * h;
+    const std::uint64_t grey_bytes = rows.color() == ColorType::L8 ? 0 : w;
+    if (graphic + rows.row_bytes() + grey_bytes + bytes_per_row + rows.pending_bytes() > self.budget_.left() ||
+        !self.budget_.take(graphic)) {
+        return fw::make_error(std::string("Image Load Error: ") + kTooLargeToDecode);
+    }
+    self.graphic_bytes_ = graphic;
+    if (!self.row_.allocate(self.budget_, rows.row_bytes()) || !self.grey_.allocate(self.budget_, grey_bytes) ||
+        !self.packed_.allocate(self.budget_, bytes_per_row)) {
+        return fw::make_error(std::string("Image Load Error: ") + kTooLargeToDecode);
+    }
+    self.rule_ = rule;
+    self.describe(bytes_per_row, h);
+    return std::unique_ptr<PackedRows>(std::move(made));
+}
+
+fw::Result<std::span<const std::uint8_t>> DecodedRows::next() {
+    if (broken_ || next_ >= rows()) return fw::make_error("Image Load Error: no further row to decode");
+    ImageRows& rows = *source_;
+    auto decoded = rows.next_row({row_.data(), row_.size()});
+    if (!decoded) {
+        broken_ = true;
+        return fw::make_error("Image Load Error: " + decoded.error());
+    }
+    const std::uint8_t* grey = row_.data();
+    if (rows.color() != ColorType::L8) {
+        pixels_to_luma8(row_.data(), rows.color(), rows.width(), grey_.data());
+        grey = grey_.data();
+    }
+    pack_grey_row(grey, rows.width(), rule_, packed_.data());
+    if (const std::uint8_t mask = padding_mask(rows.width(), rule_); mask != 0) packed_.data()[bytes_per_row() - 1] |= mask;
+    ++next_;
+    return std::span<const std::uint8_t>(packed_.data(), bytes_per_row());
+}
+
+// A turned bitmap's rows.
+class OwnBitmapRows final : public PackedRows {
+public:
+    explicit OwnBitmapRows(MonochromeBitmap bitmap)
+        : PackedRows(bitmap.bytes_per_row, bitmap.rows), bitmap_(std::move(bitmap)), rows_(bitmap_) {}
+    fw::Result<std::span<const std::uint8_t>> next() override { return rows_.next(); }
+
+private:
+    MonochromeBitmap bitmap_;
+    BitmapRows rows_;
+};
+
 }  // namespace
+
+BitmapRows::BitmapRows(const MonochromeBitmap& bitmap)
+    : PackedRows(bitmap.bytes_per_row, bitmap.rows), bitmap_(bitmap) {}
+
+fw::Result<std::span<const std::uint8_t>> BitmapRows::next() {
+    if (next_ >= rows()) return fw::make_error("no further row");
+    return std::span<const std::uint8_t>(bitmap_.data).subspan(next_++ * bytes_per_row(), bytes_per_row());
+}
+
+fw::Result<std::unique_ptr<PackedRows>> decode_base64_rows(std::string_view image_text, DotRule rule, bool turn_cw90) {
+    if (!turn_cw90) return DecodedRows::open(image_text, rule);
+    auto bitmap = decode_base64_bitmap(image_text, rule, true);
+    if (!bitmap) return std::move(bitmap).take_error();
+    return std::unique_ptr<PackedRows>(std::make_unique<OwnBitmapRows>(std::move(*bitmap)));
+}
 
 MonochromeBitmap pack_bitmap(const Image& image, DotRule rule) {
     MonochromeBitmap bitmap;
