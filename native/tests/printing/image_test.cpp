@@ -147,26 +147,33 @@ TEST(ImageToLuma8, WeighsColoursAndIgnoresAlpha) {
 }
 
 TEST(ImageToLuma8, EveryColourGivesItsWeightedSumsQuotient) {
-    // RGBA rows are weighed eight pixels at a time in single precision: each of the 2^24 colours
-    // must still give (2126 R + 7152 G + 722 B) / 10000, remainder dropped, in every alpha.
-    constexpr std::size_t kPixels = 65536 + 5;  // five more past the last whole step of eight
-    std::vector<std::uint8_t> rgba(kPixels * 4), grey(kPixels);
-    std::size_t wrong = 0;
-    for (unsigned r = 0; r < 256; ++r) {
-        for (std::size_t i = 0; i < kPixels; ++i) {
-            const std::size_t c = i % 65536;
-            rgba[4 * i] = static_cast<std::uint8_t>(r);
-            rgba[4 * i + 1] = static_cast<std::uint8_t>(c >> 8);
-            rgba[4 * i + 2] = static_cast<std::uint8_t>(c);
-            rgba[4 * i + 3] = static_cast<std::uint8_t>(i * 7);
+    // RGB and RGBA rows are weighed eight pixels at a time in single precision: each of the 2^24
+    // colours must still give (2126 R + 7152 G + 722 B) / 10000, remainder dropped, in every alpha.
+    constexpr std::size_t kPixels = 65536 + 13;  // more past the last whole step of eight
+    for (const auto type : {tp::ColorType::Rgb8, tp::ColorType::Rgba8}) {
+        const std::size_t step = tp::channel_count(type);
+        std::vector<std::uint8_t> pixels(kPixels * step), grey(kPixels);
+        std::size_t wrong = 0;
+        for (unsigned r = 0; r < 256; ++r) {
+            for (std::size_t i = 0; i < kPixels; ++i) {
+                const std::size_t c = i % 65536;
+                std::uint8_t* p = &pixels[i * step];
+                p[0] = static_cast<std::uint8_t>(r);
+                p[1] = static_cast<std::uint8_t>(c >> 8);
+                p[2] = static_cast<std::uint8_t>(c);
+                if (step == 4) p[3] = static_cast<std::uint8_t>(i * 7);
+            }
+            tp::pixels_to_luma8(pixels.data(), type, kPixels, grey.data());
+            for (std::size_t i = 0; i < kPixels; ++i) {
+                const std::uint8_t* p = &pixels[i * step];
+                const unsigned expected = (2126 * p[0] + 7152 * p[1] + 722 * p[2]) / 10000;
+                if (grey[i] != expected && wrong++ == 0) {
+                    ADD_FAILURE() << step << " bytes a pixel, colour " << r << " " << i % 65536 << ": " << int(grey[i]);
+                }
+            }
         }
-        tp::pixels_to_luma8(rgba.data(), tp::ColorType::Rgba8, kPixels, grey.data());
-        for (std::size_t i = 0; i < kPixels; ++i) {
-            const unsigned expected = (2126 * r + 7152 * rgba[4 * i + 1] + 722 * rgba[4 * i + 2]) / 10000;
-            if (grey[i] != expected && wrong++ == 0) ADD_FAILURE() << "colour " << r << " " << i % 65536 << ": " << int(grey[i]);
-        }
+        EXPECT_EQ(wrong, 0u) << step << " bytes a pixel";
     }
-    EXPECT_EQ(wrong, 0u);
 }
 
 TEST(ImageToRgba8, ReplicatesGreyAndFillsAlpha) {
