@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config git
   libwebkit2gtk-4.1-dev libgtk-3-dev
   nlohmann-json3-dev libasio-dev libbrotli-dev libsqlite3-dev libfontconfig-dev
-  libspng-dev libjpeg62-turbo-dev libcups2-dev
+  libspng-dev libisal-dev libjpeg62-turbo-dev libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   cups cups-daemon cups-client cups-bsd
   xvfb xauth xdotool x11-utils imagemagick webkit2gtk-driver python3 openbox

@@ -1,7 +1,7 @@
 // Whole-process time and peak memory of turning a 4 x 6 in label's PNG data URL into ZPL, each run
 // a fresh process (fresh memory, as a print request meets it), at 203, 300 and 600 dpi in one run:
-// the print path (rows packed as they are decoded), the whole image decoded first, and cupsfilter
-// with the sample ZPL driver on the same PNG. Prints the median of five runs, the ratio of each
+// the print path (each row packed and written into the stream as it is decoded), the whole image
+// decoded first, and cupsfilter with the sample ZPL driver on the same PNG. Prints the median of five runs, the ratio of each
 // path's time to cupsfilter's, and peak memory beside the packed bitmap's size.
 // Run: build-test/bench/printing/tiklon_print_process_bench
 #include <spawn.h>
@@ -44,9 +44,11 @@ int make_stream(const std::string& how, int dpi, const char* in, const char* out
     const pp::LabelPlacement at{label_fixture::kWidthMm, label_fixture::kHeightMm, 0, 0};
     pp::Stream stream;
     if (how == "rows") {
-        auto bitmap = tp::decode_base64_bitmap(url, pp::dot_rule(pp::PrinterLanguage::Zpl), false);
-        if (!bitmap) return std::fprintf(stderr, "%s\n", bitmap.error().c_str()), 1;
-        stream = *pp::build_commands(pp::PrinterLanguage::Zpl, *bitmap, at, dpi, 12);
+        auto rows = tp::decode_base64_rows(url, pp::dot_rule(pp::PrinterLanguage::Zpl), false);
+        if (!rows) return std::fprintf(stderr, "%s\n", rows.error().c_str()), 1;
+        auto built = pp::build_commands(pp::PrinterLanguage::Zpl, **rows, at, dpi, 12);
+        if (!built) return std::fprintf(stderr, "%s\n", built.error().c_str()), 1;
+        stream = std::move(built).value();
     } else {
         auto image = tp::decode_base64_image(url, {tp::PixelForm::Grey, false});
         if (!image) return std::fprintf(stderr, "%s\n", image.error().c_str()), 1;

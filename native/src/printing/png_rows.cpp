@@ -1,5 +1,6 @@
 // PNG through libspng: rows decoded one at a time (progressive decoding), every allocation of
-// the decoder counted against the decode's budget; and PNG encoding.
+// the decoder counted against the decode's budget; and PNG encoding. The files a label is sent
+// as are handed on to the faster reader of png_idat_rows once libspng has read their header.
 #include <spng.h>
 
 #include <cstdlib>
@@ -8,6 +9,8 @@
 #include <new>
 
 #include "printing/image_rows.h"
+#include "printing/png_chunks.h"
+#include "printing/png_idat_rows.h"
 
 namespace tiklon::printing {
 namespace {
@@ -99,9 +102,9 @@ enum class Conversion {
 
 class PngRows final : public ImageRows {
 public:
-    PngRows(spng_ctx* ctx, std::uint32_t width, std::uint32_t height, ColorType color,
-            MemoryBudget& budget)
-        : ImageRows(width, height, color), ctx_(ctx), budget_(budget) {}
+    PngRows(spng_ctx* ctx, std::span<const std::uint8_t> file, std::uint32_t width, std::uint32_t height,
+            ColorType color, MemoryBudget& budget)
+        : ImageRows(width, height, color), ctx_(ctx), file_(file), budget_(budget) {}
 
     ~PngRows() override {
         BudgetScope scope(budget_);
@@ -119,8 +122,10 @@ private:
     // Every pass of an interlaced image touches every row: it is decoded whole first.
     fw::Result<void> decode_interlaced();
     void convert(const std::uint8_t* from, std::uint8_t* to) const;
+    fw::Result<void> decode_row(std::span<std::uint8_t> row);
 
     spng_ctx* ctx_;
+    std::span<const std::uint8_t> file_;
     MemoryBudget& budget_;
     int format_ = SPNG_FMT_G8;
     Conversion conversion_ = Conversion::None;
@@ -203,12 +208,21 @@ void PngRows::convert(const std::uint8_t* from, std::uint8_t* to) const {
 fw::Result<void> PngRows::next_row(std::span<std::uint8_t> row) {
     if (broken_ || next_y_ >= height()) return fw::make_error("no further row to decode");
     if (row.size() < row_bytes()) return fw::make_error("the row buffer is too small");
+    auto decoded = decode_row(row);
+    // libspng stops reading at the last row; the image data's chunks and those after it are
+    // checked as the other PNG reader checks them.
+    if (decoded && next_y_ == height()) {
+        auto chunks = IdatChunks::find(file_);
+        decoded = chunks ? chunks->finish() : fw::Result<void>(std::move(chunks).take_error());
+    }
+    if (!decoded) broken_ = true;
+    return decoded;
+}
+
+fw::Result<void> PngRows::decode_row(std::span<std::uint8_t> row) {
     BudgetScope scope(budget_);
     if (!started_) {
-        if (auto begun = start(); !begun) {
-            broken_ = true;
-            return begun;
-        }
+        if (auto begun = start(); !begun) return begun;
     }
     const std::uint32_t y = next_y_++;
     if (interlaced_) {
@@ -218,10 +232,7 @@ fw::Result<void> PngRows::next_row(std::span<std::uint8_t> row) {
     const bool direct = conversion_ == Conversion::None;
     const int ret = spng_decode_row(ctx_, direct ? row.data() : scratch_.data(), decoded_row_bytes_);
     // The last row answers "end of image".
-    if (ret != 0 && !(ret == SPNG_EOI && next_y_ == height())) {
-        broken_ = true;
-        return failed(ret);
-    }
+    if (ret != 0 && !(ret == SPNG_EOI && next_y_ == height())) return failed(ret);
     if (!direct) convert(scratch_.data(), row.data());
     return fw::ok();
 }
@@ -246,10 +257,21 @@ fw::Result<std::unique_ptr<ImageRows>> open_png_rows(std::span<const std::uint8_
     if (!ret) ret = spng_get_ihdr(ctx, &ihdr);
     if (ret) return fail(ret);
 
+    if (png_idat_rows_read(ihdr.color_type, ihdr.bit_depth, ihdr.interlace_method, form)) {
+        // libspng reads and checks the chunks before the image data, as it would for itself.
+        ret = spng_decode_chunks(ctx);
+        if (ret) return fail(ret);
+        spng_ctx_free(ctx);
+        const unsigned channels = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE ? 1
+                                  : ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR ? 3
+                                                                                 : 4;
+        return open_png_idat_rows(file, ihdr.width, ihdr.height, channels, budget);
+    }
+
     const bool grey_file = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE ||
                            ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA;
     const ColorType color = grey_file || form == PixelForm::Grey ? ColorType::L8 : ColorType::Rgb8;
-    auto rows = std::make_unique<PngRows>(ctx, ihdr.width, ihdr.height, color, budget);
+    auto rows = std::make_unique<PngRows>(ctx, file, ihdr.width, ihdr.height, color, budget);
     rows->plan(ihdr, form);
     if (rows->pending_bytes() > budget.left()) return fw::make_error(kTooLargeToDecode);
     return std::unique_ptr<ImageRows>(std::move(rows));

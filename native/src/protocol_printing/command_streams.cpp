@@ -37,20 +37,33 @@ public:
         out_.insert(out_.end(), buf, res.ptr);
         return *this;
     }
-    Writer& bytes(const std::vector<std::uint8_t>& b) {
+    Writer& bytes(std::span<const std::uint8_t> b) {
         out_.insert(out_.end(), b.begin(), b.end());
         return *this;
     }
+    // Two upper-case digits a byte, through a small buffer: the stream is never filled twice.
     Writer& hex(std::span<const std::uint8_t> b) {
         static constexpr char kDigits[] = "0123456789ABCDEF";
-        const std::size_t at = out_.size();
-        out_.resize(at + 2 * b.size());
-        std::uint8_t* p = out_.data() + at;
-        for (const std::uint8_t byte : b) {
-            *p++ = static_cast<std::uint8_t>(kDigits[byte >> 4]);
-            *p++ = static_cast<std::uint8_t>(kDigits[byte & 15]);
+        std::uint8_t buffer[1024];
+        while (!b.empty()) {
+            const std::size_t n = std::min(b.size(), sizeof buffer / 2);
+            for (std::size_t i = 0; i < n; ++i) {
+                buffer[2 * i] = static_cast<std::uint8_t>(kDigits[b[i] >> 4]);
+                buffer[2 * i + 1] = static_cast<std::uint8_t>(kDigits[b[i] & 15]);
+            }
+            out_.insert(out_.end(), buffer, buffer + 2 * n);
+            b = b.subspan(n);
         }
         return *this;
+    }
+    // The next `count` rows, each as it comes, raw or as hex text.
+    fw::Result<void> rows(printing::PackedRows& from, std::uint64_t count, bool as_hex) {
+        for (std::uint64_t r = 0; r < count; ++r) {
+            auto row = from.next();
+            if (!row) return std::move(row).take_error();
+            as_hex ? hex(*row) : bytes(*row);
+        }
+        return fw::ok();
     }
     Writer& crlf() { return text("\r\n"); }
 
@@ -60,13 +73,14 @@ private:
     Stream out_;
 };
 
-using printing::MonochromeBitmap;
+using printing::PackedRows;
 
-fw::Result<Stream> zpl_stream(const MonochromeBitmap& bitmap, const LabelPlacement& at, std::int32_t dpi, int darkness) {
-    const std::uint64_t total = bitmap.bytes_per_row * bitmap.rows;
+fw::Result<Stream> zpl_stream(PackedRows& rows, const LabelPlacement& at, std::int32_t dpi, int darkness) {
+    const std::uint64_t bytes_per_row = rows.bytes_per_row(), row_count = rows.rows();
+    const std::uint64_t total = bytes_per_row * row_count;
     // The hex text alone is twice the bitmap; the command lines fit in 128 more bytes, and each
     // band's own two lines in 64.
-    Writer w(2 * bitmap.data.size() + 128 + 64 * (bitmap.data.size() / kMaxGraphicFieldBytes));
+    Writer w(2 * total + 128 + 64 * (total / kMaxGraphicFieldBytes));
     w.text("^XA").crlf();
     w.text("^MD").num(darkness).crlf();
     w.text("^PW").num(clamped(mm_to_dots(at.width_mm, dpi))).crlf();
@@ -77,27 +91,27 @@ fw::Result<Stream> zpl_stream(const MonochromeBitmap& bitmap, const LabelPlaceme
     // that and drops the rest): a larger bitmap goes in bands of whole rows, each at its own y.
     // A row wider than a field (over 799,992 dots) still goes whole, one to a band.
     const std::uint64_t band_rows =
-        total <= kMaxGraphicFieldBytes ? bitmap.rows : std::max<std::uint64_t>(1, kMaxGraphicFieldBytes / bitmap.bytes_per_row);
+        total <= kMaxGraphicFieldBytes ? row_count : std::max<std::uint64_t>(1, kMaxGraphicFieldBytes / bytes_per_row);
     std::uint64_t row = 0;
     do {
-        const std::uint64_t rows = std::min(band_rows, bitmap.rows - row);
-        const std::uint64_t bytes = rows * bitmap.bytes_per_row;
+        const std::uint64_t band = std::min(band_rows, row_count - row);
+        const std::uint64_t bytes = band * bytes_per_row;
         w.text("^FO").num(x).text(",").num(std::int64_t{y} + static_cast<std::int64_t>(row)).crlf();
-        w.text("^GFA,").num(bytes).text(",").num(bytes).text(",").num(bitmap.bytes_per_row).text(",");
-        w.hex(std::span(bitmap.data).subspan(row * bitmap.bytes_per_row, bytes)).crlf();
-        row += rows;
-    } while (row < bitmap.rows);
+        w.text("^GFA,").num(bytes).text(",").num(bytes).text(",").num(bytes_per_row).text(",");
+        if (auto written = w.rows(rows, band, true); !written) return std::move(written).take_error();
+        w.crlf();
+        row += band;
+    } while (row < row_count);
     w.text("^PQ1").crlf();
     w.text("^XZ");
     return w.take();
 }
 
-fw::Result<Stream> tspl_stream(const MonochromeBitmap& bitmap, const LabelPlacement& at, std::int32_t dpi,
-                               int darkness) {
-    if (bitmap.bytes_per_row == 0 || bitmap.rows == 0) return fw::make_error("Invalid image size");
+fw::Result<Stream> tspl_stream(PackedRows& rows, const LabelPlacement& at, std::int32_t dpi, int darkness) {
+    if (rows.bytes_per_row() == 0 || rows.rows() == 0) return fw::make_error("Invalid image size");
     const std::int32_t x = mm_to_dots(at.offset_x_mm, dpi);
     const std::int32_t y = mm_to_dots(at.offset_y_mm, dpi);
-    Writer w(bitmap.data.size() + 256);
+    Writer w(rows.bytes_per_row() * rows.rows() + 256);
     w.text("SIZE ").mm(at.width_mm).text(" mm,").mm(at.height_mm).text(" mm").crlf();
     w.text("GAP 2 mm, 0 mm").crlf();
     w.text("DIRECTION 1").crlf();
@@ -106,14 +120,15 @@ fw::Result<Stream> tspl_stream(const MonochromeBitmap& bitmap, const LabelPlacem
     w.text("CLS").crlf();
     w.text("DENSITY ").num(darkness).crlf();
     w.text("SPEED 4").crlf();
-    w.text("BITMAP ").num(clamped(x)).text(",").num(clamped(y)).text(",").num(bitmap.bytes_per_row);
-    w.text(",").num(bitmap.rows).text(",0,").bytes(bitmap.data);
+    w.text("BITMAP ").num(clamped(x)).text(",").num(clamped(y)).text(",").num(rows.bytes_per_row());
+    w.text(",").num(rows.rows()).text(",0,");
+    if (auto written = w.rows(rows, rows.rows(), false); !written) return std::move(written).take_error();
     w.crlf().text("PRINT 1").crlf();
     return w.take();
 }
 
-fw::Result<Stream> epl_stream(const MonochromeBitmap& bitmap, const LabelPlacement& at, std::int32_t dpi, int darkness) {
-    Writer w(bitmap.data.size() + 128);
+fw::Result<Stream> epl_stream(PackedRows& rows, const LabelPlacement& at, std::int32_t dpi, int darkness) {
+    Writer w(rows.bytes_per_row() * rows.rows() + 128);
     w.text("N").crlf();
     // EPL2 has no width in "Q": "q" sets it, and Q's second number is the gap between labels,
     // the same 2 mm the TSPL stream uses.
@@ -121,19 +136,21 @@ fw::Result<Stream> epl_stream(const MonochromeBitmap& bitmap, const LabelPlaceme
     w.text("Q").num(mm_to_dots(at.height_mm, dpi)).text(",").num(mm_to_dots(2.0, dpi)).crlf();
     w.text("D").num(darkness).crlf();
     w.text("GW").num(clamped(mm_to_dots(at.offset_x_mm, dpi))).text(",");
-    w.num(clamped(mm_to_dots(at.offset_y_mm, dpi))).text(",").num(bitmap.bytes_per_row).text(",");
-    w.num(bitmap.rows).text(",").bytes(bitmap.data);
+    w.num(clamped(mm_to_dots(at.offset_y_mm, dpi))).text(",").num(rows.bytes_per_row()).text(",");
+    w.num(rows.rows()).text(",");
+    if (auto written = w.rows(rows, rows.rows(), false); !written) return std::move(written).take_error();
     w.crlf().text("P1").crlf();
     return w.take();
 }
 
-fw::Result<Stream> cpcl_stream(const MonochromeBitmap& bitmap, const LabelPlacement& at, std::int32_t dpi, int darkness) {
-    Writer w(2 * bitmap.data.size() + 128);
+fw::Result<Stream> cpcl_stream(PackedRows& rows, const LabelPlacement& at, std::int32_t dpi, int darkness) {
+    Writer w(2 * rows.bytes_per_row() * rows.rows() + 128);
     w.text("! 0 200 200 ").num(mm_to_dots(at.height_mm, dpi)).text(" 1").crlf();
     w.text("DENSITY ").num(darkness).crlf();
     w.text("BITMAP ").num(clamped(mm_to_dots(at.offset_x_mm, dpi))).text(" ");
-    w.num(clamped(mm_to_dots(at.offset_y_mm, dpi))).text(" ").num(bitmap.bytes_per_row * 8);
-    w.text(" ").num(bitmap.rows).text(" ").hex(bitmap.data);
+    w.num(clamped(mm_to_dots(at.offset_y_mm, dpi))).text(" ").num(rows.bytes_per_row() * 8);
+    w.text(" ").num(rows.rows()).text(" ");
+    if (auto written = w.rows(rows, rows.rows(), true); !written) return std::move(written).take_error();
     w.crlf().text("PRINT").crlf();
     return w.take();
 }
@@ -142,7 +159,7 @@ fw::Result<Stream> cpcl_stream(const MonochromeBitmap& bitmap, const LabelPlacem
 struct LanguageRow {
     int light, dark, normal;  // darkness for print depth 7, 15 and any other
     printing::DotRule dots;
-    fw::Result<Stream> (*build)(const MonochromeBitmap&, const LabelPlacement&, std::int32_t dpi, int darkness);
+    fw::Result<Stream> (*build)(PackedRows&, const LabelPlacement&, std::int32_t dpi, int darkness);
 };
 constexpr LanguageRow kLanguages[] = {
     {0, 8, 5, {128, true}, zpl_stream},
@@ -162,11 +179,17 @@ Stream of_image(PrinterLanguage language, const printing::Image& image, const La
 
 printing::DotRule dot_rule(PrinterLanguage language) { return row_of(language).dots; }
 
-fw::Result<Stream> build_commands(PrinterLanguage language, const printing::MonochromeBitmap& bitmap,
-                                  const LabelPlacement& at, std::int32_t dpi, std::int32_t print_depth) {
+fw::Result<Stream> build_commands(PrinterLanguage language, printing::PackedRows& rows, const LabelPlacement& at,
+                                  std::int32_t dpi, std::int32_t print_depth) {
     const LanguageRow& row = row_of(language);
     const int darkness = print_depth == 7 ? row.light : print_depth == 15 ? row.dark : row.normal;
-    return row.build(bitmap, at, dpi, darkness);
+    return row.build(rows, at, dpi, darkness);
+}
+
+fw::Result<Stream> build_commands(PrinterLanguage language, const printing::MonochromeBitmap& bitmap,
+                                  const LabelPlacement& at, std::int32_t dpi, std::int32_t print_depth) {
+    printing::BitmapRows rows(bitmap);
+    return build_commands(language, rows, at, dpi, print_depth);
 }
 
 Stream build_zpl_commands(const printing::Image& image, double label_width_mm, double label_height_mm,

@@ -28,8 +28,13 @@ struct LabelPlacement {
 // EPL2 for a light one, TSPL for a light one with 128 itself dark.
 printing::DotRule dot_rule(PrinterLanguage language);
 
-// The stream of one label whose graphic is `bitmap`, packed by the language's dot_rule. Only
-// TSPL fails: "Invalid image size" for a bitmap without pixels.
+// The stream of one label whose graphic is `rows`, packed by the language's dot_rule, written in
+// one pass as the rows come. TSPL fails with "Invalid image size" for a graphic without pixels;
+// any language fails with the error of a row that does not come (a broken image), and then no
+// stream is made.
+fw::Result<Stream> build_commands(PrinterLanguage language, printing::PackedRows& rows, const LabelPlacement& at,
+                                  std::int32_t dpi, std::int32_t print_depth);
+// The same from a whole bitmap: only TSPL can fail.
 fw::Result<Stream> build_commands(PrinterLanguage language, const printing::MonochromeBitmap& bitmap,
                                   const LabelPlacement& at, std::int32_t dpi, std::int32_t print_depth);
 

@@ -81,13 +81,14 @@ fw::Result<void> print_label_protocol(const ProtocolPrintPayload& payload,
                                    : LabelPlacement{payload.width, payload.height, payload.offset_x, payload.offset_y};
 
     if (path != Path::Other) {
-        // One pass over the file's rows, each packed into the language's bitmap (turned there
-        // when asked) as it is decoded; the stream is built once and sent as one job per copy.
+        // One pass over the file's rows: each is packed by the language's rule as it is decoded
+        // and written into the stream (a turned label is packed into its bitmap first). The
+        // stream is built once and sent as one job per copy.
         const PrinterLanguage language = language_of(path);
-        auto stream = [&]() -> fw::Result<Stream> {  // the bitmap goes once its stream is made
-            auto bitmap = printing::decode_base64_bitmap(payload.image_data, dot_rule(language), turn);
-            if (!bitmap) return std::move(bitmap).take_error();
-            return build_commands(language, *bitmap, at, dpi, depth);
+        auto stream = [&]() -> fw::Result<Stream> {  // the decoder goes once its stream is made
+            auto rows = printing::decode_base64_rows(payload.image_data, dot_rule(language), turn);
+            if (!rows) return std::move(rows).take_error();
+            return build_commands(language, **rows, at, dpi, depth);
         }();
         if (!stream) return std::move(stream).take_error();
         for (int i = 0; i < copies; ++i) {

@@ -146,6 +146,36 @@ TEST(ImageToLuma8, WeighsColoursAndIgnoresAlpha) {
     EXPECT_EQ(tp::image_to_luma8(la), (std::vector<std::uint8_t>{7, 200}));
 }
 
+TEST(ImageToLuma8, EveryColourGivesItsWeightedSumsQuotient) {
+    // RGB and RGBA rows are weighed eight pixels at a time in single precision: each of the 2^24
+    // colours must still give (2126 R + 7152 G + 722 B) / 10000, remainder dropped, in every alpha.
+    constexpr std::size_t kPixels = 65536 + 13;  // more past the last whole step of eight
+    for (const auto type : {tp::ColorType::Rgb8, tp::ColorType::Rgba8}) {
+        const std::size_t step = tp::channel_count(type);
+        std::vector<std::uint8_t> pixels(kPixels * step), grey(kPixels);
+        std::size_t wrong = 0;
+        for (unsigned r = 0; r < 256; ++r) {
+            for (std::size_t i = 0; i < kPixels; ++i) {
+                const std::size_t c = i % 65536;
+                std::uint8_t* p = &pixels[i * step];
+                p[0] = static_cast<std::uint8_t>(r);
+                p[1] = static_cast<std::uint8_t>(c >> 8);
+                p[2] = static_cast<std::uint8_t>(c);
+                if (step == 4) p[3] = static_cast<std::uint8_t>(i * 7);
+            }
+            tp::pixels_to_luma8(pixels.data(), type, kPixels, grey.data());
+            for (std::size_t i = 0; i < kPixels; ++i) {
+                const std::uint8_t* p = &pixels[i * step];
+                const unsigned expected = (2126 * p[0] + 7152 * p[1] + 722 * p[2]) / 10000;
+                if (grey[i] != expected && wrong++ == 0) {
+                    ADD_FAILURE() << step << " bytes a pixel, colour " << r << " " << i % 65536 << ": " << int(grey[i]);
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0u) << step << " bytes a pixel";
+    }
+}
+
 TEST(ImageToRgba8, ReplicatesGreyAndFillsAlpha) {
     EXPECT_EQ(tp::image_to_rgba8(grey_image(1, 1, {9})), (std::vector<std::uint8_t>{9, 9, 9, 255}));
     const tp::Image rgb{1, 1, tp::ColorType::Rgb8, {1, 2, 3}};

@@ -18,6 +18,19 @@ bool same(const tp::MonochromeBitmap& a, const tp::MonochromeBitmap& b) {
     return a.bytes_per_row == b.bytes_per_row && a.rows == b.rows && a.data == b.data;
 }
 
+// Every row of an image text's packed rows, or the first error, at opening or from a row.
+fw::Result<tp::MonochromeBitmap> drained(const std::string& text, tp::DotRule rule, bool turn) {
+    auto rows = tp::decode_base64_rows(text, rule, turn);
+    if (!rows) return std::move(rows).take_error();
+    tp::MonochromeBitmap bitmap{{}, (*rows)->bytes_per_row(), (*rows)->rows()};
+    for (std::uint64_t r = 0; r < bitmap.rows; ++r) {
+        auto row = (*rows)->next();
+        if (!row) return std::move(row).take_error();
+        bitmap.data.insert(bitmap.data.end(), row->begin(), row->end());
+    }
+    return bitmap;
+}
+
 }  // namespace
 
 TEST(LabelBitmap, RowsPackedAsTheyComeMatchTheWholeImage) {
@@ -52,7 +65,30 @@ TEST(LabelBitmap, RowsPackedAsTheyComeMatchTheWholeImage) {
                 auto from_text = tp::decode_base64_bitmap(data_url(files[f]), rule, turn);
                 ASSERT_TRUE(from_text.ok()) << from_text.error();
                 EXPECT_TRUE(same(*from_text, expected));
+                auto row_by_row = drained(data_url(files[f]), rule, turn);
+                ASSERT_TRUE(row_by_row.ok()) << row_by_row.error();
+                EXPECT_TRUE(same(*row_by_row, expected));
             }
+        }
+    }
+}
+
+TEST(LabelBitmap, EveryGreyOnBothSidesOfEveryThreshold) {
+    // Rows are packed eight pixels a step: every grey value against every threshold, in both
+    // polarities, with a width that leaves three pixels and five padding bits for the last byte.
+    tp::Image image{259, 2, tp::ColorType::L8, {}};
+    for (int i = 0; i < 259 * 2; ++i) image.pixels.push_back(static_cast<std::uint8_t>(i * 131));
+    for (int below = 0; below < 256; ++below) {
+        for (const bool set_dark : {true, false}) {
+            const tp::DotRule rule{static_cast<std::uint8_t>(below), set_dark};
+            std::vector<std::uint8_t> expected(33 * 2, 0);
+            for (std::size_t y = 0; y < 2; ++y) {
+                for (std::size_t x = 0; x < 33 * 8; ++x) {
+                    const bool light = x >= 259 || image.pixels[y * 259 + x] >= below;
+                    if (light != set_dark) expected[y * 33 + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+                }
+            }
+            ASSERT_EQ(tp::pack_bitmap(image, rule).data, expected) << "below " << below << (set_dark ? " dark" : " light");
         }
     }
 }
@@ -77,12 +113,14 @@ TEST(LabelBitmap, TheImageTextsErrorsAndBounds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         for (const bool turn : {false, true}) {
-            auto packed = tp::decode_base64_bitmap(c.text, {128, true}, turn);
-            ASSERT_FALSE(packed.ok());
-            if (c.error) {
-                EXPECT_EQ(packed.error(), c.error);
-            } else {
-                EXPECT_EQ(packed.error().rfind("Image Load Error: ", 0), 0u) << packed.error();
+            for (const bool row_by_row : {false, true}) {
+                auto packed = row_by_row ? drained(c.text, {128, true}, turn) : tp::decode_base64_bitmap(c.text, {128, true}, turn);
+                ASSERT_FALSE(packed.ok());
+                if (c.error) {
+                    EXPECT_EQ(packed.error(), c.error);
+                } else {
+                    EXPECT_EQ(packed.error().rfind("Image Load Error: ", 0), 0u) << packed.error();
+                }
             }
         }
     }

@@ -217,3 +217,25 @@ TEST(ProtocolPrint, TheFirstFailureEndsTheRequest) {
     EXPECT_EQ(answer.error(), "Image Load Error: The image format could not be determined");
     EXPECT_TRUE(r.raw.empty());
 }
+
+TEST(ProtocolPrint, AnImageBrokenAfterItsFirstRowsSendsNothing) {
+    // The stream is written as the rows are decoded: a fault found at the last row must still
+    // leave no job behind, turned or not.
+    tp::Image image{16, 16, tp::ColorType::L8, {}};
+    for (int i = 0; i < 256; ++i) image.pixels.push_back(static_cast<std::uint8_t>(i * 37));
+    auto png = *tp::encode_png(image);
+    png[png.size() - 20] ^= 0x10;  // in the image data, just before its chunk's CRC and IEND
+    for (const std::string protocol : {"ZPL", "TSPL", "EPL", "CPCL"}) {
+        for (const bool turn : {false, true}) {
+            SCOPED_TRACE(protocol + (turn ? " turned" : ""));
+            Recorder r;
+            auto p = payload(protocol);
+            p.image_data = "data:image/png;base64," + tp::encode_base64(png.data(), png.size());
+            p.rotate90 = turn;
+            auto answer = pp::print_label_protocol(p, r.targets());
+            ASSERT_FALSE(answer.ok());
+            EXPECT_EQ(answer.error(), "Image Load Error: IDAT stream error");
+            EXPECT_TRUE(r.raw.empty());
+        }
+    }
+}
