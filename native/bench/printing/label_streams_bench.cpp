@@ -19,7 +19,10 @@
 #include "label_fixture.h"
 #include "printing/image.h"
 #include "printing/label_bitmap.h"
-#include "protocol_printing/command_streams.h"
+#include "protocol_printing/cpcl.h"
+#include "protocol_printing/epl.h"
+#include "protocol_printing/tspl.h"
+#include "protocol_printing/zpl.h"
 
 namespace fs = std::filesystem;
 namespace tp = tiklon::printing;
@@ -63,8 +66,8 @@ void zpl_in_one_pass(benchmark::State& state, int dpi) {
     const Label& l = label(dpi);
     const pp::LabelPlacement at{kWidthMm, kHeightMm, 0, 0};
     for (auto _ : state) {
-        auto bitmap = tp::decode_base64_bitmap(l.data_url, pp::dot_rule(pp::PrinterLanguage::Zpl), false);
-        benchmark::DoNotOptimize(pp::build_commands(pp::PrinterLanguage::Zpl, *bitmap, at, dpi, 12));
+        auto bitmap = tp::decode_base64_bitmap(l.data_url, pp::kZpl.dots, false);
+        benchmark::DoNotOptimize(pp::build_commands(pp::kZpl, *bitmap, at, dpi, 12));
     }
 }
 

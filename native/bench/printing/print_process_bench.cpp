@@ -20,7 +20,7 @@
 
 #include "label_fixture.h"
 #include "printing/label_bitmap.h"
-#include "protocol_printing/command_streams.h"
+#include "protocol_printing/zpl.h"
 
 extern char** environ;
 
@@ -44,9 +44,9 @@ int make_stream(const std::string& how, int dpi, const char* in, const char* out
     const pp::LabelPlacement at{label_fixture::kWidthMm, label_fixture::kHeightMm, 0, 0};
     pp::Stream stream;
     if (how == "rows") {
-        auto rows = tp::decode_base64_rows(url, pp::dot_rule(pp::PrinterLanguage::Zpl), false);
+        auto rows = tp::decode_base64_rows(url, pp::kZpl.dots, false);
         if (!rows) return std::fprintf(stderr, "%s\n", rows.error().c_str()), 1;
-        auto built = pp::build_commands(pp::PrinterLanguage::Zpl, **rows, at, dpi, 12);
+        auto built = pp::build_commands(pp::kZpl, **rows, at, dpi, 12);
         if (!built) return std::fprintf(stderr, "%s\n", built.error().c_str()), 1;
         stream = std::move(built).value();
     } else {

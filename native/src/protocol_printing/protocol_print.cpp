@@ -4,7 +4,7 @@
 
 #include "printing/image.h"
 #include "printing_win/raw_job.h"
-#include "protocol_printing/command_streams.h"
+#include "protocol_printing/language_table.h"
 
 namespace tiklon::protocol_printing {
 namespace {
@@ -12,39 +12,15 @@ namespace {
 constexpr std::int32_t kDefaultDpi = 203;
 constexpr std::int32_t kDefaultPrintDepth = 12;
 
-enum class Path { Raster, Zpl, Tspl, Epl, Cpcl, Other };
+// The protocols that print the image as a page through the print system rather than in a
+// printer language.
+constexpr std::string_view kPageProtocols[] = {"windows_printing", "macos_printing"};
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) return false;
+bool names_page_printing(std::string_view protocol) {
+    for (const std::string_view name : kPageProtocols) {
+        if (equals_ignoring_ascii_case(protocol, name)) return true;
     }
-    return true;
-}
-
-// The whole text is compared, blanks included.
-Path path_of(std::string_view protocol) {
-    static constexpr struct {
-        std::string_view name;
-        Path path;
-    } kNames[] = {{"windows_printing", Path::Raster}, {"macos_printing", Path::Raster},
-                  {"ZPL", Path::Zpl},  {"TSPL", Path::Tspl},
-                  {"EPL", Path::Epl},  {"CPCL", Path::Cpcl}};
-    for (const auto& entry : kNames) {
-        if (equals_ignoring_ascii_case(protocol, entry.name)) return entry.path;
-    }
-    return Path::Other;
-}
-
-// The printer language of a path of Path::Zpl ... Path::Cpcl.
-PrinterLanguage language_of(Path path) {
-    switch (path) {
-        case Path::Zpl: return PrinterLanguage::Zpl;
-        case Path::Tspl: return PrinterLanguage::Tspl;
-        case Path::Epl: return PrinterLanguage::Epl;
-        default: return PrinterLanguage::Cpcl;
-    }
+    return false;
 }
 
 }  // namespace
@@ -64,9 +40,8 @@ fw::Result<void> print_label_protocol(const ProtocolPrintPayload& payload,
                                       const PrintTargets& targets) {
     const std::int32_t dpi = payload.dpi.value_or(kDefaultDpi);
     const int copies = payload.copies >= 2 ? payload.copies : 1;
-    const Path path = path_of(payload.protocol);
 
-    if (path == Path::Raster) {
+    if (names_page_printing(payload.protocol)) {
         // The raster job decodes and turns the image itself, once for all the copies.
         return targets.print_image(
             printing::ImagePrintRequest{payload.printer_name, payload.image_data, payload.width,
@@ -80,15 +55,14 @@ fw::Result<void> print_label_protocol(const ProtocolPrintPayload& payload,
     const LabelPlacement at = turn ? LabelPlacement{payload.height, payload.width, payload.offset_y, payload.offset_x}
                                    : LabelPlacement{payload.width, payload.height, payload.offset_x, payload.offset_y};
 
-    if (path != Path::Other) {
+    if (const PrinterLanguage* language = find_printer_language(payload.protocol)) {
         // One pass over the file's rows: each is packed by the language's rule as it is decoded
         // and written into the stream (a turned label is packed into its bitmap first). The
         // stream is built once and sent as one job per copy.
-        const PrinterLanguage language = language_of(path);
         auto stream = [&]() -> fw::Result<Stream> {  // the decoder goes once its stream is made
-            auto rows = printing::decode_base64_rows(payload.image_data, dot_rule(language), turn);
+            auto rows = printing::decode_base64_rows(payload.image_data, language->dots, turn);
             if (!rows) return std::move(rows).take_error();
-            return build_commands(language, **rows, at, dpi, depth);
+            return build_commands(*language, **rows, at, dpi, depth);
         }();
         if (!stream) return std::move(stream).take_error();
         for (int i = 0; i < copies; ++i) {
@@ -98,7 +72,8 @@ fw::Result<void> print_label_protocol(const ProtocolPrintPayload& payload,
         return fw::ok();
     }
 
-    // Decoded once, straight into the orientation the raster job prints.
+    // Any other protocol prints the image as a page at the label's size, decoded once, straight
+    // into the orientation the raster job prints.
     auto image = printing::decode_base64_image(payload.image_data, {printing::PixelForm::Colour, turn});
     if (!image) return std::move(image).take_error();
     std::string image_text = payload.image_data;

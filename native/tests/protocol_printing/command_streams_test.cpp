@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "protocol_printing/command_streams.h"
+#include "protocol_printing/cpcl.h"
+#include "protocol_printing/epl.h"
+#include "protocol_printing/tspl.h"
+#include "protocol_printing/zpl.h"
 #include "protocol_printing/stream_decoder.h"
 
 namespace tp = tiklon::printing;

@@ -11,7 +11,7 @@
 #include "lib/dispatcher.h"
 #include "lib/print_commands.h"
 #include "printing/image.h"
-#include "protocol_printing/command_streams.h"
+#include "protocol_printing/zpl.h"
 #include "support/cups_server.h"
 
 namespace tp = tiklon::printing;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "printing/image.h"
-#include "protocol_printing/command_streams.h"
+#include "protocol_printing/zpl.h"
 #include "protocol_printing/protocol_print.h"
 #include "protocol_printing/stream_decoder.h"
 

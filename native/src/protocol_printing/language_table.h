@@ -1,0 +1,21 @@
+// The printer languages a print request may name: the one list of them.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "protocol_printing/printer_language.h"
+
+namespace tiklon::protocol_printing {
+
+// Every language, once.
+std::span<const PrinterLanguage* const> printer_languages();
+
+// The language whose name is `protocol` without regard to ASCII case (the whole text, blanks
+// included), or null.
+const PrinterLanguage* find_printer_language(std::string_view protocol);
+
+// Two texts equal but for the case of ASCII letters.
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
+
+}  // namespace tiklon::protocol_printing
