@@ -5,13 +5,13 @@
 
 #include "framework/runtime.h"
 #include "lib/handover.h"
-#include "lib/print_commands.h"
+#include "lib/print_arms.h"
 #include "lib/printer_arms.h"
 #include "lib/image_print_arms.h"
-#include "lib/label_commands.h"
+#include "lib/label_arms.h"
 #include "lib/system_fonts.h"
 #include "lib/url_arms.h"
-#include "lib/window_commands.h"
+#include "lib/window_arms.h"
 
 namespace tiklon {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "framework/args.h"
 #include "lib/answer.h"
-#include "printers/printer_commands.h"
+#include "printers/discovery.h"
 
 namespace printers {
 

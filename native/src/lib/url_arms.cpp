@@ -6,7 +6,7 @@
 
 #include "framework/args.h"
 #include "lib/answer.h"
-#include "window/url_commands.h"
+#include "window/url_opening.h"
 
 namespace tiklon {
 namespace {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/dispatcher.h"
-#include "lib/print_commands.h"
+#include "lib/print_arms.h"
 #include "printing/image.h"
 #include "protocol_printing/zpl.h"
 #include "support/cups_server.h"

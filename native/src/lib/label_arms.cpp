@@ -1,4 +1,4 @@
-#include "lib/label_commands.h"
+#include "lib/label_arms.h"
 
 #include <filesystem>
 #include <utility>

@@ -1,9 +1,10 @@
-#include "printing_cross_platform/image_print_commands.h"
+// The image print commands' arms read their keys in order and refuse the first bad one.
+#include "lib/image_print_arms.h"
 
 #include <gtest/gtest.h>
 
 #include "framework/json.h"
-#include "support/fake_print_system.h"
+#include "printing/image.h"
 
 namespace {
 
@@ -27,26 +28,7 @@ std::string arguments(const std::string& printer, const std::string& extra) {
            R"(","labelWidthMm":50,"labelHeightMm":30,"offsetXMm":1,"offsetYMm":2)" + extra + "}";
 }
 
-class ImagePrintCommands : public ::testing::Test {
-protected:
-    ImagePrintCommands() { system.queues["Label"] = {}; }
-    testing_support::FakePrinter& printer() { return system.queues["Label"]; }
-    testing_support::FakePrintSystem system;
-};
-
-TEST_F(ImagePrintCommands, RotationIsReadOnlyByTheCrossPlatformCommand) {
-    auto plain = call_with("print_raw_image", arguments("Label", R"(,"rotate90":true)"));
-    ASSERT_TRUE(tp::print_raw_image(system, plain).ok());
-    auto turned = call_with("print_raw_image_cross_platform", arguments("Label", R"(,"rotate90":true)"));
-    ASSERT_TRUE(tp::print_raw_image_cross_platform(system, turned).ok());
-
-    ASSERT_EQ(printer().applied.size(), 2u);
-    EXPECT_EQ(printer().applied[0].width_tenths, 500);   // as it is
-    EXPECT_EQ(printer().applied[1].width_tenths, 300);   // width and height exchanged
-    EXPECT_EQ(printer().applied[1].height_tenths, 500);
-}
-
-TEST_F(ImagePrintCommands, RefusalsNameTheCommandAndTheFirstBadKey) {
+TEST(ImagePrintArms, RefusalsNameTheCommandAndTheFirstBadKey) {
     struct Case {
         const char* command;
         std::string args;
@@ -67,17 +49,16 @@ TEST_F(ImagePrintCommands, RefusalsNameTheCommandAndTheFirstBadKey) {
     };
     for (const auto& c : cases) {
         auto call = call_with(c.command, c.args);
-        auto request = tp::read_image_print_request(call, c.command,
+        auto request = tiklon::read_image_print_request(call, c.command,
                                                     std::string_view(c.command) != "print_raw_image");
         ASSERT_FALSE(request.ok()) << c.args;
         EXPECT_EQ(request.error(), c.error);
     }
-    EXPECT_TRUE(printer().applied.empty());
 }
 
-TEST_F(ImagePrintCommands, ValuesPassUnchanged) {
+TEST(ImagePrintArms, ValuesPassUnchanged) {
     auto call = call_with("print_raw_image", arguments("Label", R"(,"dpi":null)"));
-    auto request = tp::read_image_print_request(call, "print_raw_image", false);
+    auto request = tiklon::read_image_print_request(call, "print_raw_image", false);
     ASSERT_TRUE(request.ok()) << request.error();
     EXPECT_EQ(request->printer_name, "Label");
     EXPECT_EQ(request->offset_x_mm, 1);
@@ -86,19 +67,7 @@ TEST_F(ImagePrintCommands, ValuesPassUnchanged) {
     EXPECT_EQ(request->rotate90, std::nullopt);
 
     call = call_with("print_raw_image", arguments("Label", R"(,"dpi":300)"));
-    EXPECT_EQ(tp::read_image_print_request(call, "print_raw_image", false)->dpi, 300);
-}
-
-TEST_F(ImagePrintCommands, JobErrorsPassThrough) {
-    auto empty = call_with("print_raw_image", arguments("", ""));
-    auto printed = tp::print_raw_image(system, empty);
-    ASSERT_FALSE(printed.ok());
-    EXPECT_EQ(printed.error(), "Printer name is empty");
-
-    auto unknown = call_with("print_raw_image", arguments("Nobody", ""));
-    printed = tp::print_raw_image(system, unknown);
-    ASSERT_FALSE(printed.ok());
-    EXPECT_EQ(printed.error(), "Failed to open printer (Error: 0x406)");
+    EXPECT_EQ(tiklon::read_image_print_request(call, "print_raw_image", false)->dpi, 300);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "window/url_commands.h"
+#include "window/url_opening.h"
 
 #include <algorithm>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "printers/printer_commands.h"
+#include "printers/discovery.h"
 
 #include <algorithm>
 #include <cstdio>

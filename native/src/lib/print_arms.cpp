@@ -1,4 +1,4 @@
-#include "lib/print_commands.h"
+#include "lib/print_arms.h"
 
 #include "lib/answer.h"
 #include "lib/record_reader.h"

@@ -1,4 +1,4 @@
-#include "lib/window_commands.h"
+#include "lib/window_arms.h"
 
 #include <string>
 
