@@ -1,15 +1,15 @@
-// The export dialog: format, resolution and background, then one export through the save dialog. It
-// draws its own frame: neither Escape nor a click beside the panel closes it. Mounted once with the
-// workspace, so its choices live on between showings; they are stored only after a successful export.
+// The export dialog: format, resolution and background, then one export through the save dialog.
+// Neither Escape nor a click beside the panel closes it. Mounted once with the workspace, so its
+// choices live on between showings; they are stored only after a successful export.
 
-import { FileCode, FileImage, FileText, X, type LucideIcon } from 'lucide-react';
+import { FileCode, FileImage, FileText, type LucideIcon } from 'lucide-react';
 import { useRef, useState, type ReactNode } from 'react';
-import { createPortal } from 'react-dom';
 import { ChoiceCard } from '../../controls/ChoiceCard';
 import { cx } from '../../controls/classes';
 import { Switch } from '../../controls/Switch';
 import { readStoredSettings, writeStoredSettings } from '../../model/storedSettings';
-import { dialogButton } from '../frame/Dialog';
+import { Dialog, dialogButton } from '../frame/Dialog';
+import { DialogPanel, ignoreEscape } from '../frame/DialogPanel';
 import { showErrorAlert, showSuccessToast } from '../frame/alerts';
 import { exportDesign } from './exportDesign';
 import {
@@ -99,76 +99,63 @@ export default function ExportDialog({ isOpen, onClose }: ExportDialogProps) {
     }
   };
 
-  return createPortal(
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/50">
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="export-dialog-title"
-        className="flex max-h-[90vh] w-[750px] max-w-[90vw] flex-col overflow-hidden rounded-xl bg-white shadow-2xl"
+  const footer = (
+    <>
+      <button type="button" className={dialogButton.secondary} onClick={onClose}>
+        Cancel
+      </button>
+      <button type="button" className={dialogButton.primary} disabled={exporting} onClick={onExport}>
+        {exporting ? 'Exporting...' : 'Export'}
+      </button>
+    </>
+  );
+
+  return (
+    <Dialog open onOpenChange={ignoreEscape}>
+      <DialogPanel
+        title="Export Design"
+        titleId="export-dialog-title"
+        onClose={onClose}
+        className="w-[750px]"
+        bodyClassName="space-y-6"
+        footer={footer}
       >
-        <div className="flex items-center justify-between border-b border-gray-200 px-6 py-4">
-          <h3 id="export-dialog-title" className="text-lg font-semibold text-gray-900">
-            Export Design
-          </h3>
-          <button
-            type="button"
-            aria-label="Close"
-            onClick={onClose}
-            className="rounded-full p-1 text-gray-500 hover:bg-gray-100 hover:text-gray-800"
-          >
-            <X size={24} />
-          </button>
-        </div>
-
-        <div className="min-h-0 flex-1 space-y-6 overflow-y-auto px-6 py-5">
-          <Section title="Export Format" id="export-format">
-            <div role="radiogroup" aria-labelledby="export-format" className="flex gap-3">
-              {FORMAT_CHOICES.map(({ value, Icon, title, description, tint }) => (
-                <ChoiceCard key={value} className={CARD} chosen={settings.format === value} onChoose={() => choose({ format: value })}>
-                  <span className={cx('flex h-12 w-12 items-center justify-center rounded-lg', tint)}>
-                    <Icon size={32} />
-                  </span>
-                  <span className="text-sm font-semibold text-gray-900">{title}</span>
-                  <span className="text-xs leading-snug text-gray-500">{description}</span>
-                </ChoiceCard>
-              ))}
-            </div>
-          </Section>
-
-          <Section title="Printer DPI" id="export-dpi">
-            <div role="radiogroup" aria-labelledby="export-dpi" className="flex gap-3">
-              {DPI_CHOICES.map(({ value, title, description }) => (
-                <ChoiceCard key={value} className={CARD} chosen={settings.dpi === value} onChoose={() => choose({ dpi: value })}>
-                  <span className="text-sm font-semibold text-gray-900">{title}</span>
-                  <span className="text-xs text-gray-500">{description}</span>
-                </ChoiceCard>
-              ))}
-            </div>
-          </Section>
-
-          <div className="flex items-center justify-between rounded-xl border border-gray-200 px-4 py-3">
-            <label htmlFor="export-background" className="text-sm font-semibold text-gray-900">
-              Include Background
-            </label>
-            <Switch
-              id="export-background"
-              checked={settings.includeBackground}
-              onChange={(includeBackground) => choose({ includeBackground })}
-            />
+        <Section title="Export Format" id="export-format">
+          <div role="radiogroup" aria-labelledby="export-format" className="flex gap-3">
+            {FORMAT_CHOICES.map(({ value, Icon, title, description, tint }) => (
+              <ChoiceCard key={value} className={CARD} chosen={settings.format === value} onChoose={() => choose({ format: value })}>
+                <span className={cx('flex h-12 w-12 items-center justify-center rounded-lg', tint)}>
+                  <Icon size={32} />
+                </span>
+                <span className="text-sm font-semibold text-gray-900">{title}</span>
+                <span className="text-xs leading-snug text-gray-500">{description}</span>
+              </ChoiceCard>
+            ))}
           </div>
-        </div>
+        </Section>
 
-        <div className="flex justify-end gap-3 border-t border-gray-200 px-6 py-4">
-          <button type="button" className={dialogButton.secondary} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={dialogButton.primary} disabled={exporting} onClick={onExport}>
-            {exporting ? 'Exporting...' : 'Export'}
-          </button>
+        <Section title="Printer DPI" id="export-dpi">
+          <div role="radiogroup" aria-labelledby="export-dpi" className="flex gap-3">
+            {DPI_CHOICES.map(({ value, title, description }) => (
+              <ChoiceCard key={value} className={CARD} chosen={settings.dpi === value} onChoose={() => choose({ dpi: value })}>
+                <span className="text-sm font-semibold text-gray-900">{title}</span>
+                <span className="text-xs text-gray-500">{description}</span>
+              </ChoiceCard>
+            ))}
+          </div>
+        </Section>
+
+        <div className="flex items-center justify-between rounded-xl border border-gray-200 px-4 py-3">
+          <label htmlFor="export-background" className="text-sm font-semibold text-gray-900">
+            Include Background
+          </label>
+          <Switch
+            id="export-background"
+            checked={settings.includeBackground}
+            onChange={(includeBackground) => choose({ includeBackground })}
+          />
         </div>
-      </div>
-    </div>,
-    document.body,
+      </DialogPanel>
+    </Dialog>
   );
 }

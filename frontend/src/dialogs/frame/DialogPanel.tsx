@@ -17,11 +17,16 @@ export interface DialogPanelProps {
   title: string;
   /** Replaces the title's look (18 px semi-bold). */
   titleClassName?: string;
+  /** A fixed id for the title, for finders outside the page (end-to-end scripts); a generated one otherwise. */
+  titleId?: string;
   onClose: () => void;
   /** Width classes and the like, added to the panel's own (at most 90 % of the window either way). */
   className?: string;
+  /** Added to the body's own (a scrolling column with 24 × 20 px padding). */
   bodyClassName?: string;
   footer?: ReactNode;
+  /** Replaces the footer's arrangement (right-aligned, 12 px gaps); its border and padding stay. */
+  footerClassName?: string;
   children?: ReactNode;
 }
 
@@ -48,8 +53,19 @@ export function CloseButton({ onClose, size = 24, className }: { onClose: () => 
   );
 }
 
-export function DialogPanel({ title, titleClassName, onClose, className, bodyClassName, footer, children }: DialogPanelProps) {
-  const titleId = useId();
+export function DialogPanel({
+  title,
+  titleClassName,
+  titleId: fixedTitleId,
+  onClose,
+  className,
+  bodyClassName,
+  footer,
+  footerClassName,
+  children,
+}: DialogPanelProps) {
+  const generatedTitleId = useId();
+  const titleId = fixedTitleId ?? generatedTitleId;
   return (
     <ModalPanel
       titleId={titleId}
@@ -62,7 +78,9 @@ export function DialogPanel({ title, titleClassName, onClose, className, bodyCla
         <CloseButton onClose={onClose} />
       </div>
       <div className={cx('min-h-0 flex-1 overflow-y-auto px-6 py-5', bodyClassName)}>{children}</div>
-      {footer && <div className="flex shrink-0 justify-end gap-3 border-t border-gray-200 px-6 py-4">{footer}</div>}
+      {footer && (
+        <div className={cx('flex shrink-0 border-t border-gray-200 px-6 py-4', footerClassName ?? 'justify-end gap-3')}>{footer}</div>
+      )}
     </ModalPanel>
   );
 }

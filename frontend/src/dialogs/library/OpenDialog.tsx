@@ -3,14 +3,14 @@
 // a JSON design file. Mounted once with the workspace; its page, page size and search text stay
 // between showings. Neither Escape nor a click beside the panel closes it.
 
-import { FolderOpen, Search, X } from 'lucide-react';
+import { FolderOpen, Search } from 'lucide-react';
 import { useEffect, useRef, useState, type ChangeEvent } from 'react';
-import { createPortal } from 'react-dom';
 import { Input } from '../../controls/Input';
 import { Select } from '../../controls/Select';
 import { MM_PER_INCH, type LabelType } from '../../model/labelSettings';
 import { useEditorUiStore } from '../../store/editorUiStore';
-import { dialogButton } from '../frame/Dialog';
+import { Dialog, dialogButton } from '../frame/Dialog';
+import { DialogPanel, ignoreEscape } from '../frame/DialogPanel';
 import LabelSetupDialog from '../labelSetup/LabelSetupDialog';
 import { DesignTile, NewDesignTile } from './DesignTile';
 import { importDesignFile, loadStoredDesign, startNewDesign } from './documents';
@@ -121,80 +121,75 @@ export default function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
     );
   }
 
-  return createPortal(
+  const footer = (
     <>
-      <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/50">
-        <div
-          role="dialog"
-          aria-modal="true"
-          aria-labelledby="library-title"
-          className="flex max-h-[90vh] w-[900px] max-w-[95vw] flex-col rounded-lg bg-white shadow-xl"
-        >
-          <div className="flex items-center justify-between border-b border-gray-200 px-6 py-4">
-            <h2 id="library-title" className="text-lg font-semibold text-gray-900">
-              Open Label
-            </h2>
-            <button type="button" aria-label="Close" className="rounded-full p-1 text-gray-500 hover:bg-gray-100 hover:text-gray-800" onClick={onClose}>
-              <X size={24} />
+      <div className="flex items-center gap-2">
+        <button type="button" className={`${PAGER_BUTTON} flex items-center gap-2`} title="Open JSON file" onClick={() => fileInput.current?.click()}>
+          <FolderOpen size={16} />
+          Import a Design
+        </button>
+        <input ref={fileInput} type="file" accept=".json" className="hidden" data-testid="library-import" onChange={(e) => void onFileChosen(e)} />
+        <div className="relative w-64">
+          <Input
+            type="text"
+            className={library.searchText === '' ? 'h-9 w-64' : 'h-9 w-64 pr-8'}
+            placeholder="Search by name or description"
+            value={library.searchText}
+            onChange={(event) => library.setSearchText(event.target.value)}
+            onKeyDown={(event) => {
+              if (event.key === 'Enter' && !event.nativeEvent.isComposing) void library.search();
+            }}
+          />
+          {library.searchText !== '' && (
+            <button
+              type="button"
+              title="Clear search"
+              aria-label="Clear search"
+              className="absolute right-2 top-1/2 -translate-y-1/2 text-sm text-gray-400 hover:text-gray-700"
+              onClick={() => library.setSearchText('')}
+            >
+              ✕
             </button>
-          </div>
-          <div className="min-h-0 flex-1 px-6 py-4">{body}</div>
-          <div className="flex flex-wrap items-center justify-between gap-3 border-t border-gray-200 px-6 py-4">
-            <div className="flex items-center gap-2">
-              <button type="button" className={`${PAGER_BUTTON} flex items-center gap-2`} title="Open JSON file" onClick={() => fileInput.current?.click()}>
-                <FolderOpen size={16} />
-                Import a Design
-              </button>
-              <input ref={fileInput} type="file" accept=".json" className="hidden" data-testid="library-import" onChange={(e) => void onFileChosen(e)} />
-              <div className="relative w-64">
-                <Input
-                  type="text"
-                  className={library.searchText === '' ? 'h-9 w-64' : 'h-9 w-64 pr-8'}
-                  placeholder="Search by name or description"
-                  value={library.searchText}
-                  onChange={(event) => library.setSearchText(event.target.value)}
-                  onKeyDown={(event) => {
-                    if (event.key === 'Enter' && !event.nativeEvent.isComposing) void library.search();
-                  }}
-                />
-                {library.searchText !== '' && (
-                  <button
-                    type="button"
-                    title="Clear search"
-                    aria-label="Clear search"
-                    className="absolute right-2 top-1/2 -translate-y-1/2 text-sm text-gray-400 hover:text-gray-700"
-                    onClick={() => library.setSearchText('')}
-                  >
-                    ✕
-                  </button>
-                )}
-              </div>
-              <button type="button" className={PAGER_BUTTON} title="Search" aria-label="Search" onClick={() => void library.search()}>
-                <Search size={16} />
-              </button>
-            </div>
-            <div className="flex items-center gap-2 text-sm text-gray-700">
-              <span>Total: {library.total}</span>
-              <Select
-                className="h-9 w-20"
-                placement="top"
-                options={PAGE_SIZE_OPTIONS}
-                value={String(library.pageSize)}
-                onChange={(value) => void library.setPageSize(Number(value) as PageSize)}
-              />
-              <button type="button" className={PAGER_BUTTON} disabled={library.page <= 1} onClick={() => void library.goToPage(library.page - 1)}>
-                Prev
-              </button>
-              <span>
-                Page {library.page} / {pages}
-              </span>
-              <button type="button" className={PAGER_BUTTON} disabled={library.page >= Math.ceil(library.total / library.pageSize)} onClick={() => void library.goToPage(library.page + 1)}>
-                Next
-              </button>
-            </div>
-          </div>
+          )}
         </div>
+        <button type="button" className={PAGER_BUTTON} title="Search" aria-label="Search" onClick={() => void library.search()}>
+          <Search size={16} />
+        </button>
       </div>
+      <div className="flex items-center gap-2 text-sm text-gray-700">
+        <span>Total: {library.total}</span>
+        <Select
+          className="h-9 w-20"
+          placement="top"
+          options={PAGE_SIZE_OPTIONS}
+          value={String(library.pageSize)}
+          onChange={(value) => void library.setPageSize(Number(value) as PageSize)}
+        />
+        <button type="button" className={PAGER_BUTTON} disabled={library.page <= 1} onClick={() => void library.goToPage(library.page - 1)}>
+          Prev
+        </button>
+        <span>
+          Page {library.page} / {pages}
+        </span>
+        <button type="button" className={PAGER_BUTTON} disabled={library.page >= Math.ceil(library.total / library.pageSize)} onClick={() => void library.goToPage(library.page + 1)}>
+          Next
+        </button>
+      </div>
+    </>
+  );
+
+  return (
+    <Dialog open onOpenChange={ignoreEscape}>
+      <DialogPanel
+        title="Open Label"
+        titleId="library-title"
+        onClose={onClose}
+        className="w-[900px]"
+        footer={footer}
+        footerClassName="flex-wrap items-center justify-between gap-3"
+      >
+        {body}
+      </DialogPanel>
       {library.pendingDelete !== null && (
         <DeleteConfirmation onCancel={library.cancelDelete} onDelete={() => void library.confirmDelete()} />
       )}
@@ -206,7 +201,6 @@ export default function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
         currentHeight={toUnit(Number(window.labelHeight) || 40)}
         labelType={window.labelType || 'rectangle'}
       />
-    </>,
-    document.body,
+    </Dialog>
   );
 }
