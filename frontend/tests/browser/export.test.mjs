@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { bridgeCalls, rejectWith } from './fakeBridge.mjs';
 import { design, openEditor, shape, stageInfo, ui } from './editorPage.mjs';
-import { eventually, imagePixels, storedRecord } from './helpers.mjs';
+import { eventually, imagePixels, lookAt, storedRecord } from './helpers.mjs';
 
 // The save dialog answers what the test put in window.__saveAnswer (a path, or null for Cancel).
 const bridge = {
@@ -201,6 +201,7 @@ export const tests = {
     const dialog = page.getByRole('dialog', { name: 'Export Design' });
     assert.equal(await dialog.getByRole('radio', { name: 'JSON Data' }).getAttribute('aria-checked'), 'true');
     assert.equal(await dialog.getByRole('radio', { name: '300 DPI' }).getAttribute('aria-checked'), 'true');
+    await lookAt(page, 'export-dialog');
     await page.keyboard.press('Escape');
     await page.mouse.click(5, 400);
     assert.equal(await dialog.count(), 1);

@@ -185,7 +185,7 @@ export const tests = {
     assert.equal(await page.getByText('Loading...').count(), 0);
   },
 
-  'an empty library shows the New Design tile alone, which starts a new design': async (t) => {
+  'an empty library shows the New Design tile alone, which starts a new design; neither Escape nor a click beside it closes it': async (t) => {
     const page = await openEditor(t, { shapes: [shape('rectangle', 'old')], bridge: { library: true } });
     await openLibrary(page);
     assert.deepEqual(await tileNames(page), []);
@@ -193,12 +193,25 @@ export const tests = {
     assert.equal(await button(page, 'Prev').isDisabled(), true);
     assert.equal(await button(page, 'Next').isDisabled(), true);
     await lookAt(page, 'library-empty');
+    // Over the short grid the page-size list reaches above the panel's body, and is not cut off there.
+    await page.getByRole('button', { name: '16' }).click();
+    await page.getByRole('option', { name: '8' }).click({ trial: true });
+    await lookAt(page, 'library-empty-page-sizes');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.getByRole('listbox').count(), 0);
+    // Neither Escape nor a click beside the panel closes the library.
+    await page.keyboard.press('Escape');
+    await page.mouse.click(5, 400);
+    assert.equal(await libraryShown(page), true);
 
     await page.getByText('New Design', { exact: true }).click();
     // The size is chosen in the label setup dialog where the build has it, else the current one is kept.
     const setup = page.getByRole('heading', { name: 'Label Setup' });
     await eventually(async () => assert.ok((await setup.count()) === 1 || !(await libraryShown(page))));
-    if (await setup.count()) await button(page, 'Apply Changes').click();
+    if (await setup.count()) {
+      await lookAt(page, 'library-label-setup');
+      await button(page, 'Apply Changes').click();
+    }
     await eventually(async () => assert.equal(await libraryShown(page), false));
     assert.deepEqual(await design(page, (d) => d.shapes), []);
     const g = await page.evaluate(() => [window.designId, window.designKey, window.labelName, window.isNewDesign]);
@@ -242,6 +255,10 @@ export const tests = {
     assert.ok(loaded, 'the thumbnails are drawn, 200 px wide');
     await page.evaluate(() => new Promise((r) => setTimeout(r, 2500))); // the last save's toast goes
     await lookAt(page, 'library-dozen');
+    // The page-size list opens upwards from the footer, over the grid.
+    await page.getByRole('button', { name: '16' }).click();
+    await page.getByRole('listbox').waitFor();
+    await lookAt(page, 'library-page-sizes');
   },
 
   'a failed fetch hides the grid and says why': async (t) => {
