@@ -35,7 +35,9 @@ void send_if_present(fw::AppHandle& app, const fw::WindowRef& window, fw::Window
 // that the caller, and only the caller, runs finish_setup once the lock is released.
 std::optional<Instant> claim_switch(SetupState& state) {
     if (state.switched_to_main || !state.frontend_done || !state.backend_done) return std::nullopt;
-    if (state.splash_pending && !state.splash_drawn_at) return std::nullopt;
+    if ((state.splash_pending && !state.splash_drawn_at) || (state.main_pending && !state.main_drawn)) {
+        return std::nullopt;
+    }
     state.switched_to_main = true;
     Instant due = state.start_time + kMinimumSplashTime;
     if (state.splash_drawn_at) due = std::max(due, *state.splash_drawn_at + kSplashShownAtLeast);
@@ -90,12 +92,18 @@ void backend_setup_task(const fw::AppRef& app, StartupServices services) {
     if (due) finish_setup(app, *due, services);
 }
 
-void splash_drawn(const fw::AppRef& app, SharedSetupState& shared, StartupServices services) {
+void page_drawn(const fw::AppRef& app, SharedSetupState& shared, std::string_view label, StartupServices services) {
     std::optional<Instant> due;
     {
         auto state = shared.lock();
-        if (state.poisoned() || state->splash_drawn_at) return;
-        state->splash_drawn_at = services.clock->now();
+        if (state.poisoned()) return;
+        if (label == kSplashWindow && !state->splash_drawn_at) {
+            state->splash_drawn_at = services.clock->now();
+        } else if (label == kMainWindow && !state->main_drawn) {
+            state->main_drawn = true;
+        } else {
+            return;
+        }
         due = claim_switch(*state);
     }
     if (due) finish_setup(app, *due, services);
@@ -113,6 +121,7 @@ void hand_over_after_timeout(const fw::AppRef& app, SharedSetupState& shared, St
         add(state->frontend_done, "the front end");
         add(state->backend_done, "the back end");
         add(!state->splash_pending || state->splash_drawn_at.has_value(), "the splash page's first frame");
+        add(!state->main_pending || state->main_drawn, "main's first frame");
         if (state.poisoned()) missing += (missing.empty() ? "" : ", ") + std::string("(the start-up state is poisoned)");
     }
     std::fprintf(stderr, "start-up: showing the main window after %lld s without %s\n",

@@ -1,7 +1,8 @@
 // The splash-to-main hand-over: the front end and the back end each report that they are ready;
-// once both have, the main window replaces the splash window, no sooner than 3 s after start and,
-// when a splash is showing, no sooner than 1 s after its page was drawn (so that its card has
-// faded in and been seen). Whatever is missing, the hand-over happens 20 s after start.
+// once both have, and main's page has drawn (off screen, so that main comes up drawn), the main
+// window replaces the splash window, no sooner than 3 s after start and, when a splash is showing,
+// no sooner than 1 s after its page was drawn (so that its card has faded in and been seen).
+// Whatever is missing, the hand-over happens 20 s after start.
 #pragma once
 
 #include <chrono>
@@ -57,9 +58,11 @@ struct SetupState {
     bool frontend_done = false;
     bool backend_done = false;
     bool switched_to_main = false;  // set once, together with both done flags
-    // Set at set-up when there is a splash window: the switch then also waits for its first frame.
+    // Set at set-up for each window there is: the switch then also waits for its page to be drawn.
     bool splash_pending = false;
     std::optional<Instant> splash_drawn_at;
+    bool main_pending = false;
+    bool main_drawn = false;
 };
 
 // The managed value: SetupState behind a mutex. A holder that fails (an exception leaving the
@@ -109,8 +112,9 @@ fw::Result<void> set_complete(const fw::AppRef& app, SharedSetupState& state, st
 // The back end's report: starts the font warm-up without waiting, then marks "backend" done.
 void backend_setup_task(const fw::AppRef& app, StartupServices services);
 
-// The splash page has drawn its first frame: the switch may follow a second later.
-void splash_drawn(const fw::AppRef& app, SharedSetupState& state, StartupServices services);
+// The page of the window with this label has been drawn: the splash's, after which the switch may
+// follow a second later, or main's. Other labels and later notices change nothing.
+void page_drawn(const fw::AppRef& app, SharedSetupState& state, std::string_view label, StartupServices services);
 
 // Hands over if nothing has yet (even with a poisoned state), saying on standard error what never
 // reported. Scheduled kHandoverTimeout after start, so that a page that never says it is ready
