@@ -21,6 +21,9 @@ inline constexpr std::string_view kCloseRequestedEvent = "tiklon://close-request
 // before the window is first shown); the payload names the window: {"label": ...}. Native
 // listeners hear it too.
 inline constexpr std::string_view kDrawnEvent = "tiklon://drawn";
+// A window asked to show is on the screen with its frame drawn (at once if it already was); the
+// payload names the window: {"label": ...}. Native listeners hear it too.
+inline constexpr std::string_view kShownEvent = "tiklon://shown";
 
 // One page-side handler that an emit reaches. `page` is the view's page generation at listen time.
 struct PageDelivery {

@@ -65,6 +65,10 @@ fw::Result<void> on_setup(const fw::AppRef& app, StartupServices services) {
                 auto held = weak.lock();
                 if (held && p.is_object()) page_drawn(held, *shared, p.value("label", std::string()), services);
             });
+            app->listen(std::string(fw::kShownEvent), [weak = std::weak_ptr(app), shared, services](const fw::Json& p) {
+                auto held = weak.lock();
+                if (held && p.is_object()) window_shown(held, *shared, p.value("label", std::string()), services);
+            });
         }
         const Instant::duration left = shared->lock()->start_time + kHandoverTimeout - services.clock->now();
         services.scheduler->run_after(std::max(left, Instant::duration::zero()),

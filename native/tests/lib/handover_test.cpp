@@ -257,6 +257,59 @@ TEST_F(Handover, WaitsForMainsPageToBeDrawn) {
     }
 }
 
+// With set-up listening for main on the screen, the splash stays over main until main is shown
+// (or a second longer at most), then goes as ever: hidden, and closed 50 ms later.
+TEST_F(Handover, SplashGoesOnceMainIsOnTheScreen) {
+    struct Case {
+        std::optional<std::chrono::nanoseconds> shown;  // main reported on the screen, since start
+        std::string_view label;
+        std::chrono::nanoseconds hidden;
+    };
+    const Case cases[] = {
+        {3600ms, kMainWindow, 3600ms},
+        {{}, kMainWindow, 4500ms},        // never: a second after the switch
+        {3600ms, kSplashWindow, 4500ms},  // another window's
+        {2s, kMainWindow, 3500ms},        // already (a second start showed it): at once
+    };
+    for (const auto& c : cases) {
+        VirtualTime time;
+        auto app = std::make_shared<FakeApp>(&time);
+        auto shared = std::make_shared<SharedSetupState>(VirtualTime::origin());
+        app->managed_states().manage(shared);
+        {
+            auto state = shared->lock();
+            state->main_pending = state->main_drawn = true;
+        }
+        if (c.shown && *c.shown < 3500ms) {  // before the switch
+            time.set_now(at(*c.shown));
+            window_shown(app, *shared, c.label, time.services());
+        }
+        time.set_now(at(3500ms));
+        ASSERT_TRUE(set_complete(app, *shared, "frontend", time.services()));
+        ASSERT_TRUE(set_complete(app, *shared, "backend", time.services()));
+        EXPECT_EQ(app->count(kMainWindow, Kind::SetFocus), 1u);
+        if (c.shown && *c.shown >= 3500ms) {
+            time.advance_to(at(*c.shown) - 1ns);
+            EXPECT_EQ(app->count(kSplashWindow, Kind::Hide), 0u) << c.hidden.count();
+            time.advance_to(at(*c.shown));
+            window_shown(app, *shared, c.label, time.services());
+        }
+        if (at(c.hidden) > time.now()) {
+            time.advance_to(at(c.hidden) - 1ns);
+            EXPECT_EQ(app->count(kSplashWindow, Kind::Hide), 0u) << c.hidden.count();
+        }
+        time.advance_to(at(c.hidden));
+        ASSERT_EQ(app->count(kSplashWindow, Kind::Hide), 1u) << c.hidden.count();
+        window_shown(app, *shared, kMainWindow, time.services());  // later reports change nothing
+        time.advance_by(10s);
+        const auto ops = app->ops();
+        ASSERT_EQ(ops.size(), 4u) << c.hidden.count();
+        EXPECT_EQ(ops[2].at, at(c.hidden));
+        EXPECT_EQ(ops[3].kind, Kind::Close);
+        EXPECT_EQ(ops[3].at, at(c.hidden) + kSplashCloseDelay);
+    }
+}
+
 // A page that never says it is ready (or a page that never draws) cannot keep the splash up.
 TEST_F(Handover, TimeoutHandsOverOnceWhateverIsMissing) {
     {
@@ -274,7 +327,7 @@ TEST_F(Handover, TimeoutHandsOverOnceWhateverIsMissing) {
     page_drawn(app_, *shared_, kSplashWindow, time_.services());
     page_drawn(app_, *shared_, kMainWindow, time_.services());
     hand_over_after_timeout(app_, *shared_, time_.services());
-    time_.advance_by(1s);
+    time_.advance_by(kSplashOverMainAtMost + 1s);  // main never said it was shown
     EXPECT_EQ(shows(), 1u);
     EXPECT_EQ(app_->count(kSplashWindow, Kind::Hide), 1u);
     EXPECT_EQ(app_->count(kSplashWindow, Kind::Close), 1u);

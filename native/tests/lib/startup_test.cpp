@@ -84,6 +84,25 @@ TEST(OnSetup, ArmsThePageWaitsAndTheTimeout) {
     }
 }
 
+// Set-up hears main come on the screen: the splash, kept over main at the switch, goes then.
+TEST(OnSetup, LetsTheSplashGoOnceMainIsShown) {
+    VirtualTime time;
+    auto app = std::make_shared<FakeApp>(&time);
+    auto shared = std::make_shared<SharedSetupState>(VirtualTime::origin());
+    app->managed_states().manage(shared);
+    time.set_now(VirtualTime::origin() + 500ms);
+    ASSERT_TRUE(on_setup(app, time.services()));
+    ASSERT_TRUE(set_complete(app, *shared, "frontend", time.services()));
+    for (const auto* label : {"main", "splashscreen"}) (void)app->emit(fw::kDrawnEvent, fw::Json{{"label", label}});
+    time.advance_to(VirtualTime::origin() + 3s);
+    EXPECT_EQ(app->count(kMainWindow, Kind::Show), 1u);
+    EXPECT_EQ(app->count(kSplashWindow, Kind::Hide), 0u);
+    (void)app->emit(fw::kShownEvent, fw::Json{{"label", "splashscreen"}});
+    EXPECT_EQ(app->count(kSplashWindow, Kind::Hide), 0u);
+    (void)app->emit(fw::kShownEvent, fw::Json{{"label", "main"}});
+    EXPECT_EQ(app->count(kSplashWindow, Kind::Hide), 1u);
+}
+
 TEST(OnSecondInstance, ShowsAndFocusesMainOnly) {
     auto app = std::make_shared<FakeApp>();
     on_second_instance(app, {"/usr/bin/tiklon", "--anything"}, "/tmp");

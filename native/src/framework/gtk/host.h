@@ -65,6 +65,10 @@ struct WindowEntry final : Window {
     bool page_painted = false;  // the loaded page's first frame is drawn
     bool page_drawn = false;    // and its opening transitions have run (the notice to listeners)
     bool show_pending = false;
+    // Shown: kShownEvent goes with its first frame drawn once X says it is visible (a window
+    // manager maps it some time after GTK has shown it, and what GTK drew before is lost).
+    bool shown_pending = false;
+    bool visible_on_screen = false;
     bool focus_pending = false;  // asked for focus while its showing waits
     guint show_deadline = 0;     // GLib source of the pending show, 0: none
 };
@@ -133,6 +137,7 @@ private:
     void quit();  // shutdown.cpp
     void show_now(WindowEntry& entry);
     void move_view_into_window(WindowEntry& entry);
+    void announce_shown(WindowEntry& entry);
     void deliver(const std::vector<PageDelivery>& to, std::string_view event, const std::string& payload_json);
 
     Context context_;

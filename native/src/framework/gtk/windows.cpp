@@ -105,6 +105,25 @@ std::shared_ptr<WindowEntry> Host::create_window(const WindowConfig& config) {
     // Size from the allocation GTK has just made; the state once GTK has taken it in.
     g_signal_connect_data(window, "size-allocate", G_CALLBACK(+[](WindowEntry* e, GdkRectangle*) { notify_size(*e); }),
                           entry.get(), nullptr, static_cast<GConnectFlags>(G_CONNECT_AFTER | G_CONNECT_SWAPPED));
+    // Drawn once visible: the window's frame is on the screen (its pixels go to the server ahead of
+    // anything the listeners then ask for).
+    gtk_widget_add_events(GTK_WIDGET(window), GDK_VISIBILITY_NOTIFY_MASK);
+    g_signal_connect_swapped(window, "visibility-notify-event",
+                             G_CALLBACK(+[](WindowEntry* e, GdkEventVisibility* event) -> gboolean {
+                                 e->visible_on_screen = event->state != GDK_VISIBILITY_FULLY_OBSCURED;
+                                 return FALSE;
+                             }),
+                             entry.get());
+    g_signal_connect_swapped(window, "unmap-event", G_CALLBACK(+[](WindowEntry* e, GdkEvent*) -> gboolean {
+                                 e->visible_on_screen = false;
+                                 return FALSE;
+                             }),
+                             entry.get());
+    g_signal_connect_data(window, "draw", G_CALLBACK(+[](WindowEntry* e, cairo_t*) -> gboolean {
+                              if (e->shown_pending && e->visible_on_screen) e->host->announce_shown(*e);
+                              return FALSE;
+                          }),
+                          entry.get(), nullptr, static_cast<GConnectFlags>(G_CONNECT_AFTER | G_CONNECT_SWAPPED));
     g_signal_connect_swapped(window, "window-state-event", G_CALLBACK(+[](WindowEntry* e, GdkEvent*) -> gboolean {
                                  post_to_ui([host = e->host->weak_from_this(), label = e->label()] {
                                      auto h = host.lock();
@@ -143,7 +162,7 @@ Result<WindowOpReply> Host::apply(WindowEntry& entry, const WindowOp& op) {
     switch (op.kind) {
         case WindowOpKind::Show: show_when_ready(entry); break;
         case WindowOpKind::Hide:
-            entry.show_pending = entry.focus_pending = false;
+            entry.show_pending = entry.shown_pending = entry.focus_pending = false;
             gtk_widget_hide(GTK_WIDGET(w));
             break;
         case WindowOpKind::Close: request_close(entry); break;
@@ -195,8 +214,18 @@ void Host::show_now(WindowEntry& entry) {
         entry.show_deadline = 0;
     }
     if (entry.holder) move_view_into_window(entry);
+    const bool on_screen = gtk_widget_get_mapped(GTK_WIDGET(entry.window)) && entry.visible_on_screen;
     gtk_widget_show(GTK_WIDGET(entry.window));
     if (focus) gtk_window_present_with_time(entry.window, GDK_CURRENT_TIME);
+    entry.shown_pending = true;
+    if (on_screen) announce_shown(entry);
+}
+
+void Host::announce_shown(WindowEntry& entry) {
+    entry.shown_pending = false;
+    post_to_ui([host = weak_from_this(), label = entry.label()] {
+        if (auto h = host.lock()) h->emit_to(label, kShownEvent, Json{{"label", label}});
+    });
 }
 
 void Host::move_view_into_window(WindowEntry& entry) {
