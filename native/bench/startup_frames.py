@@ -4,11 +4,13 @@ under openbox), over a screen painted one colour, and the screen is read as fast
 (libX11 directly: a few milliseconds a look). Prints, per run and as medians, the seconds from
 start until the splash window shows itself, its card is drawn (its dark title), main shows itself,
 main's page is drawn and the splash is gone; the gaps between each window showing itself and its
-drawn page; and how many looks caught a window undrawn (showing itself dark, as an unpainted window
-is black and both pages are light, or only in part).
+drawn page, and between the splash going and main showing (the screen empty where they were; under
+a window manager, which keeps the splash above main); and how many looks caught a window undrawn
+(showing itself dark, as an unpainted window is black and both pages are light, or only in part).
 
-Run: native/bench/startup_frames.py native/build-test/tiklon [runs] [--wm] [--cold] [--trace]
-         [--env NAME=VALUE ...]
+Run: native/bench/startup_frames.py native/build-test/tiklon [OTHER-BUILD ...] [runs] [--wm] [--cold]
+         [--trace] [--env NAME=VALUE ...]
+  several builds take turns, run by run, so that they meet the same load (say, before and after)
   --wm     under openbox (without it, no window manager)
   --cold   every run with new, empty data and cache folders (a first start); by default the runs
            share one set, as a user's starts do, and the first run (which fills them) is left out
@@ -31,7 +33,8 @@ from xscreen import BACKGROUND_RGB, XScreen, look  # noqa: E402
 SPLASH, MAIN = "Tiklon", "Label Designer"
 EVENTS = ["splash shows", "splash card", "main shows", "main drawn", "splash gone"]
 GAPS = {"card after splash shows": ("splash shows", "splash card"),
-        "main drawn after it shows": ("main shows", "main drawn")}
+        "main drawn after it shows": ("main shows", "main drawn"),
+        "neither after splash gone": ("splash gone", "main shows")}
 COUNTS = ["undrawn looks", "looks per second"]
 
 
@@ -106,14 +109,16 @@ def one_run(binary, display, screen, home, extra_env, trace):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("binary")
-    parser.add_argument("runs", nargs="?", type=int, default=5)
+    parser.add_argument("binaries", nargs="+", help="one or more builds, then the number of runs")
     parser.add_argument("--wm", action="store_true")
     parser.add_argument("--cold", action="store_true")
     parser.add_argument("--trace", action="store_true")
     parser.add_argument("--env", action="append", default=[])
     args = parser.parse_args()
-    binary = os.path.abspath(args.binary)
+    runs = 5
+    if len(args.binaries) > 1 and args.binaries[-1].isdigit():
+        runs = int(args.binaries.pop())
+    binaries = [os.path.abspath(b) for b in args.binaries]
     extra_env = dict(item.split("=", 1) for item in args.env)
     load_before = os.getloadavg()[0]
     server, display = start_xvfb()
@@ -124,27 +129,30 @@ def main():
         wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=display),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(1)
-    figures = {k: [] for k in EVENTS + list(GAPS) + COUNTS}
-    first_looks = []
-    shared_home = None if args.cold else tempfile.mkdtemp(prefix="tiklon-startup-")
+    figures = {b: {k: [] for k in EVENTS + list(GAPS) + COUNTS} for b in binaries}
+    first_looks = {b: [] for b in binaries}
+    homes = {b: None if args.cold else tempfile.mkdtemp(prefix="tiklon-startup-") for b in binaries}
     try:
-        for run in range(args.runs):
-            home = shared_home or tempfile.mkdtemp(prefix="tiklon-startup-")
-            seen = one_run(binary, display, screen, home, extra_env, args.trace)
-            if not shared_home:
-                shutil.rmtree(home, ignore_errors=True)
-            for name, (a, b) in GAPS.items():
-                if a in seen and b in seen:
-                    seen[name] = seen[b] - seen[a]
-            counted = args.cold or args.runs == 1 or run > 0
-            print(f"run {run + 1}{'' if counted else ' (fills the caches; not counted)'}: "
-                  + ", ".join(f"{k} {seen[k]:.2f}" if k in seen else f"{k} never" for k in figures)
-                  + f"; main's first look: {seen.get('main first look', 'never')}", flush=True)
-            if counted:
-                for k in figures:
-                    if k in seen:
-                        figures[k].append(seen[k])
-                first_looks.append(seen.get("main first look"))
+        # The builds take turns, so that they meet the same load.
+        for run in range(runs):
+            for binary in binaries:
+                home = homes[binary] or tempfile.mkdtemp(prefix="tiklon-startup-")
+                seen = one_run(binary, display, screen, home, extra_env, args.trace)
+                if not homes[binary]:
+                    shutil.rmtree(home, ignore_errors=True)
+                for name, (a, b) in GAPS.items():
+                    if a in seen and b in seen:
+                        seen[name] = max(seen[b] - seen[a], 0.0)
+                counted = args.cold or runs == 1 or run > 0
+                print(f"{binary if len(binaries) > 1 else ''} run {run + 1}"
+                      f"{'' if counted else ' (fills the caches; not counted)'}: "
+                      + ", ".join(f"{k} {seen[k]:.2f}" if k in seen else f"{k} never" for k in figures[binary])
+                      + f"; main's first look: {seen.get('main first look', 'never')}", flush=True)
+                if counted:
+                    for k, values in figures[binary].items():
+                        if k in seen:
+                            values.append(seen[k])
+                    first_looks[binary].append(seen.get("main first look"))
     finally:
         screen.close()
         if wm:
@@ -152,15 +160,18 @@ def main():
             wm.wait(10)
         server.terminate()
         server.wait(10)
-        if shared_home:
-            shutil.rmtree(shared_home, ignore_errors=True)
-    print(f"medians of {len(first_looks)} runs, seconds from start ({'openbox' if wm else 'no window manager'}, "
-          f"{'first starts' if args.cold else 'repeated starts'}; load average {load_before:.1f} before, "
-          f"{os.getloadavg()[0]:.1f} after, on {os.cpu_count()} cores):")
-    for k, values in figures.items():
-        print(f"  {k:26s} " + (f"{statistics.median(values):.2f}" if values else "never")
-              + (f"   (from {min(values):.2f} to {max(values):.2f})" if len(values) > 1 else ""))
-    print(f"  main's first look showed its drawn page in {first_looks.count('drawn')} of {len(first_looks)} runs")
+        for home in homes.values():
+            if home:
+                shutil.rmtree(home, ignore_errors=True)
+    for binary in binaries:
+        looks = first_looks[binary]
+        print(f"{binary}: medians of {len(looks)} runs, seconds from start "
+              f"({'openbox' if wm else 'no window manager'}, {'first starts' if args.cold else 'repeated starts'}; "
+              f"load average {load_before:.1f} before, {os.getloadavg()[0]:.1f} after, on {os.cpu_count()} cores):")
+        for k, values in figures[binary].items():
+            print(f"  {k:26s} " + (f"{statistics.median(values):.2f}" if values else "never")
+                  + (f"   (from {min(values):.2f} to {max(values):.2f})" if len(values) > 1 else ""))
+        print(f"  main's first look showed its drawn page in {looks.count('drawn')} of {len(looks)} runs")
 
 
 if __name__ == "__main__":
