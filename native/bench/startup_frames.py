@@ -35,7 +35,7 @@ EVENTS = ["splash shows", "splash card", "main shows", "main drawn", "splash gon
 GAPS = {"card after splash shows": ("splash shows", "splash card"),
         "main drawn after it shows": ("main shows", "main drawn"),
         "neither after splash gone": ("splash gone", "main shows")}
-COUNTS = ["undrawn looks", "looks per second"]
+COUNTS = ["undrawn looks", "looks that told nothing", "looks per second"]
 
 
 def start_xvfb():
@@ -68,7 +68,7 @@ def one_run(binary, display, screen, home, extra_env, trace):
     env.pop("WEBKIT_INSPECTOR_SERVER", None)
     start = time.monotonic()
     program = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    seen = {"undrawn looks": 0}
+    seen = {"undrawn looks": 0, "looks that told nothing": 0}
     mark = lambda what, at: seen.setdefault(what, at - start)  # noqa: E731
     looks, first_at, last, done_at = 0, None, None, None
     try:
@@ -76,6 +76,9 @@ def one_run(binary, display, screen, home, extra_env, trace):
         while time.monotonic() - start < 40 and (done_at is None or trace and time.monotonic() - done_at < 1):
             now = time.monotonic()
             shown = look(screen, (SPLASH, MAIN))
+            if shown is None:
+                seen["looks that told nothing"] += 1
+                continue
             kinds = {title: kind for title, (kind, _) in shown.items() if kind != "under"}
             if shown:
                 looks += 1
@@ -129,7 +132,9 @@ def main():
         wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=display),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(1)
-    figures = {b: {k: [] for k in EVENTS + list(GAPS) + COUNTS} for b in binaries}
+    # Without a window manager main maps over the splash, which is then hidden under it: no gap to see.
+    gaps = [g for g in GAPS if args.wm or g != "neither after splash gone"]
+    figures = {b: {k: [] for k in EVENTS + gaps + COUNTS} for b in binaries}
     first_looks = {b: [] for b in binaries}
     homes = {b: None if args.cold else tempfile.mkdtemp(prefix="tiklon-startup-") for b in binaries}
     try:

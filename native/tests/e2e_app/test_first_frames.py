@@ -35,6 +35,8 @@ def watch_start(binary, box):
             check(proc.poll() is None, f"the program ended with {proc.returncode}")
             check(time.monotonic() < deadline, f"timed out with the windows having shown {shown}")
             seen = look(screen, (SPLASH_TITLE, MAIN_TITLE))
+            if seen is None:  # the windows changed meanwhile
+                continue
             for title, (kind, (share, mean, _)) in seen.items():
                 if kind == "under":
                     continue

@@ -280,14 +280,14 @@ def look(screen, titles):
     """What the windows with these titles show now, over a screen filled by fill_root:
     {title: (kind, own_stats)} for each that is mapped and on the screen, with kind from classify.
     Only the part of a window that no window above covers is looked at, nor one below it that is
-    smaller (there, what is under it would not be the background). A look during which the windows
-    changed (mapped, went or moved between the listing and the screenshot) sees nothing."""
+    smaller (there, what is under it would not be the background). None when the look tells nothing:
+    the windows changed (mapped, went or moved) between the listing and the screenshot."""
     windows = screen.windows()
     if not any(w[1] in titles for w in windows):
         return {}
     shot = screen.grab()
     if shot is None or screen.windows() != windows:
-        return {}
+        return None
     seen = {}
     for i, (_, title, x, y, w, h) in enumerate(windows):
         if title not in titles:
