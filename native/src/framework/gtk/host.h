@@ -66,7 +66,8 @@ struct WindowEntry final : Window {
     bool page_drawn = false;    // and its opening transitions have run (the notice to listeners)
     bool show_pending = false;
     // Shown: kShownEvent goes with its first frame drawn once X says it is visible (a window
-    // manager maps it some time after GTK has shown it, and what GTK drew before is lost).
+    // manager maps it some time after GTK has shown it, and what GTK drew before is lost; on
+    // other backends, once it is mapped).
     bool shown_pending = false;
     bool visible_on_screen = false;
     bool focus_pending = false;  // asked for focus while its showing waits

@@ -1,6 +1,8 @@
 // Creating the manifest's windows and carrying out window operations on them.
 #include "framework/gtk/host.h"
 
+#include <gdk/gdkx.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -114,6 +116,14 @@ std::shared_ptr<WindowEntry> Host::create_window(const WindowConfig& config) {
                                  return FALSE;
                              }),
                              entry.get());
+    // Other backends say nothing of visibility: there, mapped is visible.
+    if (!GDK_IS_X11_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window)))) {
+        g_signal_connect_swapped(window, "map-event", G_CALLBACK(+[](WindowEntry* e, GdkEvent*) -> gboolean {
+                                     e->visible_on_screen = true;
+                                     return FALSE;
+                                 }),
+                                 entry.get());
+    }
     g_signal_connect_swapped(window, "unmap-event", G_CALLBACK(+[](WindowEntry* e, GdkEvent*) -> gboolean {
                                  e->visible_on_screen = false;
                                  return FALSE;
