@@ -2,11 +2,12 @@
 """Start-up as a user sees it: the program is started several times on a private Xvfb (optionally
 under openbox), over a screen painted one colour, and the screen is read as fast as it can be
 (libX11 directly: a few milliseconds a look). Prints, per run and as medians, the seconds from
-start until the splash window shows itself, its card is drawn (its dark title), main shows itself,
-main's page is drawn and the splash is gone; the gaps between each window showing itself and its
-drawn page, and between the splash going and main showing (the screen empty where they were; under
-a window manager, which keeps the splash above main); and how many looks caught a window undrawn
-(showing itself dark, as an unpainted window is black and both pages are light, or only in part).
+start until the splash window maps (is on the screen, perhaps still showing what was under it),
+shows itself, its card is drawn (its dark title), main maps, shows itself, main's page is drawn
+and the splash is gone; the gaps between each window mapping and its drawn page, and between the
+splash going and main showing (the screen empty where they were; under a window manager, which
+keeps the splash above main); and how many looks caught a window undrawn (showing itself dark, as
+an unpainted window is black and both pages are light, or only in part).
 
 Run: native/bench/startup_frames.py native/build-test/tiklon [OTHER-BUILD ...] [runs] [--wm] [--cold]
          [--trace] [--env NAME=VALUE ...]
@@ -31,9 +32,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from xscreen import BACKGROUND_RGB, XScreen, look  # noqa: E402
 
 SPLASH, MAIN = "Tiklon", "Label Designer"
-EVENTS = ["splash shows", "splash card", "main shows", "main drawn", "splash gone"]
-GAPS = {"card after splash shows": ("splash shows", "splash card"),
-        "main drawn after it shows": ("main shows", "main drawn"),
+EVENTS = ["splash maps", "splash shows", "splash card", "main maps", "main shows", "main drawn", "splash gone"]
+GAPS = {"card after splash maps": ("splash maps", "splash card"),
+        "main drawn after it maps": ("main maps", "main drawn"),
         "neither after splash gone": ("splash gone", "main shows")}
 COUNTS = ["undrawn looks", "looks that told nothing", "looks per second"]
 
@@ -79,6 +80,9 @@ def one_run(binary, display, screen, home, extra_env, trace):
             if shown is None:
                 seen["looks that told nothing"] += 1
                 continue
+            for title, what in ((SPLASH, "splash maps"), (MAIN, "main maps")):
+                if title in shown:
+                    mark(what, now)
             kinds = {title: kind for title, (kind, _) in shown.items() if kind != "under"}
             if shown:
                 looks += 1
