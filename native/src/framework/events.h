@@ -17,9 +17,13 @@ namespace fw {
 // The window notifications the pages listen to.
 inline constexpr std::string_view kResizedEvent = "tiklon://resized";
 inline constexpr std::string_view kCloseRequestedEvent = "tiklon://close-requested";
-// A window's page has drawn its first frame on screen since it loaded; the payload names the
-// window: {"label": ...}. Native listeners hear it too.
+// A window's page has drawn since it loaded, its opening transitions run (on the screen, or off it
+// before the window is first shown); the payload names the window: {"label": ...}. Native
+// listeners hear it too.
 inline constexpr std::string_view kDrawnEvent = "tiklon://drawn";
+// A window asked to show is on the screen with its frame drawn (at once if it already was); the
+// payload names the window: {"label": ...}. Native listeners hear it too.
+inline constexpr std::string_view kShownEvent = "tiklon://shown";
 
 // One page-side handler that an emit reaches. `page` is the view's page generation at listen time.
 struct PageDelivery {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "framework/args.h"
 #include "lib/answer.h"
@@ -35,7 +36,9 @@ void send_if_present(fw::AppHandle& app, const fw::WindowRef& window, fw::Window
 // that the caller, and only the caller, runs finish_setup once the lock is released.
 std::optional<Instant> claim_switch(SetupState& state) {
     if (state.switched_to_main || !state.frontend_done || !state.backend_done) return std::nullopt;
-    if (state.splash_pending && !state.splash_drawn_at) return std::nullopt;
+    if ((state.splash_pending && !state.splash_drawn_at) || (state.main_pending && !state.main_drawn)) {
+        return std::nullopt;
+    }
     state.switched_to_main = true;
     Instant due = state.start_time + kMinimumSplashTime;
     if (state.splash_drawn_at) due = std::max(due, *state.splash_drawn_at + kSplashShownAtLeast);
@@ -47,6 +50,22 @@ void close_splash_later(const fw::AppRef& app, StartupServices services) {
         auto splash = app->find_window(kSplashWindow);
         send_if_present(*app, splash, fw::WindowOp::close());
     });
+}
+
+void hide_splash(const fw::AppRef& app, StartupServices services) {
+    auto splash = app->find_window(kSplashWindow);
+    if (!splash) return;
+    send_if_present(*app, splash, fw::WindowOp::hide());
+    close_splash_later(app, services);
+}
+
+// Hides the splash if the switch left it waiting for main, once: main is shown, or waited for long enough.
+void hide_waiting_splash(const fw::AppRef& app, SharedSetupState& shared, StartupServices services) {
+    {
+        auto state = shared.lock();
+        if (!std::exchange(state->splash_waits, false)) return;
+    }
+    hide_splash(app, services);
 }
 
 }  // namespace
@@ -90,15 +109,27 @@ void backend_setup_task(const fw::AppRef& app, StartupServices services) {
     if (due) finish_setup(app, *due, services);
 }
 
-void splash_drawn(const fw::AppRef& app, SharedSetupState& shared, StartupServices services) {
+void page_drawn(const fw::AppRef& app, SharedSetupState& shared, std::string_view label, StartupServices services) {
     std::optional<Instant> due;
     {
         auto state = shared.lock();
-        if (state.poisoned() || state->splash_drawn_at) return;
-        state->splash_drawn_at = services.clock->now();
+        if (state.poisoned()) return;
+        if (label == kSplashWindow && !state->splash_drawn_at) {
+            state->splash_drawn_at = services.clock->now();
+        } else if (label == kMainWindow && !state->main_drawn) {
+            state->main_drawn = true;
+        } else {
+            return;
+        }
         due = claim_switch(*state);
     }
     if (due) finish_setup(app, *due, services);
+}
+
+void window_shown(const fw::AppRef& app, SharedSetupState& shared, std::string_view label, StartupServices services) {
+    if (label != kMainWindow) return;
+    shared.lock()->main_shown = true;
+    hide_waiting_splash(app, shared, services);
 }
 
 void hand_over_after_timeout(const fw::AppRef& app, SharedSetupState& shared, StartupServices services) {
@@ -113,6 +144,7 @@ void hand_over_after_timeout(const fw::AppRef& app, SharedSetupState& shared, St
         add(state->frontend_done, "the front end");
         add(state->backend_done, "the back end");
         add(!state->splash_pending || state->splash_drawn_at.has_value(), "the splash page's first frame");
+        add(!state->main_pending || state->main_drawn, "main's first frame");
         if (state.poisoned()) missing += (missing.empty() ? "" : ", ") + std::string("(the start-up state is poisoned)");
     }
     std::fprintf(stderr, "start-up: showing the main window after %lld s without %s\n",
@@ -131,14 +163,27 @@ void finish_setup(const fw::AppRef& app, Instant due, StartupServices services) 
 }
 
 void switch_to_main_window(const fw::AppRef& app, StartupServices services) {
-    if (auto main = app->find_window(kMainWindow)) {
+    auto main = app->find_window(kMainWindow);
+    if (main) {
         send_if_present(*app, main, fw::WindowOp::show());
         send_if_present(*app, main, fw::WindowOp::set_focus());
     }
-    auto splash = app->find_window(kSplashWindow);
-    if (!splash) return;
-    send_if_present(*app, splash, fw::WindowOp::hide());
-    close_splash_later(app, services);
+    if (!app->find_window(kSplashWindow)) return;
+    // Set-up listens for main coming on the screen (main_pending): the splash stays over it until then.
+    auto shared = fw::get_managed_state<SharedSetupState>(*app);
+    bool wait = false;
+    if (main && shared) {
+        auto state = shared->lock();
+        wait = !state.poisoned() && state->main_pending && !state->main_shown;
+        state->splash_waits = wait;
+    }
+    if (!wait) {
+        hide_splash(app, services);
+        return;
+    }
+    services.scheduler->run_after(kSplashOverMainAtMost, [app, shared, services] {
+        hide_waiting_splash(app, *shared, services);
+    });
 }
 
 void invoke_set_complete(fw::CommandCall& call) {

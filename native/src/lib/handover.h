@@ -1,7 +1,10 @@
 // The splash-to-main hand-over: the front end and the back end each report that they are ready;
-// once both have, the main window replaces the splash window, no sooner than 3 s after start and,
-// when a splash is showing, no sooner than 1 s after its page was drawn (so that its card has
-// faded in and been seen). Whatever is missing, the hand-over happens 20 s after start.
+// once both have, and main's page has drawn (off screen, so that main comes up drawn), the main
+// window replaces the splash window, no sooner than 3 s after start and, when a splash is showing,
+// no sooner than 1 s after its page was drawn (so that its card has faded in and been seen).
+// The splash goes once main is on the screen (at most kSplashOverMainAtMost later), so that the
+// one replaces the other with nothing between. Whatever is missing, the hand-over happens 20 s
+// after start.
 #pragma once
 
 #include <chrono>
@@ -23,6 +26,7 @@ inline constexpr std::chrono::seconds kMinimumSplashTime{3};
 inline constexpr std::chrono::milliseconds kSplashCloseDelay{50};
 inline constexpr std::chrono::seconds kSplashShownAtLeast{1};
 inline constexpr std::chrono::seconds kHandoverTimeout{20};
+inline constexpr std::chrono::seconds kSplashOverMainAtMost{1};
 
 using Instant = std::chrono::steady_clock::time_point;
 
@@ -57,9 +61,13 @@ struct SetupState {
     bool frontend_done = false;
     bool backend_done = false;
     bool switched_to_main = false;  // set once, together with both done flags
-    // Set at set-up when there is a splash window: the switch then also waits for its first frame.
+    // Set at set-up for each window there is: the switch then also waits for its page to be drawn.
     bool splash_pending = false;
     std::optional<Instant> splash_drawn_at;
+    bool main_pending = false;
+    bool main_drawn = false;
+    bool main_shown = false;     // on the screen, drawn
+    bool splash_waits = false;   // the switch has shown main: the splash goes once main is shown
 };
 
 // The managed value: SetupState behind a mutex. A holder that fails (an exception leaving the
@@ -109,8 +117,13 @@ fw::Result<void> set_complete(const fw::AppRef& app, SharedSetupState& state, st
 // The back end's report: starts the font warm-up without waiting, then marks "backend" done.
 void backend_setup_task(const fw::AppRef& app, StartupServices services);
 
-// The splash page has drawn its first frame: the switch may follow a second later.
-void splash_drawn(const fw::AppRef& app, SharedSetupState& state, StartupServices services);
+// The page of the window with this label has been drawn: the splash's, after which the switch may
+// follow a second later, or main's. Other labels and later notices change nothing.
+void page_drawn(const fw::AppRef& app, SharedSetupState& state, std::string_view label, StartupServices services);
+
+// A window asked to show is on the screen: main's, after the switch, lets the splash go. Other
+// labels change nothing.
+void window_shown(const fw::AppRef& app, SharedSetupState& state, std::string_view label, StartupServices services);
 
 // Hands over if nothing has yet (even with a poisoned state), saying on standard error what never
 // reported. Scheduled kHandoverTimeout after start, so that a page that never says it is ready
@@ -120,7 +133,8 @@ void hand_over_after_timeout(const fw::AppRef& app, SharedSetupState& state, Sta
 // Switches at once when `due` has passed, else at `due`.
 void finish_setup(const fw::AppRef& app, Instant due, StartupServices services);
 
-// Shows and focuses main, hides the splash window and closes it a little later.
+// Shows and focuses main, hides the splash window (once main is on the screen, when set-up listens
+// for that) and closes it a little later.
 void switch_to_main_window(const fw::AppRef& app, StartupServices services);
 
 // The `set_complete` command: reads `task` and answers null or the error text.

@@ -53,13 +53,21 @@ fw::Result<void> on_setup(const fw::AppRef& app, StartupServices services) {
         (void)app->send_window_op(main, fw::WindowOp::set_title(std::string(kMainWindowTitle)));
     }
     if (auto shared = fw::get_managed_state<SharedSetupState>(*app)) {
-        if (app->find_window(kSplashWindow)) {
-            shared->lock()->splash_pending = true;
+        const bool splash = app->find_window(kSplashWindow) != nullptr;
+        const bool main = app->find_window(kMainWindow) != nullptr;
+        if (splash || main) {
+            {
+                auto state = shared->lock();
+                state->splash_pending = splash;
+                state->main_pending = main;
+            }
             app->listen(std::string(fw::kDrawnEvent), [weak = std::weak_ptr(app), shared, services](const fw::Json& p) {
                 auto held = weak.lock();
-                if (held && p.is_object() && p.value("label", std::string()) == kSplashWindow) {
-                    splash_drawn(held, *shared, services);
-                }
+                if (held && p.is_object()) page_drawn(held, *shared, p.value("label", std::string()), services);
+            });
+            app->listen(std::string(fw::kShownEvent), [weak = std::weak_ptr(app), shared, services](const fw::Json& p) {
+                auto held = weak.lock();
+                if (held && p.is_object()) window_shown(held, *shared, p.value("label", std::string()), services);
             });
         }
         const Instant::duration left = shared->lock()->start_time + kHandoverTimeout - services.clock->now();

@@ -127,24 +127,21 @@ def case_handover(binary, box):
 
 
 def case_page_ready(binary, box):
-    """When main becomes visible, its page has rendered (the page says it is ready after that)."""
+    """When main comes on the screen, its page has rendered (it draws off the screen first, and the page
+    says it is ready only after it has rendered)."""
     d = box.driver()
     d.start(PROGRAM_NAME, binary)
     d.switch_to_title(MAIN_PAGE_TITLE)
-    state = d.script(
-        "window.__e2eShown = null;"
-        "document.addEventListener('visibilitychange', () => {"
-        "  if (document.visibilityState !== 'visible' || window.__e2eShown) return;"
-        "  const root = document.getElementById('root');"
-        "  window.__e2eShown = {rendered: !!root && root.childElementCount > 0};"
-        "});"
-        "return document.visibilityState;")
-    if state != "hidden":
+    if windows_named(MAIN_TITLE):
         # The session came up after the hand-over; nothing to observe on this run.
-        print(f"note: main was already {state} when the session started; the check did not run")
+        print("note: main was already on the screen when the session started; the check did not run")
         return
-    shown = d.wait_for("return window.__e2eShown", 60)
-    check(shown["rendered"], "main was shown before its page had rendered")
+    wait_until(lambda: windows_named(MAIN_TITLE), "main to come on the screen", interval=0.01)
+    # Asked once main is seen, so a page that rendered only after that could still pass: the bound errs
+    # towards passing, never the other way.
+    state = d.script("const root = document.getElementById('root');"
+                     "return {rendered: !!root && root.childElementCount > 0, visibility: document.visibilityState};")
+    equal(state, {"rendered": True, "visibility": "visible"}, "main's page as main came on the screen")
 
 
 def case_second_start(binary, box):

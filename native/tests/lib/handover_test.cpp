@@ -1,4 +1,5 @@
 #include <atomic>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -214,8 +215,8 @@ TEST_F(Handover, WaitsForTheSplashPageToBeDrawnAndSeen) {
         ASSERT_TRUE(set_complete(app, *shared, "frontend", time.services()));
         ASSERT_TRUE(set_complete(app, *shared, "backend", time.services()));
         time.advance_to(at(c.drawn));
-        splash_drawn(app, *shared, time.services());
-        splash_drawn(app, *shared, time.services());  // a second notice changes nothing
+        page_drawn(app, *shared, kSplashWindow, time.services());
+        page_drawn(app, *shared, kSplashWindow, time.services());  // a second notice changes nothing
         time.advance_to(at(c.switched) - 1ns);
         EXPECT_EQ(app->count(kMainWindow, Kind::Show), 0u) << c.drawn.count();
         time.advance_to(at(c.switched) + 1s);
@@ -224,19 +225,109 @@ TEST_F(Handover, WaitsForTheSplashPageToBeDrawnAndSeen) {
     }
 }
 
-// A page that never says it is ready (or a splash that never draws) cannot keep the splash up.
+// With main's page drawing off screen, the switch also waits for it: main then comes up drawn.
+TEST_F(Handover, WaitsForMainsPageToBeDrawn) {
+    struct Case {
+        std::string_view label;  // the one notice
+        std::chrono::nanoseconds drawn;
+        std::optional<std::chrono::nanoseconds> switched;
+    };
+    const Case cases[] = {
+        {kMainWindow, 1500ms, 3s},   // drawn in good time: the 3 s rule alone
+        {kMainWindow, 5s, 5s},       // drawn late: at once
+        {kSplashWindow, 1s, {}},     // another window's page
+        {"other", 1s, {}},
+    };
+    for (const auto& c : cases) {
+        VirtualTime time;
+        auto app = std::make_shared<FakeApp>(&time);
+        auto shared = std::make_shared<SharedSetupState>(VirtualTime::origin());
+        shared->lock()->main_pending = true;
+        time.set_now(at(1s));
+        ASSERT_TRUE(set_complete(app, *shared, "frontend", time.services()));
+        ASSERT_TRUE(set_complete(app, *shared, "backend", time.services()));
+        time.advance_to(at(c.drawn));
+        page_drawn(app, *shared, c.label, time.services());
+        page_drawn(app, *shared, c.label, time.services());  // a second notice changes nothing
+        time.advance_to(at(10s));
+        ASSERT_EQ(app->count(kMainWindow, Kind::Show), c.switched ? 1u : 0u) << c.label << " " << c.drawn.count();
+        if (c.switched) {
+            EXPECT_EQ(app->ops().front().at, at(*c.switched)) << c.drawn.count();
+        }
+    }
+}
+
+// With set-up listening for main on the screen, the splash stays over main until main is shown
+// (or a second longer at most), then goes as ever: hidden, and closed 50 ms later.
+TEST_F(Handover, SplashGoesOnceMainIsOnTheScreen) {
+    struct Case {
+        std::optional<std::chrono::nanoseconds> shown;  // main reported on the screen, since start
+        std::string_view label;
+        std::chrono::nanoseconds hidden;
+    };
+    const Case cases[] = {
+        {3600ms, kMainWindow, 3600ms},
+        {{}, kMainWindow, 4500ms},        // never: a second after the switch
+        {3600ms, kSplashWindow, 4500ms},  // another window's
+        {2s, kMainWindow, 3500ms},        // already (a second start showed it): at once
+    };
+    for (const auto& c : cases) {
+        VirtualTime time;
+        auto app = std::make_shared<FakeApp>(&time);
+        auto shared = std::make_shared<SharedSetupState>(VirtualTime::origin());
+        app->managed_states().manage(shared);
+        {
+            auto state = shared->lock();
+            state->main_pending = state->main_drawn = true;
+        }
+        if (c.shown && *c.shown < 3500ms) {  // before the switch
+            time.set_now(at(*c.shown));
+            window_shown(app, *shared, c.label, time.services());
+        }
+        time.set_now(at(3500ms));
+        ASSERT_TRUE(set_complete(app, *shared, "frontend", time.services()));
+        ASSERT_TRUE(set_complete(app, *shared, "backend", time.services()));
+        EXPECT_EQ(app->count(kMainWindow, Kind::SetFocus), 1u);
+        if (c.shown && *c.shown >= 3500ms) {
+            time.advance_to(at(*c.shown) - 1ns);
+            EXPECT_EQ(app->count(kSplashWindow, Kind::Hide), 0u) << c.hidden.count();
+            time.advance_to(at(*c.shown));
+            window_shown(app, *shared, c.label, time.services());
+        }
+        if (at(c.hidden) > time.now()) {
+            time.advance_to(at(c.hidden) - 1ns);
+            EXPECT_EQ(app->count(kSplashWindow, Kind::Hide), 0u) << c.hidden.count();
+        }
+        time.advance_to(at(c.hidden));
+        ASSERT_EQ(app->count(kSplashWindow, Kind::Hide), 1u) << c.hidden.count();
+        window_shown(app, *shared, kMainWindow, time.services());  // later reports change nothing
+        time.advance_by(10s);
+        const auto ops = app->ops();
+        ASSERT_EQ(ops.size(), 4u) << c.hidden.count();
+        EXPECT_EQ(ops[2].at, at(c.hidden));
+        EXPECT_EQ(ops[3].kind, Kind::Close);
+        EXPECT_EQ(ops[3].at, at(c.hidden) + kSplashCloseDelay);
+    }
+}
+
+// A page that never says it is ready (or a page that never draws) cannot keep the splash up.
 TEST_F(Handover, TimeoutHandsOverOnceWhateverIsMissing) {
-    shared_->lock()->splash_pending = true;
+    {
+        auto state = shared_->lock();
+        state->splash_pending = state->main_pending = true;
+    }
     ASSERT_TRUE(report("backend"));
     time_.set_now(at(kHandoverTimeout));
     ::testing::internal::CaptureStderr();
     hand_over_after_timeout(app_, *shared_, time_.services());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "start-up: showing the main window after 20 s without the front end, the splash page's first frame\n");
+              "start-up: showing the main window after 20 s without the front end, the splash page's first frame, "
+              "main's first frame\n");
     ASSERT_TRUE(report("frontend"));  // late reports and a second time-out change nothing
-    splash_drawn(app_, *shared_, time_.services());
+    page_drawn(app_, *shared_, kSplashWindow, time_.services());
+    page_drawn(app_, *shared_, kMainWindow, time_.services());
     hand_over_after_timeout(app_, *shared_, time_.services());
-    time_.advance_by(1s);
+    time_.advance_by(kSplashOverMainAtMost + 1s);  // main never said it was shown
     EXPECT_EQ(shows(), 1u);
     EXPECT_EQ(app_->count(kSplashWindow, Kind::Hide), 1u);
     EXPECT_EQ(app_->count(kSplashWindow, Kind::Close), 1u);

@@ -1,6 +1,8 @@
 #include <pthread.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -47,10 +49,21 @@ TEST(OnSetup, WithoutMainStillStartsTheBackEnd) {
     EXPECT_TRUE(shared->lock()->backend_done);
 }
 
-// Set-up arms the hand-over: it waits for the splash page's first frame, heard as the window's
-// event, and gives up waiting 20 s after start.
-TEST(OnSetup, ArmsTheSplashWaitAndTheTimeout) {
-    for (const bool drawn : {true, false}) {
+// Set-up arms the hand-over: it waits for the pages of the splash and of main to be drawn, heard
+// as the windows' events, and gives up waiting 20 s after start.
+TEST(OnSetup, ArmsThePageWaitsAndTheTimeout) {
+    struct Case {
+        std::vector<std::string> drawn;  // the windows whose pages say so
+        bool in_time;
+    };
+    const Case cases[] = {
+        {{"main", "splashscreen"}, true},
+        {{"splashscreen", "main"}, true},
+        {{"main"}, false},
+        {{"splashscreen"}, false},
+        {{"other", "splashscreen"}, false},
+    };
+    for (const auto& c : cases) {
         VirtualTime time;
         auto app = std::make_shared<FakeApp>(&time);
         auto shared = std::make_shared<SharedSetupState>(VirtualTime::origin());
@@ -59,17 +72,35 @@ TEST(OnSetup, ArmsTheSplashWaitAndTheTimeout) {
         ASSERT_TRUE(on_setup(app, time.services()));
         ASSERT_TRUE(set_complete(app, *shared, "frontend", time.services()));
         time.advance_by(4s);
-        EXPECT_EQ(app->count(kMainWindow, Kind::Show), 0u) << "the splash has not been drawn";
-        (void)app->emit(fw::kDrawnEvent, fw::Json{{"label", "main"}});
-        if (drawn) (void)app->emit(fw::kDrawnEvent, fw::Json{{"label", "splashscreen"}});
+        EXPECT_EQ(app->count(kMainWindow, Kind::Show), 0u) << "no page has been drawn";
+        for (const auto& label : c.drawn) (void)app->emit(fw::kDrawnEvent, fw::Json{{"label", label}});
         ::testing::internal::CaptureStderr();
         time.advance_to(VirtualTime::origin() + 19s);
-        EXPECT_EQ(app->count(kMainWindow, Kind::Show), drawn ? 1u : 0u);
+        EXPECT_EQ(app->count(kMainWindow, Kind::Show), c.in_time ? 1u : 0u) << c.drawn.size();
         time.advance_to(VirtualTime::origin() + 20s);
         const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(app->count(kMainWindow, Kind::Show), 1u);
-        EXPECT_EQ(said.empty(), drawn) << said;
+        EXPECT_EQ(said.empty(), c.in_time) << said;
     }
+}
+
+// Set-up hears main come on the screen: the splash, kept over main at the switch, goes then.
+TEST(OnSetup, LetsTheSplashGoOnceMainIsShown) {
+    VirtualTime time;
+    auto app = std::make_shared<FakeApp>(&time);
+    auto shared = std::make_shared<SharedSetupState>(VirtualTime::origin());
+    app->managed_states().manage(shared);
+    time.set_now(VirtualTime::origin() + 500ms);
+    ASSERT_TRUE(on_setup(app, time.services()));
+    ASSERT_TRUE(set_complete(app, *shared, "frontend", time.services()));
+    for (const auto* label : {"main", "splashscreen"}) (void)app->emit(fw::kDrawnEvent, fw::Json{{"label", label}});
+    time.advance_to(VirtualTime::origin() + 3s);
+    EXPECT_EQ(app->count(kMainWindow, Kind::Show), 1u);
+    EXPECT_EQ(app->count(kSplashWindow, Kind::Hide), 0u);
+    (void)app->emit(fw::kShownEvent, fw::Json{{"label", "splashscreen"}});
+    EXPECT_EQ(app->count(kSplashWindow, Kind::Hide), 0u);
+    (void)app->emit(fw::kShownEvent, fw::Json{{"label", "main"}});
+    EXPECT_EQ(app->count(kSplashWindow, Kind::Hide), 1u);
 }
 
 TEST(OnSecondInstance, ShowsAndFocusesMainOnly) {

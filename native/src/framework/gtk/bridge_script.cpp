@@ -1,6 +1,6 @@
 // The one script put into every page of our origin: the bridge object the front end calls
-// commands through, the notice that the page's first frame is drawn, and the drag regions of a
-// frameless window.
+// commands through, the notices that the page's first frame is drawn and that it stands as meant,
+// and the drag regions of a frameless window.
 #include <sys/random.h>
 
 #include "framework/gtk/host.h"
@@ -38,17 +38,22 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
   };
   Object.defineProperty(window, '__TIKLON_BRIDGE__', { value: bridge });
 
-  // Animation frames run only while the page is on screen. Three after the load, the first frame
-  // of the loaded page is drawn and its opening transitions have started; the notice goes once
-  // those (not the endless ones) have run and their last frame is drawn: the page stands as meant.
+  // Animation frames run only while the page is drawn. Two after the load, the loaded page's first
+  // frame is drawn ('painted': its window may be shown). A frame later its opening transitions have
+  // started; 'drawn' goes once those (not the endless ones) have run and their last frame is drawn:
+  // the page stands as meant.
   function frames(n, then) { requestAnimationFrame(function () { n > 1 ? frames(n - 1, then) : then(); }); }
+  function notice(what) { channel.postMessage({ notice: what, key: key }).catch(function () {}); }
   function loaded() {
-    frames(3, function () {
-      var opening = document.getAnimations ? document.getAnimations().filter(function (a) {
-        return isFinite(a.effect && a.effect.getComputedTiming().endTime);
-      }) : [];
-      Promise.all(opening.map(function (a) { return a.finished.catch(function () {}); })).then(function () {
-        frames(2, function () { channel.postMessage({ notice: 'drawn', key: key }).catch(function () {}); });
+    frames(2, function () {
+      notice('painted');
+      frames(1, function () {
+        var opening = document.getAnimations ? document.getAnimations().filter(function (a) {
+          return isFinite(a.effect && a.effect.getComputedTiming().endTime);
+        }) : [];
+        Promise.all(opening.map(function (a) { return a.finished.catch(function () {}); })).then(function () {
+          frames(2, function () { notice('drawn'); });
+        });
       });
     });
   }

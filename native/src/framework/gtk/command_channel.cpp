@@ -84,10 +84,13 @@ void Host::on_view_message(WindowEntry& entry, JSCValue* value, WebKitScriptMess
         return;
     }
 
-    // The bridge's own notice that the page's first frame is on screen; it is no command.
+    // The bridge's own notices that the page's first frame is drawn, and then that its opening
+    // transitions have run; they are no commands.
     Property notice(value, "notice");
     if (notice.defined()) {
-        if (js_string(notice.value) == "drawn") on_page_drawn(entry);
+        const std::string what = js_string(notice.value);
+        if (what == "painted") on_page_painted(entry);
+        if (what == "drawn") on_page_drawn(entry);
         JSCValue* nothing = jsc_value_new_null(jsc_value_get_context(value));
         webkit_script_message_reply_return_value(reply, nothing);
         g_object_unref(nothing);

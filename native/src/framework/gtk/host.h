@@ -53,11 +53,23 @@ struct WindowEntry final : Window {
     int last_width = -1, last_height = -1;
     bool last_maximized = false;
 
-    // A window is first shown once its page has loaded, so that it does not map empty while the
-    // web process starts; a page that never loads still shows after kShowDeadline.
+    // Until the window is first shown, its view lies in `holder`, an off-screen window of the same
+    // size, where the page draws as it would on screen; the window is first shown once the page has
+    // drawn a frame there, and the view moves into it with that frame. So the window's first frame on
+    // screen is its page: a window mapped before its page has drawn shows black, or in part what was
+    // under it, while the web process starts and draws. (One that opens maximised or full screen
+    // lays its page out again once shown.) A window shown again later (its view in place) is shown
+    // once its page has loaded. A page that never gets so far still shows after kShowDeadline.
+    GtkWidget* holder = nullptr;
     bool page_loaded = false;
-    bool page_drawn = false;   // its first frame on screen since it loaded
+    bool page_painted = false;  // the loaded page's first frame is drawn
+    bool page_drawn = false;    // and its opening transitions have run (the notice to listeners)
     bool show_pending = false;
+    // Shown: kShownEvent goes with its first frame drawn once X says it is visible (a window
+    // manager maps it some time after GTK has shown it, and what GTK drew before is lost; on
+    // other backends, once it is mapped).
+    bool shown_pending = false;
+    bool visible_on_screen = false;
     bool focus_pending = false;  // asked for focus while its showing waits
     guint show_deadline = 0;     // GLib source of the pending show, 0: none
 };
@@ -104,9 +116,11 @@ public:
     void on_view_message(WindowEntry& entry, JSCValue* value, WebKitScriptMessageReply* reply);
     void on_page_committed(WindowEntry& entry);
     void on_page_loaded(WindowEntry& entry);  // windows.cpp
+    void on_page_painted(WindowEntry& entry);
     void on_page_drawn(WindowEntry& entry);
-    // Shows the window now if its page has loaded, else once it has (or at the deadline).
-    void show_when_loaded(WindowEntry& entry);
+    // Shows the window now if its page is ready to be seen (see WindowEntry::holder), else once it
+    // is (or at the deadline).
+    void show_when_ready(WindowEntry& entry);
     void on_window_destroyed(WindowEntry& entry);
     void on_scheme_request(WebKitURISchemeRequest* request);
 
@@ -123,6 +137,8 @@ private:
     void register_commands();
     void quit();  // shutdown.cpp
     void show_now(WindowEntry& entry);
+    void move_view_into_window(WindowEntry& entry);
+    void announce_shown(WindowEntry& entry);
     void deliver(const std::vector<PageDelivery>& to, std::string_view event, const std::string& payload_json);
 
     Context context_;

@@ -104,6 +104,13 @@ WebKitWebView* create_view(Host& host, WindowEntry& entry) {
                                               "user-content-manager", content, "is-controlled-by-automation",
                                               host.automation() ? TRUE : FALSE, nullptr));
     g_object_unref(content);
+    // Drawn from the web process's backing store, without accelerated compositing: where there is
+    // no GPU, compositing runs on software GL, whose start (in the web process and in ours) and
+    // frames delayed the first frames by up to seconds; and the frame a page has drawn off screen
+    // (WindowEntry::holder) stays with its view as it moves into the window, where a composited
+    // view starts black. The pages need no GPU: no WebGL, 2D canvases drawn on the CPU.
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     if (entry.config.transparent) {
         const GdkRGBA clear{0, 0, 0, 0};
         webkit_web_view_set_background_color(view, &clear);

@@ -1,6 +1,11 @@
 // Creating the manifest's windows and carrying out window operations on them.
 #include "framework/gtk/host.h"
 
+#include <gdk/gdkx.h>
+
+#include <algorithm>
+#include <utility>
+
 namespace fw::gtk {
 namespace {
 
@@ -68,8 +73,21 @@ std::shared_ptr<WindowEntry> Host::create_window(const WindowConfig& config) {
     }
 
     entry->view = create_view(*this, *entry);
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(entry->view));
+    // The size the window will have when shown: the page lays out for it in the holder.
+    int width = static_cast<int>(config.width), height = static_cast<int>(config.height);
+    if (hints & GDK_HINT_MIN_SIZE) {
+        width = std::max(width, geometry.min_width);
+        height = std::max(height, geometry.min_height);
+    }
+    if (hints & GDK_HINT_MAX_SIZE) {
+        width = std::min(width, geometry.max_width);
+        height = std::min(height, geometry.max_height);
+    }
+    entry->holder = gtk_offscreen_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(entry->holder), width, height);
+    gtk_container_add(GTK_CONTAINER(entry->holder), GTK_WIDGET(entry->view));
     gtk_widget_show(GTK_WIDGET(entry->view));
+    gtk_widget_show(entry->holder);
 
     g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
                          auto* e = static_cast<WindowEntry*>(data);
@@ -89,6 +107,33 @@ std::shared_ptr<WindowEntry> Host::create_window(const WindowConfig& config) {
     // Size from the allocation GTK has just made; the state once GTK has taken it in.
     g_signal_connect_data(window, "size-allocate", G_CALLBACK(+[](WindowEntry* e, GdkRectangle*) { notify_size(*e); }),
                           entry.get(), nullptr, static_cast<GConnectFlags>(G_CONNECT_AFTER | G_CONNECT_SWAPPED));
+    // Drawn once visible: the window's frame is on the screen (its pixels go to the server ahead of
+    // anything the listeners then ask for).
+    gtk_widget_add_events(GTK_WIDGET(window), GDK_VISIBILITY_NOTIFY_MASK);
+    g_signal_connect_swapped(window, "visibility-notify-event",
+                             G_CALLBACK(+[](WindowEntry* e, GdkEventVisibility* event) -> gboolean {
+                                 e->visible_on_screen = event->state != GDK_VISIBILITY_FULLY_OBSCURED;
+                                 return FALSE;
+                             }),
+                             entry.get());
+    // Other backends say nothing of visibility: there, mapped is visible.
+    if (!GDK_IS_X11_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window)))) {
+        g_signal_connect_swapped(window, "map-event", G_CALLBACK(+[](WindowEntry* e, GdkEvent*) -> gboolean {
+                                     e->visible_on_screen = true;
+                                     return FALSE;
+                                 }),
+                                 entry.get());
+    }
+    g_signal_connect_swapped(window, "unmap-event", G_CALLBACK(+[](WindowEntry* e, GdkEvent*) -> gboolean {
+                                 e->visible_on_screen = false;
+                                 return FALSE;
+                             }),
+                             entry.get());
+    g_signal_connect_data(window, "draw", G_CALLBACK(+[](WindowEntry* e, cairo_t*) -> gboolean {
+                              if (e->shown_pending && e->visible_on_screen) e->host->announce_shown(*e);
+                              return FALSE;
+                          }),
+                          entry.get(), nullptr, static_cast<GConnectFlags>(G_CONNECT_AFTER | G_CONNECT_SWAPPED));
     g_signal_connect_swapped(window, "window-state-event", G_CALLBACK(+[](WindowEntry* e, GdkEvent*) -> gboolean {
                                  post_to_ui([host = e->host->weak_from_this(), label = e->label()] {
                                      auto h = host.lock();
@@ -104,7 +149,7 @@ std::shared_ptr<WindowEntry> Host::create_window(const WindowConfig& config) {
     const std::string path = config.url.starts_with("/") ? config.url : "/" + config.url;
     webkit_web_view_load_uri(entry->view, (std::string(kOrigin) + path).c_str());
     windows_.push_back(entry);
-    if (config.visible) show_when_loaded(*entry);
+    if (config.visible) show_when_ready(*entry);
     return entry;
 }
 
@@ -125,14 +170,14 @@ std::shared_ptr<WindowEntry> Host::shared(const WindowEntry& entry) const {
 Result<WindowOpReply> Host::apply(WindowEntry& entry, const WindowOp& op) {
     GtkWindow* w = entry.window;
     switch (op.kind) {
-        case WindowOpKind::Show: show_when_loaded(entry); break;
+        case WindowOpKind::Show: show_when_ready(entry); break;
         case WindowOpKind::Hide:
-            entry.show_pending = entry.focus_pending = false;
+            entry.show_pending = entry.shown_pending = entry.focus_pending = false;
             gtk_widget_hide(GTK_WIDGET(w));
             break;
         case WindowOpKind::Close: request_close(entry); break;
         case WindowOpKind::SetFocus:
-            // Presenting would show the window before its page has loaded.
+            // Presenting would show the window before its page is ready to be seen.
             if (entry.show_pending) {
                 entry.focus_pending = true;
             } else {
@@ -149,8 +194,9 @@ Result<WindowOpReply> Host::apply(WindowEntry& entry, const WindowOp& op) {
     return WindowOpReply{};
 }
 
-void Host::show_when_loaded(WindowEntry& entry) {
-    if (entry.page_loaded || gtk_widget_get_visible(GTK_WIDGET(entry.window))) {
+void Host::show_when_ready(WindowEntry& entry) {
+    const bool ready = entry.holder ? entry.page_painted : entry.page_loaded;
+    if (ready || gtk_widget_get_visible(GTK_WIDGET(entry.window))) {
         show_now(entry);
         return;
     }
@@ -177,12 +223,40 @@ void Host::show_now(WindowEntry& entry) {
         g_source_remove(entry.show_deadline);
         entry.show_deadline = 0;
     }
+    if (entry.holder) move_view_into_window(entry);
+    const bool on_screen = gtk_widget_get_mapped(GTK_WIDGET(entry.window)) && entry.visible_on_screen;
     gtk_widget_show(GTK_WIDGET(entry.window));
     if (focus) gtk_window_present_with_time(entry.window, GDK_CURRENT_TIME);
+    entry.shown_pending = true;
+    if (on_screen) announce_shown(entry);
+}
+
+void Host::announce_shown(WindowEntry& entry) {
+    entry.shown_pending = false;
+    post_to_ui([host = weak_from_this(), label = entry.label()] {
+        if (auto h = host.lock()) h->emit_to(label, kShownEvent, Json{{"label", label}});
+    });
+}
+
+void Host::move_view_into_window(WindowEntry& entry) {
+    // Drawn without accelerated compositing (view.cpp), the page's last frame stays with the view
+    // as it moves: the window's first frame on screen shows it.
+    GtkWidget* view = GTK_WIDGET(entry.view);
+    g_object_ref(view);
+    gtk_container_remove(GTK_CONTAINER(entry.holder), view);
+    gtk_container_add(GTK_CONTAINER(entry.window), view);
+    g_object_unref(view);
+    gtk_widget_destroy(std::exchange(entry.holder, nullptr));
 }
 
 void Host::on_page_loaded(WindowEntry& entry) {
     entry.page_loaded = true;
+    if (entry.show_pending && !entry.holder) show_now(entry);
+}
+
+void Host::on_page_painted(WindowEntry& entry) {
+    if (entry.page_painted) return;
+    entry.page_painted = true;
     if (entry.show_pending) show_now(entry);
 }
 
@@ -211,6 +285,8 @@ void Host::on_window_destroyed(WindowEntry& entry) {
     entry.destroyed = true;
     if (entry.show_deadline) g_source_remove(entry.show_deadline);
     entry.show_deadline = 0;
+    // A window never shown: its view, still in the holder, goes with it.
+    if (entry.holder) gtk_widget_destroy(std::exchange(entry.holder, nullptr));
     entry.link->close();
     events_.forget_view(entry.link->id());
     bool any_left = false;
@@ -219,7 +295,7 @@ void Host::on_window_destroyed(WindowEntry& entry) {
 }
 
 void Host::on_page_committed(WindowEntry& entry) {
-    entry.page_loaded = entry.page_drawn = false;
+    entry.page_loaded = entry.page_painted = entry.page_drawn = false;
     entry.link->next_page();
     events_.forget_view(entry.link->id());
 }
