@@ -15,7 +15,7 @@
 
 namespace {
 
-using tiklon::db::Connection;
+using tiklon::database::Connection;
 
 constexpr std::size_t kDesignBytes = 50 * 1024;
 constexpr std::size_t kThumbnailBytes = 15 * 1024;
@@ -30,7 +30,7 @@ std::string key_of(int i) {
 // Rows go in through one transaction of the test's own: how fast saving is does not matter here,
 // only what the library then costs to read.
 bool fill(const std::filesystem::path& app, int rows) {
-    auto file = tiklon::db::init_database(app);
+    auto file = tiklon::database::init_database(app);
     if (!file) return std::fprintf(stderr, "%s\n", file.error().c_str()), false;
     auto db = Connection::open(*file);
     if (!db || !db->execute("BEGIN").ok()) return false;
@@ -41,8 +41,8 @@ bool fill(const std::filesystem::path& app, int rows) {
             "INSERT INTO labels (name, description, key, width, height, shape_type, margin, json, thumbnail_base64, "
             "created_at, updated_at) VALUES (?1, ?2, ?3, 50, 30, 'rectangle', 0, ?4, ?5, ?6, ?6)");
         if (!insert) return std::fprintf(stderr, "%s\n", insert.error().c_str()), false;
-        const auto stamp = tiklon::db::format_timestamp(std::chrono::sys_days{std::chrono::year{2024} / 1 / 1} +
-                                                        std::chrono::seconds(i) + std::chrono::milliseconds(i % 1000));
+        const auto stamp = tiklon::database::format_timestamp(std::chrono::sys_days{std::chrono::year{2024} / 1 / 1} +
+                                                              std::chrono::seconds(i) + std::chrono::milliseconds(i % 1000));
         const std::string name = (i % 10 == 0 ? "Shipping label " : "Price tag ") + std::to_string(i);
         if (!insert->bind_text(1, name) || !insert->bind_text(2, "bench row") || !insert->bind_text(3, key_of(i)) ||
             !insert->bind_text(4, design) || !insert->bind_text(5, thumbnail) || !insert->bind_text(6, stamp) ||
@@ -79,27 +79,27 @@ void bench(int rows) {
         return;
     }
     const double fill_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const auto size_mb = static_cast<double>(std::filesystem::file_size(tiklon::db::database_path(app))) / (1 << 20);
+    const auto size_mb = static_cast<double>(std::filesystem::file_size(tiklon::database::database_path(app))) / (1 << 20);
     std::printf("%d designs (%.0f MB, filled in %.1f s)\n", rows, size_mb, fill_s);
 
     // A file from before the sort index: the first command's set-up builds it, once.
     {
-        auto db = Connection::open(tiklon::db::database_path(app));
+        auto db = Connection::open(tiklon::database::database_path(app));
         if (!db || !db->execute("DROP INDEX idx_labels_created").ok()) std::printf("  dropping the sort index failed\n");
     }
     const auto migrate = std::chrono::steady_clock::now();
-    const bool migrated = tiklon::db::init_database(app).ok();
+    const bool migrated = tiklon::database::init_database(app).ok();
     std::printf("  %-34s %8.0f ms%s\n", "set-up building the sort index",
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - migrate).count(),
                 migrated ? "" : " (failed)");
 
     const std::int64_t page = 20;
-    measure("list_labels, first page", [&] { return tiklon::db::list_labels(app, {std::nullopt, 0, page}).ok(); });
+    measure("list_labels, first page", [&] { return tiklon::database::list_labels(app, {std::nullopt, 0, page}).ok(); });
     measure("list_labels, page in the middle",
-            [&] { return tiklon::db::list_labels(app, {std::nullopt, rows / 2, page}).ok(); });
+            [&] { return tiklon::database::list_labels(app, {std::nullopt, rows / 2, page}).ok(); });
     measure("list_labels, search (1 row in 10)",
-            [&] { return tiklon::db::list_labels(app, {std::string("shipping"), 0, page}).ok(); });
-    measure("get_label_by_key", [&] { return tiklon::db::get_label_by_key(app, key_of(rows / 3)).ok(); });
+            [&] { return tiklon::database::list_labels(app, {std::string("shipping"), 0, page}).ok(); });
+    measure("get_label_by_key", [&] { return tiklon::database::get_label_by_key(app, key_of(rows / 3)).ok(); });
     std::filesystem::remove_all(app);
 }
 

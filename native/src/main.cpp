@@ -1,3 +1,3 @@
 #include "lib/startup.h"
 
-int main() { tiklon::app_main(); }
+int main() { tiklon::lib::app_main(); }

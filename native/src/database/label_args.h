@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace tiklon::db {
+namespace tiklon::database {
 
 struct SaveLabelArgs {
     std::string name;
@@ -37,4 +37,4 @@ struct ListLabelsArgs {
     std::int64_t limit = 0;
 };
 
-}  // namespace tiklon::db
+}  // namespace tiklon::database

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <utility>
 
-namespace tiklon::db {
+namespace tiklon::database {
 namespace {
 
 constexpr std::string_view kCreateTable =
@@ -350,4 +350,4 @@ fw::Result<StoredLabel> get_label_by_key(const std::filesystem::path& app_data_d
     });
 }
 
-}  // namespace tiklon::db
+}  // namespace tiklon::database

@@ -14,7 +14,7 @@
 #include "database/sqlite.h"
 #include "framework/result.h"
 
-namespace tiklon::db {
+namespace tiklon::database {
 
 // One whole row, as get_label_by_key answers it.
 struct StoredLabel {
@@ -93,4 +93,4 @@ std::string search_pattern(std::string_view keyword);
 std::string format_timestamp(std::chrono::sys_time<std::chrono::nanoseconds> instant);
 std::string current_timestamp();
 
-}  // namespace tiklon::db
+}  // namespace tiklon::database

@@ -6,7 +6,7 @@
 
 #include "framework/utf8.h"
 
-namespace tiklon::db {
+namespace tiklon::database {
 namespace {
 
 constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
@@ -188,4 +188,4 @@ fw::Result<std::int64_t> Statement::read_int64(int column) const {
     return static_cast<std::int64_t>(sqlite3_column_int64(stmt_, column));
 }
 
-}  // namespace tiklon::db
+}  // namespace tiklon::database

@@ -12,7 +12,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace tiklon::db {
+namespace tiklon::database {
 
 class Statement;
 
@@ -79,4 +79,4 @@ private:
 // index {i}" for the first fault in `bytes`; empty when the bytes are valid UTF-8.
 std::string utf8_fault(std::string_view bytes);
 
-}  // namespace tiklon::db
+}  // namespace tiklon::database

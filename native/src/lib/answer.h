@@ -8,7 +8,7 @@
 #include "framework/json_writer.h"
 #include "framework/result.h"
 
-namespace tiklon {
+namespace tiklon::lib {
 
 inline void answer_error(fw::CommandCall& call, std::string_view error_text) {
     call.responder->reject(error_text);
@@ -45,4 +45,4 @@ bool refused(fw::CommandCall& call, const fw::Result<T>& argument) {
     return true;
 }
 
-}  // namespace tiklon
+}  // namespace tiklon::lib

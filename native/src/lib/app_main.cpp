@@ -9,7 +9,7 @@
 #include "lib/startup.h"
 #include "manifest/generate_context.h"
 
-namespace tiklon {
+namespace tiklon::lib {
 namespace {
 
 [[noreturn]] void fatal(const std::string& message) {
@@ -34,7 +34,7 @@ void run() {
     builder.setup([services](const fw::AppRef& app) { return on_setup(app, services); });
     builder.invoke_handler(dispatch_command);
 
-    auto context = build_context_on_manifest_thread(generate_context);
+    auto context = build_context_on_manifest_thread(manifest::generate_context);
     if (!context) fatal(context.error());
     auto app = builder.build(std::move(context).value());
     if (!app) fatal("error while running the application: " + app.error());
@@ -42,4 +42,4 @@ void run() {
     std::abort();  // the event loop never hands the thread back
 }
 
-}  // namespace tiklon
+}  // namespace tiklon::lib

@@ -13,7 +13,7 @@
 #include "lib/url_arms.h"
 #include "lib/window_arms.h"
 
-namespace tiklon {
+namespace tiklon::lib {
 namespace {
 
 // Names compare exactly: case counts, nothing is trimmed. Whatever may wait for the print server,
@@ -70,4 +70,4 @@ bool dispatch_command(fw::CommandCall& call) {
     return false;
 }
 
-}  // namespace tiklon
+}  // namespace tiklon::lib

@@ -20,7 +20,7 @@
 
 #include "framework/command.h"
 
-namespace tiklon {
+namespace tiklon::lib {
 
 enum class Runs { Ui, Blocking, InOrder, Task };
 
@@ -38,4 +38,4 @@ std::span<const CommandRow> command_table();
 // False otherwise; the framework then rejects the call with "Command {name} not found".
 bool dispatch_command(fw::CommandCall& call);
 
-}  // namespace tiklon
+}  // namespace tiklon::lib

@@ -10,7 +10,7 @@
 #include "lib/answer.h"
 #include "lib/system_fonts.h"
 
-namespace tiklon {
+namespace tiklon::lib {
 namespace {
 
 class SteadyClock final : public Clock {
@@ -197,4 +197,4 @@ void invoke_set_complete(fw::CommandCall& call) {
     answer(call, set_complete(call.app, *state, *task, real_startup_services()));
 }
 
-}  // namespace tiklon
+}  // namespace tiklon::lib

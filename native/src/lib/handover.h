@@ -18,7 +18,7 @@
 #include "framework/result.h"
 #include "framework/runtime.h"
 
-namespace tiklon {
+namespace tiklon::lib {
 
 inline constexpr std::string_view kMainWindow = "main";
 inline constexpr std::string_view kSplashWindow = "splashscreen";
@@ -140,4 +140,4 @@ void switch_to_main_window(const fw::AppRef& app, StartupServices services);
 // The `set_complete` command: reads `task` and answers null or the error text.
 void invoke_set_complete(fw::CommandCall& call);
 
-}  // namespace tiklon
+}  // namespace tiklon::lib

@@ -4,11 +4,11 @@
 #include "lib/answer.h"
 #include "printing_cross_platform/image_print.h"
 
-namespace tiklon {
+namespace tiklon::lib {
 
-fw::Result<printing::ImagePrintRequest> read_image_print_request(const fw::CommandCall& call,
-                                                                 std::string_view command, bool with_rotate90) {
-    printing::ImagePrintRequest request;
+fw::Result<printing_win::ImagePrintRequest> read_image_print_request(const fw::CommandCall& call,
+                                                                     std::string_view command, bool with_rotate90) {
+    printing_win::ImagePrintRequest request;
     auto printer_name = fw::read_text_argument(call, command, "printerName");
     if (!printer_name) return std::move(printer_name).take_error();
     request.printer_name = std::move(*printer_name);
@@ -18,13 +18,13 @@ fw::Result<printing::ImagePrintRequest> read_image_print_request(const fw::Comma
 
     struct DoubleKey {
         const char* key;
-        double printing::ImagePrintRequest::*field;
+        double printing_win::ImagePrintRequest::*field;
     };
     static constexpr DoubleKey kDoubles[] = {
-        {"labelWidthMm", &printing::ImagePrintRequest::label_width_mm},
-        {"labelHeightMm", &printing::ImagePrintRequest::label_height_mm},
-        {"offsetXMm", &printing::ImagePrintRequest::offset_x_mm},
-        {"offsetYMm", &printing::ImagePrintRequest::offset_y_mm},
+        {"labelWidthMm", &printing_win::ImagePrintRequest::label_width_mm},
+        {"labelHeightMm", &printing_win::ImagePrintRequest::label_height_mm},
+        {"offsetXMm", &printing_win::ImagePrintRequest::offset_x_mm},
+        {"offsetYMm", &printing_win::ImagePrintRequest::offset_y_mm},
     };
     for (const auto& [key, field] : kDoubles) {
         auto value = fw::read_double_argument(call, command, key);
@@ -45,13 +45,13 @@ fw::Result<printing::ImagePrintRequest> read_image_print_request(const fw::Comma
 void invoke_print_raw_image(fw::CommandCall& call) {
     auto request = read_image_print_request(call, "print_raw_image", false);
     if (refused(call, request)) return;
-    answer(call, printing::print_raw_image(printsys::print_system(), std::move(*request)));
+    answer(call, printing_cross_platform::print_raw_image(platform::cups::print_system(), std::move(*request)));
 }
 
 void invoke_print_raw_image_cross_platform(fw::CommandCall& call) {
     auto request = read_image_print_request(call, "print_raw_image_cross_platform", true);
     if (refused(call, request)) return;
-    answer(call, printing::print_raw_image_cross_platform(printsys::print_system(), *request));
+    answer(call, printing_cross_platform::print_raw_image_cross_platform(platform::cups::print_system(), *request));
 }
 
-}  // namespace tiklon
+}  // namespace tiklon::lib

@@ -8,14 +8,14 @@
 #include "framework/result.h"
 #include "printing_win/image_job.h"
 
-namespace tiklon {
+namespace tiklon::lib {
 
 // printerName, imageBase64, labelWidthMm, labelHeightMm, offsetXMm, offsetYMm, dpi and, when
 // `with_rotate90`, rotate90, read in that order; the error is the first refusal, naming `command`.
-fw::Result<printing::ImagePrintRequest> read_image_print_request(const fw::CommandCall& call,
-                                                                 std::string_view command, bool with_rotate90);
+fw::Result<printing_win::ImagePrintRequest> read_image_print_request(const fw::CommandCall& call,
+                                                                     std::string_view command, bool with_rotate90);
 
 void invoke_print_raw_image(fw::CommandCall& call);
 void invoke_print_raw_image_cross_platform(fw::CommandCall& call);
 
-}  // namespace tiklon
+}  // namespace tiklon::lib

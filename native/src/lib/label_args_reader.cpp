@@ -2,12 +2,12 @@
 
 #include "lib/record_reader.h"
 
-namespace tiklon {
+namespace tiklon::lib {
 namespace {
 
-using db::ListLabelsArgs;
-using db::SaveLabelArgs;
-using db::UpdateLabelArgs;
+using database::ListLabelsArgs;
+using database::SaveLabelArgs;
+using database::UpdateLabelArgs;
 
 constexpr RecordField<SaveLabelArgs> kSaveLabelFields[] = {
     required_field<&SaveLabelArgs::name, &fw::convert_text>("name"),
@@ -53,4 +53,4 @@ fw::Result<ListLabelsArgs> read_list_labels_args(const fw::Json& value) {
     return read_record<ListLabelsArgs>(value, "ListLabelsArgs", kListLabelsFields);
 }
 
-}  // namespace tiklon
+}  // namespace tiklon::lib

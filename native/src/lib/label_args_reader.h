@@ -5,10 +5,10 @@
 #include "framework/json.h"
 #include "framework/result.h"
 
-namespace tiklon {
+namespace tiklon::lib {
 
-fw::Result<db::SaveLabelArgs> read_save_label_args(const fw::Json& value);
-fw::Result<db::UpdateLabelArgs> read_update_label_args(const fw::Json& value);
-fw::Result<db::ListLabelsArgs> read_list_labels_args(const fw::Json& value);
+fw::Result<database::SaveLabelArgs> read_save_label_args(const fw::Json& value);
+fw::Result<database::UpdateLabelArgs> read_update_label_args(const fw::Json& value);
+fw::Result<database::ListLabelsArgs> read_list_labels_args(const fw::Json& value);
 
-}  // namespace tiklon
+}  // namespace tiklon::lib

@@ -7,7 +7,7 @@
 #include "lib/answer.h"
 #include "lib/label_args_reader.h"
 
-namespace tiklon {
+namespace tiklon::lib {
 namespace {
 
 // The store's first step: where its folder lives. A failure is the whole answer.
@@ -15,7 +15,7 @@ template <class Body>
 void with_app_data_dir(fw::CommandCall& call, Body&& body) {
     auto dir = call.app ? call.app->app_data_dir() : fw::Result<std::filesystem::path>(fw::make_error("unknown path"));
     if (!dir) {
-        answer_error(call, db::app_data_dir_failure(dir.error()).message);
+        answer_error(call, database::app_data_dir_failure(dir.error()).message);
         return;
     }
     answer(call, body(*dir));
@@ -26,42 +26,42 @@ void with_app_data_dir(fw::CommandCall& call, Body&& body) {
 void invoke_save_label(fw::CommandCall& call) {
     auto args = fw::read_record_argument(call, "save_label", "args", read_save_label_args);
     if (refused(call, args)) return;
-    with_app_data_dir(call, [&](const std::filesystem::path& dir) { return db::save_label(dir, *args); });
+    with_app_data_dir(call, [&](const std::filesystem::path& dir) { return database::save_label(dir, *args); });
 }
 
 void invoke_update_label(fw::CommandCall& call) {
     auto args = fw::read_record_argument(call, "update_label", "args", read_update_label_args);
     if (refused(call, args)) return;
-    with_app_data_dir(call, [&](const std::filesystem::path& dir) { return db::update_label(dir, *args); });
+    with_app_data_dir(call, [&](const std::filesystem::path& dir) { return database::update_label(dir, *args); });
 }
 
 void invoke_list_labels(fw::CommandCall& call) {
     auto args = fw::read_record_argument(call, "list_labels", "args", read_list_labels_args);
     if (refused(call, args)) return;
-    with_app_data_dir(call, [&](const std::filesystem::path& dir) { return db::list_labels(dir, *args); });
+    with_app_data_dir(call, [&](const std::filesystem::path& dir) { return database::list_labels(dir, *args); });
 }
 
 void invoke_get_label(fw::CommandCall& call) {
     auto id = fw::read_int64_argument(call, "get_label", "id");
     if (refused(call, id)) return;
-    with_app_data_dir(call, [&](const std::filesystem::path& dir) { return db::get_label(dir, *id); });
+    with_app_data_dir(call, [&](const std::filesystem::path& dir) { return database::get_label(dir, *id); });
 }
 
 void invoke_get_label_by_key(fw::CommandCall& call) {
     auto key = fw::read_text_argument(call, "get_label_by_key", "key");
     if (refused(call, key)) return;
-    with_app_data_dir(call, [&](const std::filesystem::path& dir) { return db::get_label_by_key(dir, *key); });
+    with_app_data_dir(call, [&](const std::filesystem::path& dir) { return database::get_label_by_key(dir, *key); });
 }
 
 void invoke_delete_label(fw::CommandCall& call) {
     auto id = fw::read_int64_argument(call, "delete_label", "id");
     if (refused(call, id)) return;
-    with_app_data_dir(call, [&](const std::filesystem::path& dir) { return db::delete_label(dir, *id); });
+    with_app_data_dir(call, [&](const std::filesystem::path& dir) { return database::delete_label(dir, *id); });
 }
 
-}  // namespace tiklon
+}  // namespace tiklon::lib
 
-namespace tiklon::db {
+namespace tiklon::database {
 
 void write_json(fw::JsonWriter& w, const StoredLabel& label) {
     w.begin_object()
@@ -110,4 +110,4 @@ void write_json(fw::JsonWriter& w, const LabelDesignRow& row) {
         .end_array();
 }
 
-}  // namespace tiklon::db
+}  // namespace tiklon::database

@@ -5,7 +5,7 @@
 #include "framework/command.h"
 #include "framework/json_writer.h"
 
-namespace tiklon {
+namespace tiklon::lib {
 
 // Each reads its arguments in order (`args`, `id` or `key`), runs the label store in the
 // application-data folder and answers its value or error text.
@@ -16,9 +16,9 @@ void invoke_get_label(fw::CommandCall& call);
 void invoke_get_label_by_key(fw::CommandCall& call);
 void invoke_delete_label(fw::CommandCall& call);
 
-}  // namespace tiklon
+}  // namespace tiklon::lib
 
-namespace tiklon::db {
+namespace tiklon::database {
 
 // StoredLabel is an object with every key in field order; the others are positional arrays, the
 // page being [items, total].
@@ -27,4 +27,4 @@ void write_json(fw::JsonWriter& w, const LabelListItem& item);
 void write_json(fw::JsonWriter& w, const LabelPage& page);
 void write_json(fw::JsonWriter& w, const LabelDesignRow& row);
 
-}  // namespace tiklon::db
+}  // namespace tiklon::database

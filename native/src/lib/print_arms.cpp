@@ -3,7 +3,7 @@
 #include "lib/answer.h"
 #include "lib/record_reader.h"
 
-namespace tiklon {
+namespace tiklon::lib {
 namespace {
 
 using protocol_printing::ProtocolPrintPayload;
@@ -36,4 +36,4 @@ void invoke_print_label_protocol(fw::CommandCall& call) {
                      *payload, protocol_printing::system_print_targets()));
 }
 
-}  // namespace tiklon
+}  // namespace tiklon::lib

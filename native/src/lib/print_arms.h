@@ -6,7 +6,7 @@
 #include "framework/result.h"
 #include "protocol_printing/protocol_print.h"
 
-namespace tiklon {
+namespace tiklon::lib {
 
 // The value under `payload`: an object (members in byte order, missing fields in declaration
 // order) or an array of the 11 fields; the error is the refusal detail.
@@ -16,4 +16,4 @@ fw::Result<protocol_printing::ProtocolPrintPayload> read_protocol_print_payload(
 // error text.
 void invoke_print_label_protocol(fw::CommandCall& call);
 
-}  // namespace tiklon
+}  // namespace tiklon::lib

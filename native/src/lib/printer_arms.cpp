@@ -4,7 +4,7 @@
 #include "lib/answer.h"
 #include "printers/discovery.h"
 
-namespace printers {
+namespace tiklon::printers {
 
 void write_json(fw::JsonWriter& w, const PrinterRecord& record) {
     w.begin_object()
@@ -20,31 +20,31 @@ void write_json(fw::JsonWriter& w, const PrinterRecord& record) {
         .end_object();
 }
 
-}  // namespace printers
+}  // namespace tiklon::printers
 
-namespace tiklon {
+namespace tiklon::lib {
 
 void invoke_list_printers(fw::CommandCall& call) {
-    answer(call, printers::list_printers(printsys::print_system()));
+    answer(call, printers::list_printers(platform::cups::print_system()));
 }
 
 void invoke_get_printer_details_command(fw::CommandCall& call) {
-    answer(call, printers::get_printer_details_command(printsys::print_system()));
+    answer(call, printers::get_printer_details_command(platform::cups::print_system()));
 }
 
 void invoke_filter_printers(fw::CommandCall& call) {
     auto type = fw::read_text_argument(call, "filter_printers", "printerType");
     if (refused(call, type)) return;
-    answer(call, printers::filter_printers(printsys::print_system(), *type));
+    answer(call, printers::filter_printers(platform::cups::print_system(), *type));
 }
 
 void invoke_get_printer_dpi(fw::CommandCall& call) {
     auto name = fw::read_text_argument(call, "get_printer_dpi", "printerName");
     if (refused(call, name)) return;
     answer(call, fw::Result<std::optional<std::int32_t>>(
-                     printers::get_printer_dpi(printsys::print_system(), *name)));
+                     printers::get_printer_dpi(platform::cups::print_system(), *name)));
 }
 
 void invoke_debug_wmi(fw::CommandCall& call) { answer(call, printers::debug_wmi()); }
 
-}  // namespace tiklon
+}  // namespace tiklon::lib

@@ -23,7 +23,7 @@
 #include "framework/json.h"
 #include "framework/result.h"
 
-namespace tiklon {
+namespace tiklon::lib {
 
 template <class Record>
 struct RecordField {
@@ -120,4 +120,4 @@ fw::Result<Record> read_record(const fw::Json& value, std::string_view record_na
     return fw::make_error(fw::type_detail(value, name));
 }
 
-}  // namespace tiklon
+}  // namespace tiklon::lib

@@ -8,7 +8,7 @@
 
 #include "framework/events.h"
 
-namespace tiklon {
+namespace tiklon::lib {
 namespace {
 
 struct ManifestJob {
@@ -87,4 +87,4 @@ void on_second_instance(const fw::AppRef& app, std::vector<std::string>, std::st
     (void)app->send_window_op(main, fw::WindowOp::set_focus());
 }
 
-}  // namespace tiklon
+}  // namespace tiklon::lib

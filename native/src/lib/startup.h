@@ -10,7 +10,7 @@
 #include "framework/result.h"
 #include "lib/handover.h"
 
-namespace tiklon {
+namespace tiklon::lib {
 
 inline constexpr std::string_view kMainWindowTitle = "Label Designer";
 inline constexpr std::size_t kManifestThreadStack = 8 * 1024 * 1024;
@@ -36,4 +36,4 @@ fw::Result<void> on_setup(const fw::AppRef& app, StartupServices services);
 // A second start only shows and focuses main.
 void on_second_instance(const fw::AppRef& app, std::vector<std::string> args, std::string cwd);
 
-}  // namespace tiklon
+}  // namespace tiklon::lib

@@ -5,11 +5,11 @@
 #include "framework/text.h"
 #include "lib/answer.h"
 
-namespace tiklon {
+namespace tiklon::lib {
 namespace {
 
-fonts::FamilySource& system_source() {
-    static fonts::FontconfigSource source;
+platform::fontconfig::FamilySource& system_source() {
+    static platform::fontconfig::FontconfigSource source;
     return source;
 }
 
@@ -38,20 +38,20 @@ std::vector<std::string> clean_font_names(std::vector<std::string> names) {
     return cleaned;
 }
 
-fw::Result<std::vector<std::string>> enumerate_system_fonts(fonts::FamilySource& source) {
+fw::Result<std::vector<std::string>> enumerate_system_fonts(platform::fontconfig::FamilySource& source) {
     auto names = source.family_names();
     if (!names) return fw::make_error(kFontListFailed);
     return clean_font_names(std::move(names).value());
 }
 
-fw::Result<std::vector<std::string>> list_system_fonts(SystemFontCache& cache, fonts::FamilySource& source) {
+fw::Result<std::vector<std::string>> list_system_fonts(SystemFontCache& cache, platform::fontconfig::FamilySource& source) {
     if (auto cached = cache.get()) return std::move(*cached);
     auto names = enumerate_system_fonts(source);
     if (names) cache.store(*names);
     return names;
 }
 
-void warm_font_cache(SystemFontCache& cache, fonts::FamilySource& source) {
+void warm_font_cache(SystemFontCache& cache, platform::fontconfig::FamilySource& source) {
     auto names = enumerate_system_fonts(source);
     if (names) cache.store(std::move(names).value());
 }
@@ -62,4 +62,4 @@ void invoke_list_system_fonts(fw::CommandCall& call) {
     answer(call, list_system_fonts(SYSTEM_FONT_CACHE, system_source()));
 }
 
-}  // namespace tiklon
+}  // namespace tiklon::lib

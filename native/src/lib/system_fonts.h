@@ -10,7 +10,7 @@
 #include "framework/result.h"
 #include "platform/fontconfig/font_families.h"
 
-namespace tiklon {
+namespace tiklon::lib {
 
 inline constexpr const char* kFontListFailed = "Failed to get system fonts";
 
@@ -33,14 +33,14 @@ inline SystemFontCache& SYSTEM_FONT_CACHE = *new SystemFontCache;
 std::vector<std::string> clean_font_names(std::vector<std::string> names);
 
 // A fresh, cleaned list; any failure of the source is "Failed to get system fonts". No lock held.
-fw::Result<std::vector<std::string>> enumerate_system_fonts(fonts::FamilySource& source);
+fw::Result<std::vector<std::string>> enumerate_system_fonts(platform::fontconfig::FamilySource& source);
 
 // The cached list; when there is none, enumerates with no lock held and stores the result. A
 // failure leaves the cache as it was.
-fw::Result<std::vector<std::string>> list_system_fonts(SystemFontCache& cache, fonts::FamilySource& source);
+fw::Result<std::vector<std::string>> list_system_fonts(SystemFontCache& cache, platform::fontconfig::FamilySource& source);
 
 // Enumerates and stores, replacing any list; drops a failure.
-void warm_font_cache(SystemFontCache& cache, fonts::FamilySource& source);
+void warm_font_cache(SystemFontCache& cache, platform::fontconfig::FamilySource& source);
 
 // warm_font_cache on SYSTEM_FONT_CACHE from fontconfig. Blocking: run it off the UI thread.
 void warm_system_font_cache();
@@ -48,4 +48,4 @@ void warm_system_font_cache();
 // list_system_fonts: reads nothing, answers the names as an array of strings.
 void invoke_list_system_fonts(fw::CommandCall& call);
 
-}  // namespace tiklon
+}  // namespace tiklon::lib

@@ -8,7 +8,7 @@
 #include "lib/answer.h"
 #include "window/url_opening.h"
 
-namespace tiklon {
+namespace tiklon::lib {
 namespace {
 
 std::mutex opener_mutex;
@@ -53,4 +53,4 @@ void invoke_open_resource_file(fw::CommandCall& call) {
     answer(call, window::open_resource_file(*browser_opener(), resource_dir, *filename));
 }
 
-}  // namespace tiklon
+}  // namespace tiklon::lib

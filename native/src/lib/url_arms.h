@@ -6,7 +6,7 @@
 #include "framework/command.h"
 #include "window/browser_opener.h"
 
-namespace tiklon {
+namespace tiklon::lib {
 
 // The opener these commands use: the desktop's default browser unless one was put in its place
 // (null puts the default back). Any thread.
@@ -21,4 +21,4 @@ void invoke_open_website_url(fw::CommandCall& call);
 // Reads `filename` and opens that file of the resource folder.
 void invoke_open_resource_file(fw::CommandCall& call);
 
-}  // namespace tiklon
+}  // namespace tiklon::lib

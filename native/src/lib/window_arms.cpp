@@ -4,7 +4,7 @@
 
 #include "lib/answer.h"
 
-namespace tiklon {
+namespace tiklon::lib {
 namespace {
 
 fw::Result<fw::WindowOpReply> send_to_caller(fw::CommandCall& call, fw::WindowOp op) {
@@ -59,4 +59,4 @@ void invoke_show_preferences(fw::CommandCall& call) { emit_to_everyone(call, kSh
 
 void invoke_get_platform_info(fw::CommandCall& call) { answer(call, fw::Result<std::string_view>(platform_name())); }
 
-}  // namespace tiklon
+}  // namespace tiklon::lib

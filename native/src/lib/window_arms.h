@@ -5,7 +5,7 @@
 
 #include "framework/command.h"
 
-namespace tiklon {
+namespace tiklon::lib {
 
 inline constexpr std::string_view kShowAboutEvent = "show-about";
 inline constexpr std::string_view kShowPreferencesEvent = "show-preferences";
@@ -24,4 +24,4 @@ void invoke_show_about_window(fw::CommandCall& call);
 void invoke_show_preferences(fw::CommandCall& call);
 void invoke_get_platform_info(fw::CommandCall& call);
 
-}  // namespace tiklon
+}  // namespace tiklon::lib

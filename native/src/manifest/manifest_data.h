@@ -7,7 +7,7 @@
 
 #include "framework/context.h"
 
-namespace tiklon::manifest_data {
+namespace tiklon::manifest {
 
 struct GrantRow {
     std::string_view key;     // "plugin:window|close"
@@ -24,4 +24,4 @@ std::span<const GrantRow> grants();
 // The embedded front end: brotli streams and script hashes, constant data of the executable.
 const fw::AssetTable& embedded_assets();
 
-}  // namespace tiklon::manifest_data
+}  // namespace tiklon::manifest

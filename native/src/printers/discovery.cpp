@@ -6,7 +6,7 @@
 
 #include "framework/text.h"
 
-namespace printers {
+namespace tiklon::printers {
 
 namespace {
 
@@ -27,11 +27,11 @@ std::optional<std::span<const std::string_view>> filter_list(std::string_view lo
 
 }  // namespace
 
-fw::Result<std::vector<std::string>> list_printers(printsys::PrintSystem& system) {
+fw::Result<std::vector<std::string>> list_printers(platform::cups::PrintSystem& system) {
     return names_or_error(get_printer_names(system));
 }
 
-fw::Result<std::vector<std::string>> filter_printers(printsys::PrintSystem& system,
+fw::Result<std::vector<std::string>> filter_printers(platform::cups::PrintSystem& system,
                                                      std::string_view printer_type) {
     auto names = names_or_error(get_printer_names(system));
     if (!names) return names;
@@ -48,7 +48,7 @@ fw::Result<std::vector<std::string>> filter_printers(printsys::PrintSystem& syst
     return kept;
 }
 
-fw::Result<std::vector<PrinterRecord>> get_printer_details_command(printsys::PrintSystem& system) {
+fw::Result<std::vector<PrinterRecord>> get_printer_details_command(platform::cups::PrintSystem& system) {
     auto records = query_wmi_printers(system);
     if (records) return records;
     write_error_line("Failed to get printers: " + records.error());
@@ -69,7 +69,7 @@ fw::Result<std::vector<PrinterRecord>> get_printer_details_command(printsys::Pri
     return fallback;
 }
 
-std::optional<std::int32_t> get_printer_dpi(printsys::PrintSystem& system, std::string_view printer_name) {
+std::optional<std::int32_t> get_printer_dpi(platform::cups::PrintSystem& system, std::string_view printer_name) {
     std::string name(fw::trim_white_space(printer_name));
     if (name.empty()) return std::nullopt;
     auto dpi = system.printer_resolution(name);
@@ -83,4 +83,4 @@ fw::Result<void> debug_wmi() {
     return fw::ok();
 }
 
-}  // namespace printers
+}  // namespace tiklon::printers

@@ -9,7 +9,7 @@
 #include "framework/text.h"
 #include "framework/utf8.h"
 
-namespace printers {
+namespace tiklon::printers {
 
 namespace {
 
@@ -108,8 +108,8 @@ bool any_keyword_in(const std::array<std::string_view, N>& keywords, std::string
 }
 
 // What a failed server query reads like, in the form of a failed COM call.
-std::string query_failure_text(const printsys::PrintFailure& failure) {
-    return "HRESULT Call failed with: 0x" + printsys::status_hex(failure.status);
+std::string query_failure_text(const platform::cups::PrintFailure& failure) {
+    return "HRESULT Call failed with: 0x" + platform::cups::status_hex(failure.status);
 }
 
 }  // namespace
@@ -139,7 +139,7 @@ std::string printer_error_to_string(const PrinterError& error) {
     return (error.kind == PrinterError::Kind::Wmi ? "WMI Error: " : "WinAPI Error: ") + error.message;
 }
 
-Win32PrinterRow read_wmi_printer_row(const printsys::PrinterInfo& printer) {
+Win32PrinterRow read_wmi_printer_row(const platform::cups::PrinterInfo& printer) {
     Win32PrinterRow row;
     if (!printer.name.empty()) row.Name = printer.name;
     if (printer.make_and_model && !printer.make_and_model->empty()) row.DriverName = printer.make_and_model;
@@ -181,7 +181,7 @@ std::optional<PrinterRecord> printer_record_from_wmi_row(Win32PrinterRow row) {
     return record;
 }
 
-fw::Result<std::vector<PrinterRecord>> query_wmi_printers(printsys::PrintSystem& system) {
+fw::Result<std::vector<PrinterRecord>> query_wmi_printers(platform::cups::PrintSystem& system) {
     auto printers = system.list_printers();
     if (!printers) return fw::make_error(query_failure_text(printers.failure()));
     std::vector<PrinterRecord> records;
@@ -193,7 +193,7 @@ fw::Result<std::vector<PrinterRecord>> query_wmi_printers(printsys::PrintSystem&
     return records;
 }
 
-fw::Result<std::vector<std::string>> enum_printers_winapi(printsys::PrintSystem& system) {
+fw::Result<std::vector<std::string>> enum_printers_winapi(platform::cups::PrintSystem& system) {
     auto names = system.destination_names();
     if (!names) {
         return fw::make_error("EnumPrinters first call failed, code: " + std::to_string(names.status()));
@@ -201,7 +201,7 @@ fw::Result<std::vector<std::string>> enum_printers_winapi(printsys::PrintSystem&
     return std::move(names).value();
 }
 
-std::variant<std::vector<std::string>, PrinterError> get_printer_names(printsys::PrintSystem& system) {
+std::variant<std::vector<std::string>, PrinterError> get_printer_names(platform::cups::PrintSystem& system) {
     auto records = query_wmi_printers(system);
     if (records) {
         std::vector<std::string> names;
@@ -215,4 +215,4 @@ std::variant<std::vector<std::string>, PrinterError> get_printer_names(printsys:
     return PrinterError{PrinterError::Kind::Wmi, records.error()};
 }
 
-}  // namespace printers
+}  // namespace tiklon::printers

@@ -14,7 +14,7 @@
 #include "framework/result.h"
 #include "platform/cups/print_system.h"
 
-namespace printers {
+namespace tiklon::printers {
 
 struct PrinterRecord {
     std::string name;
@@ -68,20 +68,20 @@ std::string printer_error_to_string(const PrinterError& error);
 
 // The row of one queue: make and model as the driver, the device URI as the port, the queue
 // state as a PrinterStatus value, remote as network and its opposite as local.
-Win32PrinterRow read_wmi_printer_row(const printsys::PrinterInfo& printer);
+Win32PrinterRow read_wmi_printer_row(const platform::cups::PrinterInfo& printer);
 
 // The record of a row; none for a row without a name, or with one of white space only.
 std::optional<PrinterRecord> printer_record_from_wmi_row(Win32PrinterRow row);
 
 // Every queue of the print server as a record, in the server's order.
-fw::Result<std::vector<PrinterRecord>> query_wmi_printers(printsys::PrintSystem& system);
+fw::Result<std::vector<PrinterRecord>> query_wmi_printers(platform::cups::PrintSystem& system);
 
 // The destination names of the client library.
-fw::Result<std::vector<std::string>> enum_printers_winapi(printsys::PrintSystem& system);
+fw::Result<std::vector<std::string>> enum_printers_winapi(platform::cups::PrintSystem& system);
 
 // The names of query_wmi_printers, or on its failure those of enum_printers_winapi; each failure
 // writes one line to standard error.
-std::variant<std::vector<std::string>, PrinterError> get_printer_names(printsys::PrintSystem& system);
+std::variant<std::vector<std::string>, PrinterError> get_printer_names(platform::cups::PrintSystem& system);
 
 // One diagnostic line on standard error (nowhere when the process has none).
 void write_error_line(std::string_view line);
@@ -89,4 +89,4 @@ void write_error_line(std::string_view line);
 // The full Unicode lower-case mapping (ASCII letters only for text that is not UTF-8).
 std::string lower_case(std::string_view text);
 
-}  // namespace printers
+}  // namespace tiklon::printers

@@ -1,14 +1,14 @@
 #include "printing_cross_platform/image_print.h"
 
-namespace tiklon::printing {
+namespace tiklon::printing_cross_platform {
 
-fw::Result<void> print_raw_image(printsys::PrintSystem& system, ImagePrintRequest request) {
+fw::Result<void> print_raw_image(platform::cups::PrintSystem& system, printing_win::ImagePrintRequest request) {
     request.rotate90.reset();
-    return print_image_job(system, request);
+    return printing_win::print_image_job(system, request);
 }
 
-fw::Result<void> print_raw_image_cross_platform(printsys::PrintSystem& system, const ImagePrintRequest& request) {
-    return print_image_job(system, request);
+fw::Result<void> print_raw_image_cross_platform(platform::cups::PrintSystem& system, const printing_win::ImagePrintRequest& request) {
+    return printing_win::print_image_job(system, request);
 }
 
-}  // namespace tiklon::printing
+}  // namespace tiklon::printing_cross_platform

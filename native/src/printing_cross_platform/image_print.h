@@ -6,11 +6,11 @@
 #include "platform/cups/print_system.h"
 #include "printing_win/image_job.h"
 
-namespace tiklon::printing {
+namespace tiklon::printing_cross_platform {
 
 // Prints the image as it is: a rotation in the request is not applied.
-fw::Result<void> print_raw_image(printsys::PrintSystem& system, ImagePrintRequest request);
+fw::Result<void> print_raw_image(platform::cups::PrintSystem& system, printing_win::ImagePrintRequest request);
 // Prints the image, turned clockwise first when the request asks.
-fw::Result<void> print_raw_image_cross_platform(printsys::PrintSystem& system, const ImagePrintRequest& request);
+fw::Result<void> print_raw_image_cross_platform(platform::cups::PrintSystem& system, const printing_win::ImagePrintRequest& request);
 
-}  // namespace tiklon::printing
+}  // namespace tiklon::printing_cross_platform

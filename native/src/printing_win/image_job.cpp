@@ -6,7 +6,7 @@
 #include "framework/text.h"
 #include "printing_win/raw_job.h"
 
-namespace tiklon::printing {
+namespace tiklon::printing_win {
 namespace {
 
 constexpr const char* kJobName = "Address Label Print";
@@ -14,8 +14,8 @@ constexpr std::int32_t kDefaultDpi = 203;
 // A page beyond this many pixels is not composed: it would take gigabytes for one label.
 constexpr std::uint64_t kMaxPagePixels = std::uint64_t{1} << 27;
 
-fw::Error failed(std::string_view what, const printsys::PrintFailure& failure) {
-    return fw::make_error(std::string(what) + " (Error: 0x" + printsys::status_hex(failure.status) +
+fw::Error failed(std::string_view what, const platform::cups::PrintFailure& failure) {
+    return fw::make_error(std::string(what) + " (Error: 0x" + platform::cups::status_hex(failure.status) +
                           ")");
 }
 
@@ -26,14 +26,14 @@ std::string cleaned_printer_name(std::string name) {
 
 // Device pixels of a length in hundredths of a millimetre.
 std::int32_t hundredths_to_dots(int hundredths, std::int32_t dpi) {
-    return mm_to_dots(hundredths / 100.0, dpi);
+    return printing::mm_to_dots(hundredths / 100.0, dpi);
 }
 
 // One job of one page; a failed step cancels it, so that nothing half-sent prints.
-fw::Result<void> send_page(printsys::PrintQueue& queue, std::string_view png) {
+fw::Result<void> send_page(platform::cups::PrintQueue& queue, std::string_view png) {
     auto job = queue.create_job(kJobName);
     if (!job) return failed("Failed to start print job", job.failure());
-    auto started = queue.start_document(*job, kJobName, printsys::DocumentFormat::Png);
+    auto started = queue.start_document(*job, kJobName, platform::cups::DocumentFormat::Png);
     if (!started) {
         queue.cancel_job(*job);
         return failed("Failed to start print page", started.failure());
@@ -52,11 +52,11 @@ fw::Result<void> send_page(printsys::PrintQueue& queue, std::string_view png) {
 
 }  // namespace
 
-Image compose_page(const Image& image, std::uint32_t page_width, std::uint32_t page_height) {
-    Image page;
+printing::Image compose_page(const printing::Image& image, std::uint32_t page_width, std::uint32_t page_height) {
+    printing::Image page;
     page.width = page_width;
     page.height = page_height;
-    page.color = ColorType::Rgb8;
+    page.color = printing::ColorType::Rgb8;
     page.pixels.assign(std::size_t{page_width} * page_height * 3, 0xFF);
 
     const std::uint32_t x0 = image.width < page_width ? (page_width - image.width) / 2 : 0;
@@ -64,8 +64,8 @@ Image compose_page(const Image& image, std::uint32_t page_width, std::uint32_t p
     const std::uint32_t columns = std::min(image.width, page_width - x0);
     const std::uint32_t rows = std::min(image.height, page_height - y0);
     // Row by row from the image itself: no converted copy of it is made.
-    const std::size_t step = channel_count(image.color);
-    const bool grey = image.color == ColorType::L8 || image.color == ColorType::La8;
+    const std::size_t step = printing::channel_count(image.color);
+    const bool grey = image.color == printing::ColorType::L8 || image.color == printing::ColorType::La8;
     for (std::uint32_t y = 0; y < rows; ++y) {
         const std::uint8_t* from = image.pixels.data() + std::size_t{y} * image.width * step;
         std::uint8_t* to = page.pixels.data() + (std::size_t{y0 + y} * page_width + x0) * 3;
@@ -80,12 +80,12 @@ Image compose_page(const Image& image, std::uint32_t page_width, std::uint32_t p
     return page;
 }
 
-fw::Result<void> print_image_gdi(printsys::PrintSystem& system, const std::string& printer_name,
-                                 const Image& image, double label_width_mm, double label_height_mm,
+fw::Result<void> print_image_gdi(platform::cups::PrintSystem& system, const std::string& printer_name,
+                                 const printing::Image& image, double label_width_mm, double label_height_mm,
                                  std::optional<std::int32_t> fallback_dpi, int copies) {
     auto opened = system.open_printer(printer_name);
     if (!opened) return failed("Failed to open printer", opened.failure());
-    printsys::PrintQueue& queue = **opened;
+    platform::cups::PrintQueue& queue = **opened;
     // Without a driver the page would reach the device as a PNG file, which a label printer
     // prints as garbage or not at all. Nothing is touched: no paper set, no job made.
     if (!queue.has_driver()) return fw::make_error(std::string(kNoDriver));
@@ -114,7 +114,7 @@ fw::Result<void> print_image_gdi(printsys::PrintSystem& system, const std::strin
         return fw::make_error("Failed to get printer printable area");
     }
 
-    auto png = encode_png(
+    auto png = printing::encode_png(
         compose_page(image, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)));
     if (!png) return fw::make_error("Failed to draw image to printer device, return value: 0");
 
@@ -128,15 +128,15 @@ fw::Result<void> print_image_gdi(printsys::PrintSystem& system, const std::strin
 }
 
 fw::Result<void> print_image_job(const ImagePrintRequest& request, int copies) {
-    return print_image_job(printsys::print_system(), request, copies);
+    return print_image_job(platform::cups::print_system(), request, copies);
 }
 
-fw::Result<void> print_image_job(printsys::PrintSystem& system, const ImagePrintRequest& request, int copies) {
+fw::Result<void> print_image_job(platform::cups::PrintSystem& system, const ImagePrintRequest& request, int copies) {
     std::string name = cleaned_printer_name(request.printer_name);
     if (name.empty()) return fw::make_error("Printer name is empty");
 
     const bool turn = request.rotate90.value_or(false);
-    auto image = decode_base64_image(request.image_base64, {PixelForm::Colour, turn});
+    auto image = printing::decode_base64_image(request.image_base64, {printing::PixelForm::Colour, turn});
     if (!image) return std::move(image).take_error();
     double width_mm = request.label_width_mm;
     double height_mm = request.label_height_mm;
@@ -145,4 +145,4 @@ fw::Result<void> print_image_job(printsys::PrintSystem& system, const ImagePrint
     return print_image_gdi(system, name, *image, width_mm, height_mm, request.dpi, copies);
 }
 
-}  // namespace tiklon::printing
+}  // namespace tiklon::printing_win

@@ -11,7 +11,7 @@
 #include "platform/cups/print_system.h"
 #include "printing/image.h"
 
-namespace tiklon::printing {
+namespace tiklon::printing_win {
 
 // The image job on a printer whose queue has no driver (a raw queue): it takes printer-language
 // jobs only.
@@ -36,19 +36,19 @@ struct ImagePrintRequest {
 // Blocking: the commands that print run on the blocking pool. Errors: "Printer name is empty",
 // the image decoding texts, and those of print_image_gdi.
 fw::Result<void> print_image_job(const ImagePrintRequest& request, int copies = 1);
-fw::Result<void> print_image_job(printsys::PrintSystem& system, const ImagePrintRequest& request, int copies = 1);
+fw::Result<void> print_image_job(platform::cups::PrintSystem& system, const ImagePrintRequest& request, int copies = 1);
 
 // Blocking: the label's paper (portrait), the page composed at the printer's resolution (its
 // printer-resolution-default, else `fallback_dpi`, else 203) once, then sent as one page in a job
 // named "Address Label Print" for each copy; the first failed copy ends the run. A printer without
 // a driver is refused with kNoDriver before anything is set or sent.
-fw::Result<void> print_image_gdi(printsys::PrintSystem& system, const std::string& printer_name,
-                                 const Image& image, double label_width_mm, double label_height_mm,
+fw::Result<void> print_image_gdi(platform::cups::PrintSystem& system, const std::string& printer_name,
+                                 const printing::Image& image, double label_width_mm, double label_height_mm,
                                  std::optional<std::int32_t> fallback_dpi, int copies = 1);
 
 // The page as the printer receives it: `page_width` x `page_height` white RGB pixels with the
 // image's colour (alpha ignored) at ((page_width - w) / 2, (page_height - h) / 2), or at 0 on a
 // side where the image is as large as the page or larger; what lies outside is cut off.
-Image compose_page(const Image& image, std::uint32_t page_width, std::uint32_t page_height);
+printing::Image compose_page(const printing::Image& image, std::uint32_t page_width, std::uint32_t page_height);
 
-}  // namespace tiklon::printing
+}  // namespace tiklon::printing_win

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-namespace tiklon::printing {
+namespace tiklon::printing_win {
 namespace {
 
 constexpr const char* kJobName = "Label Designer Print";
@@ -14,19 +14,19 @@ int tenths(double mm) {
     return static_cast<int>(std::min(std::round(at_least_one * 10), 32767.0));
 }
 
-fw::Error failed(std::string_view what, const printsys::PrintFailure& failure) {
+fw::Error failed(std::string_view what, const platform::cups::PrintFailure& failure) {
     return fw::make_error(std::string(what) + " (Error code: 0x" +
-                          printsys::status_hex(failure.status) + ")");
+                          platform::cups::status_hex(failure.status) + ")");
 }
 
 }  // namespace
 
-printsys::LabelMedia label_media(double width_mm, double height_mm, bool landscape) {
-    return printsys::LabelMedia{tenths(width_mm), tenths(height_mm), landscape};
+platform::cups::LabelMedia label_media(double width_mm, double height_mm, bool landscape) {
+    return platform::cups::LabelMedia{tenths(width_mm), tenths(height_mm), landscape};
 }
 
-printsys::LabelMedia apply_custom_label_form(printsys::PrintQueue& queue, double width_mm,
-                                             double height_mm, bool landscape) {
+platform::cups::LabelMedia apply_custom_label_form(platform::cups::PrintQueue& queue, double width_mm,
+                                                   double height_mm, bool landscape) {
     const auto media = label_media(width_mm, height_mm, landscape);
     queue.apply_label_media(media);
     return media;
@@ -35,18 +35,18 @@ printsys::LabelMedia apply_custom_label_form(printsys::PrintQueue& queue, double
 fw::Result<void> send_raw_print_job(const std::string& printer_name,
                                     std::span<const std::uint8_t> stream, double label_width_mm,
                                     double label_height_mm) {
-    return send_raw_print_job(printsys::print_system(), printer_name, stream, label_width_mm,
+    return send_raw_print_job(platform::cups::print_system(), printer_name, stream, label_width_mm,
                               label_height_mm);
 }
 
-fw::Result<void> send_raw_print_job(printsys::PrintSystem& system, const std::string& printer_name,
+fw::Result<void> send_raw_print_job(platform::cups::PrintSystem& system, const std::string& printer_name,
                                     std::span<const std::uint8_t> stream, double label_width_mm,
                                     double label_height_mm) {
     auto opened = system.open_printer(printer_name);
     if (!opened) {
         return failed("Failed to open printer '" + printer_name + "'", opened.failure());
     }
-    printsys::PrintQueue& queue = **opened;
+    platform::cups::PrintQueue& queue = **opened;
     apply_custom_label_form(queue, label_width_mm, label_height_mm,
                             label_width_mm > label_height_mm);
 
@@ -54,7 +54,7 @@ fw::Result<void> send_raw_print_job(printsys::PrintSystem& system, const std::st
     if (!job) return failed("Failed to start print job", job.failure());
     const int job_id = *job;
 
-    auto started = queue.start_document(job_id, kJobName, printsys::DocumentFormat::Raw);
+    auto started = queue.start_document(job_id, kJobName, platform::cups::DocumentFormat::Raw);
     if (!started) {
         queue.cancel_job(job_id);
         return failed("Failed to start print page", started.failure());
@@ -78,4 +78,4 @@ fw::Result<void> send_raw_print_job(printsys::PrintSystem& system, const std::st
     return fw::ok();
 }
 
-}  // namespace tiklon::printing
+}  // namespace tiklon::printing_win

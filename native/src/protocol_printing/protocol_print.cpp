@@ -28,10 +28,10 @@ bool names_page_printing(std::string_view protocol) {
 PrintTargets system_print_targets() {
     return PrintTargets{
         [](const std::string& printer, std::span<const std::uint8_t> stream, double w, double h) {
-            return printing::send_raw_print_job(printer, stream, w, h);
+            return printing_win::send_raw_print_job(printer, stream, w, h);
         },
-        [](const printing::ImagePrintRequest& request, int copies) {
-            return printing::print_image_job(request, copies);
+        [](const printing_win::ImagePrintRequest& request, int copies) {
+            return printing_win::print_image_job(request, copies);
         },
     };
 }
@@ -44,7 +44,7 @@ fw::Result<void> print_label_protocol(const ProtocolPrintPayload& payload,
     if (names_page_printing(payload.protocol)) {
         // The raster job decodes and turns the image itself, once for all the copies.
         return targets.print_image(
-            printing::ImagePrintRequest{payload.printer_name, payload.image_data, payload.width,
+            printing_win::ImagePrintRequest{payload.printer_name, payload.image_data, payload.width,
                                         payload.height, payload.offset_x, payload.offset_y, dpi,
                                         payload.rotate90},
             copies);
@@ -83,7 +83,7 @@ fw::Result<void> print_label_protocol(const ProtocolPrintPayload& payload,
         image_text = "data:image/png;base64," + printing::encode_base64(png->data(), png->size());
     }
     return targets.print_image(
-        printing::ImagePrintRequest{payload.printer_name, std::move(image_text), at.width_mm, at.height_mm,
+        printing_win::ImagePrintRequest{payload.printer_name, std::move(image_text), at.width_mm, at.height_mm,
                                     at.offset_x_mm, at.offset_y_mm, dpi, false},
         copies);
 }

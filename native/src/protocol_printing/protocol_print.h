@@ -35,7 +35,7 @@ struct PrintTargets {
                                    std::span<const std::uint8_t> stream, double label_width_mm,
                                    double label_height_mm)>
         send_raw;
-    std::function<fw::Result<void>(const printing::ImagePrintRequest& request, int copies)> print_image;
+    std::function<fw::Result<void>(const printing_win::ImagePrintRequest& request, int copies)> print_image;
 };
 
 // The RAW job and the raster job of the printing layer.

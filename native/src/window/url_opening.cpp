@@ -29,7 +29,7 @@ bool is_unreserved(unsigned char c) {
 
 }  // namespace
 
-fw::Result<void> DefaultBrowserOpener::open(std::string_view text) { return gio::open_in_default_browser(text); }
+fw::Result<void> DefaultBrowserOpener::open(std::string_view text) { return platform::gio::open_in_default_browser(text); }
 
 fw::Result<void> open_url(BrowserOpener& opener, std::string_view url) { return opener.open(url); }
 

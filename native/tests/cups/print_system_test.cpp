@@ -11,18 +11,18 @@
 
 namespace {
 
-using printsys::DocumentFormat;
-using printsys::LabelMedia;
+using tiklon::platform::cups::DocumentFormat;
+using tiklon::platform::cups::LabelMedia;
 
-std::unique_ptr<printsys::PrintQueue> open_or_fail(const std::string& name) {
-    auto queue = printsys::print_system().open_printer(name);
+std::unique_ptr<tiklon::platform::cups::PrintQueue> open_or_fail(const std::string& name) {
+    auto queue = tiklon::platform::cups::print_system().open_printer(name);
     EXPECT_TRUE(queue.ok()) << (queue.ok() ? "" : queue.message());
     return queue.ok() ? std::move(queue).value() : nullptr;
 }
 
 // One document through the whole job sequence, as the RAW job sends it.
-int send_document(printsys::PrintQueue& queue, const std::string& title, std::string_view bytes,
-                  DocumentFormat format, const printsys::JobOptions& options = {}) {
+int send_document(tiklon::platform::cups::PrintQueue& queue, const std::string& title, std::string_view bytes,
+                  DocumentFormat format, const tiklon::platform::cups::JobOptions& options = {}) {
     auto job = queue.create_job(title, options);
     EXPECT_TRUE(job.ok()) << (job.ok() ? "" : job.message());
     if (!job) return 0;
@@ -57,9 +57,9 @@ std::string slurp(const std::filesystem::path& path) {
 }
 
 TEST(PrintSystemText, StatusAndMediaNames) {
-    EXPECT_EQ(printsys::status_hex(0x406), "406");
-    EXPECT_EQ(printsys::status_hex(0), "0");
-    EXPECT_EQ(printsys::status_hex(0xC000000Fu), "C000000F");
+    EXPECT_EQ(tiklon::platform::cups::status_hex(0x406), "406");
+    EXPECT_EQ(tiklon::platform::cups::status_hex(0), "0");
+    EXPECT_EQ(tiklon::platform::cups::status_hex(0xC000000Fu), "C000000F");
 
     struct Case {
         int w, h;
@@ -67,7 +67,7 @@ TEST(PrintSystemText, StatusAndMediaNames) {
     } cases[] = {{508, 254, "Custom.50.8x25.4mm"}, {500, 300, "Custom.50x30mm"},
                  {1, 32767, "Custom.0.1x3276.7mm"}};
     for (const auto& c : cases) {
-        EXPECT_EQ(printsys::custom_media_name(LabelMedia{c.w, c.h, false}), c.name);
+        EXPECT_EQ(tiklon::platform::cups::custom_media_name(LabelMedia{c.w, c.h, false}), c.name);
     }
 }
 
@@ -144,9 +144,9 @@ TEST(PrintSystem, UnknownOrMalformedNamesAreNotFound) {
     testbed::cups_server();
     for (const std::string& name : std::vector<std::string>{"NoSuchQueue", "", "../admin", "a b",
                                                             std::string(200, 'x')}) {
-        auto queue = printsys::print_system().open_printer(name);
+        auto queue = tiklon::platform::cups::print_system().open_printer(name);
         ASSERT_FALSE(queue.ok()) << name;
-        EXPECT_EQ(queue.status(), printsys::kStatusNotFound) << name << ": " << queue.message();
+        EXPECT_EQ(queue.status(), tiklon::platform::cups::kStatusNotFound) << name << ": " << queue.message();
     }
 }
 
@@ -175,7 +175,7 @@ TEST(PrintSystem, ResolutionOfDriverAndRawQueues) {
     auto& server = testbed::cups_server();
     ASSERT_TRUE(server.add_zpl_queue("ZplDpi", "file:///dev/null"));
     ASSERT_TRUE(server.add_raw_queue("RawDpi", "socket://127.0.0.1:9"));
-    auto& system = printsys::print_system();
+    auto& system = tiklon::platform::cups::print_system();
     EXPECT_EQ(system.printer_resolution("ZplDpi"), 203);
     EXPECT_EQ(system.printer_resolution("RawDpi"), std::nullopt);
     EXPECT_EQ(system.printer_resolution("Missing"), std::nullopt);
@@ -220,7 +220,7 @@ TEST(PrintSystem, PrinterListCarriesDetailsWithoutCredentials) {
         if (c.user_default) {
             ASSERT_TRUE(name_user_default(server, c.user_default));
         }
-        auto printers = printsys::print_system().list_printers();
+        auto printers = tiklon::platform::cups::print_system().list_printers();
         ASSERT_TRUE(printers.ok()) << printers.message();
         for (const auto& printer : *printers) {
             EXPECT_EQ(printer.is_default, printer.name == c.expected) << printer.name;
@@ -228,11 +228,11 @@ TEST(PrintSystem, PrinterListCarriesDetailsWithoutCredentials) {
     }
     server.forget_user_options();
 
-    auto printers = printsys::print_system().list_printers();
+    auto printers = tiklon::platform::cups::print_system().list_printers();
     ASSERT_TRUE(printers.ok()) << printers.message();
     auto find = [&](const std::string& name) {
         return std::find_if(printers->begin(), printers->end(),
-                            [&](const printsys::PrinterInfo& p) { return p.name == name; });
+                            [&](const tiklon::platform::cups::PrinterInfo& p) { return p.name == name; });
     };
     auto raw = find("ListRaw");
     auto zpl = find("ListZpl");
@@ -247,7 +247,7 @@ TEST(PrintSystem, PrinterListCarriesDetailsWithoutCredentials) {
     ASSERT_TRUE(zpl->make_and_model.has_value());
     EXPECT_NE(zpl->make_and_model->find("ZPL"), std::string::npos) << *zpl->make_and_model;
 
-    auto names = printsys::print_system().destination_names();
+    auto names = tiklon::platform::cups::print_system().destination_names();
     ASSERT_TRUE(names.ok()) << names.message();
     EXPECT_NE(std::find(names->begin(), names->end(), "ListRaw"), names->end());
     EXPECT_NE(std::find(names->begin(), names->end(), "ListZpl"), names->end());
@@ -256,10 +256,10 @@ TEST(PrintSystem, PrinterListCarriesDetailsWithoutCredentials) {
 TEST(PrintSystem, ServerThatIsNotRunningFailsEveryQuery) {
     auto& server = testbed::cups_server();
     testbed::ScopedCupsServerOverride down(server.folder() + "/not-running.sock");
-    auto& system = printsys::print_system();
+    auto& system = tiklon::platform::cups::print_system();
     auto printers = system.list_printers();
     ASSERT_FALSE(printers.ok());
-    EXPECT_EQ(printers.status(), printsys::kStatusUnavailable);
+    EXPECT_EQ(printers.status(), tiklon::platform::cups::kStatusUnavailable);
     EXPECT_FALSE(system.destination_names().ok());
     EXPECT_FALSE(system.open_printer("Anything").ok());
     EXPECT_EQ(system.printer_resolution("Anything"), std::nullopt);

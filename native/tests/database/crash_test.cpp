@@ -10,9 +10,9 @@
 #include <unistd.h>
 
 #include "database/label_store.h"
-#include "database/temp_dir.h"
+#include "support/temp_dir.h"
 
-namespace tiklon::db {
+namespace tiklon::database {
 namespace {
 
 // Saves designs of realistic size for ever, writing each answered id to `out`.
@@ -38,7 +38,7 @@ namespace {
 }
 
 TEST(LabelStoreCrash, KilledSaverLeavesEveryAnsweredRow) {
-    testing::TempDir dir;
+    testbed::TempDir dir;
     const auto app = dir.path();
     ASSERT_TRUE(init_database(app).ok());
 
@@ -101,4 +101,4 @@ TEST(LabelStoreCrash, KilledSaverLeavesEveryAnsweredRow) {
 }
 
 }  // namespace
-}  // namespace tiklon::db
+}  // namespace tiklon::database

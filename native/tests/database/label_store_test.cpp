@@ -8,10 +8,10 @@
 #include <regex>
 #include <thread>
 
-#include "database/temp_dir.h"
+#include "support/temp_dir.h"
 #include "framework/text.h"
 
-namespace tiklon::db {
+namespace tiklon::database {
 namespace {
 
 using ::testing::ElementsAre;
@@ -90,7 +90,7 @@ protected:
         return names;
     }
 
-    testing::TempDir dir_;
+    testbed::TempDir dir_;
 };
 
 // ---- Set-up and migration
@@ -585,4 +585,4 @@ TEST(Utf8Fault, NamesTheFirstBadSequence) {
 }
 
 }  // namespace
-}  // namespace tiklon::db
+}  // namespace tiklon::database

@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
     g_main_thread = std::this_thread::get_id();
     fw::Context context = test_context();
 #ifdef TIKLON_E2E_PROGRAM_CONTEXT
-    if (argc > 1 && std::string_view(argv[1]) == "--program-context") context = tiklon::generate_context();
+    if (argc > 1 && std::string_view(argv[1]) == "--program-context") context = tiklon::manifest::generate_context();
 #else
     (void)argc;
     (void)argv;

@@ -8,7 +8,7 @@
 #include <optional>
 #include <set>
 
-namespace tiklon::fonts {
+namespace tiklon::platform::fontconfig {
 namespace {
 
 TEST(LocaleLanguage, FromLocaleValues) {
@@ -132,4 +132,4 @@ TEST(FontconfigSource, NamesEveryFamilyThatFcListShows) {
 }
 
 }  // namespace
-}  // namespace tiklon::fonts
+}  // namespace tiklon::platform::fontconfig

@@ -10,7 +10,7 @@
 #include "framework/args.h"
 #include "lib/answer.h"
 
-namespace tiklon {
+namespace tiklon::lib {
 namespace {
 
 TEST(Answer, WritesResultsAsValueOrErrorText) {
@@ -50,4 +50,4 @@ TEST(Answer, WritesResultsAsValueOrErrorText) {
 }
 
 }  // namespace
-}  // namespace tiklon
+}  // namespace tiklon::lib

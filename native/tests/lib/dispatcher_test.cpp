@@ -9,7 +9,7 @@
 #include "lib/dispatcher.h"
 #include "lib/handover.h"
 
-namespace tiklon::testing {
+namespace tiklon::lib::testing {
 namespace {
 
 fw::Json parse(const std::string& text) {
@@ -157,4 +157,4 @@ TEST(Dispatch, SetCompleteWithoutItsStateStillAnswers) {
 }
 
 }  // namespace
-}  // namespace tiklon::testing
+}  // namespace tiklon::lib::testing

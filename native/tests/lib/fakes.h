@@ -18,7 +18,7 @@
 #include "framework/command.h"
 #include "lib/handover.h"
 
-namespace tiklon::testing {
+namespace tiklon::lib::testing {
 
 using namespace std::chrono_literals;
 
@@ -224,4 +224,4 @@ inline fw::CommandCall make_call(std::string name, fw::CommandBody body, fw::App
     return call;
 }
 
-}  // namespace tiklon::testing
+}  // namespace tiklon::lib::testing

@@ -8,7 +8,7 @@
 #include "fakes.h"
 #include "lib/handover.h"
 
-namespace tiklon::testing {
+namespace tiklon::lib::testing {
 namespace {
 
 using Kind = fw::WindowOpKind;
@@ -385,4 +385,4 @@ TEST_F(Handover, RacingReportsSwitchExactlyOnce) {
 }
 
 }  // namespace
-}  // namespace tiklon::testing
+}  // namespace tiklon::lib::testing

@@ -49,7 +49,7 @@ TEST(ImagePrintArms, RefusalsNameTheCommandAndTheFirstBadKey) {
     };
     for (const auto& c : cases) {
         auto call = call_with(c.command, c.args);
-        auto request = tiklon::read_image_print_request(call, c.command,
+        auto request = tiklon::lib::read_image_print_request(call, c.command,
                                                     std::string_view(c.command) != "print_raw_image");
         ASSERT_FALSE(request.ok()) << c.args;
         EXPECT_EQ(request.error(), c.error);
@@ -58,7 +58,7 @@ TEST(ImagePrintArms, RefusalsNameTheCommandAndTheFirstBadKey) {
 
 TEST(ImagePrintArms, ValuesPassUnchanged) {
     auto call = call_with("print_raw_image", arguments("Label", R"(,"dpi":null)"));
-    auto request = tiklon::read_image_print_request(call, "print_raw_image", false);
+    auto request = tiklon::lib::read_image_print_request(call, "print_raw_image", false);
     ASSERT_TRUE(request.ok()) << request.error();
     EXPECT_EQ(request->printer_name, "Label");
     EXPECT_EQ(request->offset_x_mm, 1);
@@ -67,7 +67,7 @@ TEST(ImagePrintArms, ValuesPassUnchanged) {
     EXPECT_EQ(request->rotate90, std::nullopt);
 
     call = call_with("print_raw_image", arguments("Label", R"(,"dpi":300)"));
-    EXPECT_EQ(tiklon::read_image_print_request(call, "print_raw_image", false)->dpi, 300);
+    EXPECT_EQ(tiklon::lib::read_image_print_request(call, "print_raw_image", false)->dpi, 300);
 }
 
 }  // namespace

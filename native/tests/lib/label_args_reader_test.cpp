@@ -4,21 +4,21 @@
 #include "framework/json_writer.h"
 #include "lib/label_args_reader.h"
 
-namespace tiklon {
+namespace tiklon::lib {
 namespace {
 
 std::string num(double x) { return fw::to_json_text(fw::Json(x)); }
 
 // A record as one line, so that a table can hold the expected reading.
-std::string show(const db::SaveLabelArgs& a) {
+std::string show(const database::SaveLabelArgs& a) {
     return a.name + "|" + a.description + "|" + a.key + "|" + num(a.width) + "|" + num(a.height) + "|" +
            a.shape_type + "|" + num(a.margin) + "|" + a.json + "|" + a.thumbnail_base64;
 }
-std::string show(const db::UpdateLabelArgs& a) {
+std::string show(const database::UpdateLabelArgs& a) {
     return std::to_string(a.id) + "|" + a.name + "|" + a.description + "|" + num(a.width) + "|" + num(a.height) +
            "|" + a.shape_type + "|" + num(a.margin) + "|" + a.json + "|" + a.thumbnail_base64;
 }
-std::string show(const db::ListLabelsArgs& a) {
+std::string show(const database::ListLabelsArgs& a) {
     return (a.keyword ? "'" + *a.keyword + "'" : std::string("none")) + "|" + std::to_string(a.offset) + "|" +
            std::to_string(a.limit);
 }
@@ -118,4 +118,4 @@ TEST(ListLabelsArgsReader, KeywordIsOptional) {
 }
 
 }  // namespace
-}  // namespace tiklon
+}  // namespace tiklon::lib

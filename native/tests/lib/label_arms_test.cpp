@@ -2,12 +2,12 @@
 // in a temporary folder.
 #include <gtest/gtest.h>
 
-#include "database/temp_dir.h"
+#include "support/temp_dir.h"
 #include "fakes.h"
 #include "framework/json.h"
 #include "lib/dispatcher.h"
 
-namespace tiklon::testing {
+namespace tiklon::lib::testing {
 namespace {
 
 // An application whose data folder is a temporary one, or that cannot resolve it.
@@ -55,7 +55,7 @@ protected:
         return text.ok() && text->is_string() ? text->get<std::string>() : "<not a JSON string>";
     }
 
-    testing::TempDir dir_;
+    testbed::TempDir dir_;
     std::shared_ptr<fw::AppHandle> app_ = std::make_shared<DataFolderApp>(data_dir());
 };
 
@@ -181,4 +181,4 @@ TEST_F(LabelCommandsTest, UnresolvableDataFolderIsTheWholeAnswer) {
 }
 
 }  // namespace
-}  // namespace tiklon::testing
+}  // namespace tiklon::lib::testing

@@ -10,7 +10,7 @@
 #include "framework/events.h"
 #include "lib/startup.h"
 
-namespace tiklon::testing {
+namespace tiklon::lib::testing {
 namespace {
 
 using Kind = fw::WindowOpKind;
@@ -153,4 +153,4 @@ TEST(ManifestThread, ReportsAFailedManifest) {
 }
 
 }  // namespace
-}  // namespace tiklon::testing
+}  // namespace tiklon::lib::testing

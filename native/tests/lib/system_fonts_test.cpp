@@ -8,13 +8,13 @@
 #include "framework/json.h"
 #include "lib/dispatcher.h"
 
-namespace tiklon {
+namespace tiklon::lib {
 namespace {
 
 using Names = std::vector<std::string>;
 
 // Answers its scripted results in turn, the last one for ever after.
-class ScriptedSource final : public fonts::FamilySource {
+class ScriptedSource final : public tiklon::platform::fontconfig::FamilySource {
 public:
     explicit ScriptedSource(std::deque<fw::Result<Names>> results) : results_(std::move(results)) {}
     fw::Result<Names> family_names() override {
@@ -100,4 +100,4 @@ TEST(ListSystemFontsCommand, AnswersTheMachinesFamiliesSortedEachOnce) {
 }
 
 }  // namespace
-}  // namespace tiklon
+}  // namespace tiklon::lib

@@ -10,7 +10,7 @@
 #include "framework/json_writer.h"
 #include "lib/dispatcher.h"
 
-namespace tiklon::testing {
+namespace tiklon::lib::testing {
 namespace {
 
 class RecordingOpener final : public window::BrowserOpener {
@@ -85,4 +85,4 @@ TEST_F(UrlCommandsTest, OpenerFailuresAndRefusals) {
 }
 
 }  // namespace
-}  // namespace tiklon::testing
+}  // namespace tiklon::lib::testing

@@ -5,7 +5,7 @@
 #include "fakes.h"
 #include "lib/dispatcher.h"
 
-namespace tiklon::testing {
+namespace tiklon::lib::testing {
 namespace {
 
 using fw::WindowOpKind;
@@ -129,4 +129,4 @@ TEST_F(WindowCommandsTest, PlatformIsThisBuilds) {
 }
 
 }  // namespace
-}  // namespace tiklon::testing
+}  // namespace tiklon::lib::testing

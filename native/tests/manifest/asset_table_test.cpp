@@ -29,7 +29,7 @@ protected:
         };
         for (const auto& [key, bytes] : files) {
             keys_.push_back(key);
-            streams_.push_back(tiklon::tools::brotli_compress(bytes, 5).value());
+            streams_.push_back(tiklon::tools::codegen::brotli_compress(bytes, 5).value());
             sizes_.push_back(std::string_view(bytes).size());
         }
         streams_[6].resize(streams_[6].size() / 2);  // a cut stream does not decode
@@ -91,15 +91,15 @@ TEST(AssetTable, WithoutAStartPageNothingResolves) {
 
 TEST(ScriptHash, IsOverTheTextWithLineEndsMadeLf) {
     // SHA-256 of "abc", a published test vector.
-    EXPECT_EQ(tiklon::tools::script_hash("abc"), "'sha256-ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0='");
-    const std::string lf = tiklon::tools::script_hash("a\nb\nc\n\n");
-    EXPECT_EQ(tiklon::tools::script_hash("a\r\nb\rc\r\n\r"), lf);
-    EXPECT_NE(tiklon::tools::script_hash("a\nb\nc\n"), lf);
+    EXPECT_EQ(tiklon::tools::codegen::script_hash("abc"), "'sha256-ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0='");
+    const std::string lf = tiklon::tools::codegen::script_hash("a\nb\nc\n\n");
+    EXPECT_EQ(tiklon::tools::codegen::script_hash("a\r\nb\rc\r\n\r"), lf);
+    EXPECT_NE(tiklon::tools::codegen::script_hash("a\nb\nc\n"), lf);
     EXPECT_EQ(lf.size(), 53u);
 }
 
 // The table the build embedded from the front end's build output.
-const fw::AssetTable& embedded() { return tiklon::manifest_data::embedded_assets(); }
+const fw::AssetTable& embedded() { return tiklon::manifest::embedded_assets(); }
 
 TEST(EmbeddedAssets, EveryEntryDecodesToItsRecordedSizeAndKeysAreSortedPaths) {
     ASSERT_FALSE(embedded().entries().empty());
@@ -135,7 +135,7 @@ TEST(EmbeddedAssets, ServesThePageShellAndTheSplashPage) {
 TEST(EmbeddedAssets, HashesEveryScriptOverItsDecodedBytesInKeyOrder) {
     std::vector<std::string> expected;
     for (const fw::AssetEntry& entry : embedded().entries()) {
-        if (entry.key.ends_with(".js")) expected.push_back(tiklon::tools::script_hash(text_of(*embedded().get(entry.key))));
+        if (entry.key.ends_with(".js")) expected.push_back(tiklon::tools::codegen::script_hash(text_of(*embedded().get(entry.key))));
     }
     ASSERT_FALSE(expected.empty());
     std::vector<std::string> actual(embedded().script_hashes().begin(), embedded().script_hashes().end());

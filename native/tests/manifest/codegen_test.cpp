@@ -11,7 +11,7 @@
 namespace {
 
 using nlohmann::json;
-using tiklon::tools::resolve_capability;
+using tiklon::tools::codegen::resolve_capability;
 
 const json kSets = json::parse(R"({
   "core": {"sets": {"default": ["core:window:default", "core:event:default"]}},
@@ -27,7 +27,7 @@ json capability(json permissions, json windows = json::array({"main"})) {
     return {{"identifier", "test"}, {"local", true}, {"windows", windows}, {"permissions", permissions}};
 }
 
-std::vector<std::string> keys_of(const std::vector<tiklon::tools::GrantRow>& rows) {
+std::vector<std::string> keys_of(const std::vector<tiklon::tools::codegen::GrantRow>& rows) {
     std::vector<std::string> keys;
     for (const auto& row : rows) keys.push_back(row.key + "@" + row.window);
     return keys;
@@ -79,7 +79,7 @@ TEST(CppLiteral, ReadsBackByteForByte) {
     std::string all;
     for (int c = 0; c < 256; ++c) all.push_back(static_cast<char>(c));
     all += std::string("\"\\?") + "?=1";
-    const std::string literal = tiklon::tools::cpp_literal(all, 16);
+    const std::string literal = tiklon::tools::codegen::cpp_literal(all, 16);
     // Decode the literal the way a compiler does: adjacent pieces, octal escapes.
     std::string decoded;
     bool inside = false;

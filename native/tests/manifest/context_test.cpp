@@ -9,7 +9,7 @@
 namespace {
 
 const fw::Context& context() {
-    static const fw::Context built = tiklon::generate_context();
+    static const fw::Context built = tiklon::manifest::generate_context();
     return built;
 }
 
@@ -98,9 +98,9 @@ TEST(GeneratedContext, RefersToTheConstantIconAndAssetsInPlace) {
     EXPECT_EQ(context().icon.height, 16u);
     ASSERT_EQ(context().icon.rgba.size(), 1024u);
     // A fresh context points at the same bytes: nothing was copied.
-    const fw::Context again = tiklon::generate_context();
+    const fw::Context again = tiklon::manifest::generate_context();
     EXPECT_EQ(again.icon.rgba.data(), context().icon.rgba.data());
-    EXPECT_EQ(again.assets, &tiklon::manifest_data::embedded_assets());
+    EXPECT_EQ(again.assets, &tiklon::manifest::embedded_assets());
     EXPECT_EQ(context().assets, again.assets);
     // The emblem's corners are transparent, its middle opaque.
     EXPECT_EQ(context().icon.rgba[3], 0);

@@ -24,7 +24,7 @@ std::shared_ptr<testbed::WaitingSink> dispatch(const std::string& command, const
     auto sink = std::make_shared<testbed::WaitingSink>();
     fw::CommandCall call{command, *fw::parse_json(args_json), nullptr, nullptr,
                          std::make_shared<fw::Responder>(command, sink)};
-    EXPECT_TRUE(tiklon::dispatch_command(call)) << command;
+    EXPECT_TRUE(tiklon::lib::dispatch_command(call)) << command;
     return sink;
 }
 

@@ -124,14 +124,14 @@ TEST_F(PrinterCommandsOnCups, ServerThatIsNotRunningGivesTheWmiError) {
 }
 
 TEST(PrinterDetailsFallback, SpoolerNamesAsRecordsWithNulls) {
-    testing_support::FakePrintSystem fake;
-    fake.printers = printsys::PrintFailure{0x503, "down"};
+    testbed::FakePrintSystem fake;
+    fake.printers = tiklon::platform::cups::PrintFailure{0x503, "down"};
     fake.destinations = std::vector<std::string>{"Only"};
-    printsys::set_print_system(&fake);
+    tiklon::platform::cups::set_print_system(&fake);
     testing::internal::CaptureStderr();
     auto answer = dispatch_and_wait("get_printer_details_command", "{}");
     testing::internal::GetCapturedStderr();
-    printsys::set_print_system(nullptr);
+    tiklon::platform::cups::set_print_system(nullptr);
     EXPECT_EQ(answer.json,
               R"([{"name":"Only","driver_name":"Unknown","port_name":"Unknown","printer_type":null,)"
               R"("is_default":false,"status":null,"shared":null,"local":null,"network":null}])");

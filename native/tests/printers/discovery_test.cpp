@@ -10,17 +10,17 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-printsys::PrinterInfo queue_named(const std::string& name) {
-    printsys::PrinterInfo info;
+tiklon::platform::cups::PrinterInfo queue_named(const std::string& name) {
+    tiklon::platform::cups::PrinterInfo info;
     info.name = name;
     return info;
 }
 
 TEST(FilterPrinters, TypesAndKeywords) {
-    testing_support::FakePrintSystem system;
+    testbed::FakePrintSystem system;
     const Names all = {"ZEBRA GK420",  "Star TSP100", "Office LaserJet", "USB001 Printer",
                        "Epson TM-T88", "receipt tm",  "Brother QL-700",  "CITIZEN CT-S310"};
-    std::vector<printsys::PrinterInfo> infos;
+    std::vector<tiklon::platform::cups::PrinterInfo> infos;
     for (const auto& name : all) infos.push_back(queue_named(name));
     system.printers = infos;
 
@@ -41,51 +41,51 @@ TEST(FilterPrinters, TypesAndKeywords) {
         {"labels", all},
         {" label", all},
     };
-    testing_support::in_each_locale([&] {
+    testbed::in_each_locale([&] {
         for (const auto& c : cases) {
-            auto names = printers::filter_printers(system, c.type);
+            auto names = tiklon::printers::filter_printers(system, c.type);
             ASSERT_TRUE(names.ok()) << c.type;
             EXPECT_EQ(*names, c.expected) << "type " << c.type;
         }
     });
 
-    system.printers = std::vector<printsys::PrinterInfo>{};
+    system.printers = std::vector<tiklon::platform::cups::PrinterInfo>{};
     for (const char* type : {"label", "usb", "office"}) {
-        auto names = printers::filter_printers(system, type);
+        auto names = tiklon::printers::filter_printers(system, type);
         ASSERT_TRUE(names.ok());
         EXPECT_TRUE(names->empty()) << type;
     }
 }
 
 TEST(FilterPrinters, DoubleFailureIsTheWmiError) {
-    testing_support::FakePrintSystem system;
-    system.printers = printsys::PrintFailure{0x503, "down"};
-    system.destinations = printsys::PrintFailure{0x503, "down"};
+    testbed::FakePrintSystem system;
+    system.printers = tiklon::platform::cups::PrintFailure{0x503, "down"};
+    system.destinations = tiklon::platform::cups::PrintFailure{0x503, "down"};
     testing::internal::CaptureStderr();
-    auto names = printers::filter_printers(system, "label");
+    auto names = tiklon::printers::filter_printers(system, "label");
     testing::internal::GetCapturedStderr();
     ASSERT_FALSE(names.ok());
     EXPECT_EQ(names.error(), "WMI Error: HRESULT Call failed with: 0x503");
 }
 
 TEST(PrinterDetails, FallbackRecordsAndDoubleFailure) {
-    testing_support::FakePrintSystem system;
-    system.printers = printsys::PrintFailure{0x503, "down"};
+    testbed::FakePrintSystem system;
+    system.printers = tiklon::platform::cups::PrintFailure{0x503, "down"};
     system.destinations = Names{"One", "Two"};
 
     testing::internal::CaptureStderr();
-    auto records = printers::get_printer_details_command(system);
+    auto records = tiklon::printers::get_printer_details_command(system);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Failed to get printers: HRESULT Call failed with: 0x503\n");
     ASSERT_TRUE(records.ok());
     ASSERT_EQ(records->size(), 2u);
-    EXPECT_EQ((*records)[1], (printers::PrinterRecord{"Two", "Unknown", "Unknown", std::nullopt, false,
+    EXPECT_EQ((*records)[1], (tiklon::printers::PrinterRecord{"Two", "Unknown", "Unknown", std::nullopt, false,
                                                       std::nullopt, std::nullopt, std::nullopt,
                                                       std::nullopt}));
 
-    system.destinations = printsys::PrintFailure{0x503, "down"};
+    system.destinations = tiklon::platform::cups::PrintFailure{0x503, "down"};
     testing::internal::CaptureStderr();
-    records = printers::get_printer_details_command(system);
+    records = tiklon::printers::get_printer_details_command(system);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Failed to get printers: HRESULT Call failed with: 0x503\n"
               "Failed to get printers via WinAPI: EnumPrinters first call failed, code: 1283\n");
@@ -93,26 +93,26 @@ TEST(PrinterDetails, FallbackRecordsAndDoubleFailure) {
     EXPECT_EQ(records.error(), "WinAPI Error: EnumPrinters first call failed, code: 1283");
 
     // No queues at all is an answer, without the fallback.
-    system.printers = std::vector<printsys::PrinterInfo>{};
-    records = printers::get_printer_details_command(system);
+    system.printers = std::vector<tiklon::platform::cups::PrinterInfo>{};
+    records = tiklon::printers::get_printer_details_command(system);
     ASSERT_TRUE(records.ok());
     EXPECT_TRUE(records->empty());
 }
 
 TEST(PrinterDpi, NamesAreTrimmedAndBlankNamesNotAsked) {
-    testing_support::FakePrintSystem system;
+    testbed::FakePrintSystem system;
     system.resolutions = {{"Zebra", 203}, {"Raw", std::nullopt}, {"Odd", 0}};
-    EXPECT_EQ(printers::get_printer_dpi(system, " \tZebra\u00A0"), 203);
-    EXPECT_EQ(printers::get_printer_dpi(system, "\vZebra\v"), 203);
-    EXPECT_EQ(printers::get_printer_dpi(system, "Raw"), std::nullopt);
-    EXPECT_EQ(printers::get_printer_dpi(system, "Odd"), std::nullopt);
-    EXPECT_EQ(printers::get_printer_dpi(system, "Nobody"), std::nullopt);
-    EXPECT_EQ(printers::get_printer_dpi(system, "   "), std::nullopt);
+    EXPECT_EQ(tiklon::printers::get_printer_dpi(system, " \tZebra\u00A0"), 203);
+    EXPECT_EQ(tiklon::printers::get_printer_dpi(system, "\vZebra\v"), 203);
+    EXPECT_EQ(tiklon::printers::get_printer_dpi(system, "Raw"), std::nullopt);
+    EXPECT_EQ(tiklon::printers::get_printer_dpi(system, "Odd"), std::nullopt);
+    EXPECT_EQ(tiklon::printers::get_printer_dpi(system, "Nobody"), std::nullopt);
+    EXPECT_EQ(tiklon::printers::get_printer_dpi(system, "   "), std::nullopt);
 }
 
 TEST(DebugWmi, WritesItsHeaderLine) {
     testing::internal::CaptureStdout();
-    EXPECT_TRUE(printers::debug_wmi().ok());
+    EXPECT_TRUE(tiklon::printers::debug_wmi().ok());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Debug: listing available WMI classes...\n");
 }
 
@@ -122,19 +122,19 @@ TEST(PrinterCommandsOnCups, ListFilterDetailsAndResolution) {
     ASSERT_TRUE(server.add_zpl_queue("Zebra_Shipping", "file:///dev/null"));
     ASSERT_TRUE(server.add_raw_queue("USB_Receipt", "socket://127.0.0.1:9"));
     ASSERT_TRUE(server.add_raw_queue("Office_Plain", "socket://127.0.0.1:9"));
-    auto& system = printsys::print_system();
+    auto& system = tiklon::platform::cups::print_system();
 
-    auto names = printers::list_printers(system);
+    auto names = tiklon::printers::list_printers(system);
     ASSERT_TRUE(names.ok()) << names.error();
     EXPECT_EQ(*names, (Names{"Office_Plain", "USB_Receipt", "Zebra_Shipping"}));
-    auto labels = printers::filter_printers(system, "label");
+    auto labels = tiklon::printers::filter_printers(system, "label");
     ASSERT_TRUE(labels.ok());
     EXPECT_EQ(*labels, Names{"Zebra_Shipping"});
-    auto usb = printers::filter_printers(system, "usb");
+    auto usb = tiklon::printers::filter_printers(system, "usb");
     ASSERT_TRUE(usb.ok());
     EXPECT_EQ(*usb, Names{"USB_Receipt"});
 
-    auto records = printers::get_printer_details_command(system);
+    auto records = tiklon::printers::get_printer_details_command(system);
     ASSERT_TRUE(records.ok()) << records.error();
     ASSERT_EQ(records->size(), 3u);
     const auto& zebra = (*records)[2];
@@ -145,17 +145,17 @@ TEST(PrinterCommandsOnCups, ListFilterDetailsAndResolution) {
     EXPECT_EQ(zebra.local, true);
     EXPECT_EQ(zebra.network, false);
 
-    EXPECT_EQ(printers::get_printer_dpi(system, "Zebra_Shipping"), 203);
-    EXPECT_EQ(printers::get_printer_dpi(system, " Zebra_Shipping "), 203);
-    EXPECT_EQ(printers::get_printer_dpi(system, "USB_Receipt"), std::nullopt);
-    EXPECT_EQ(printers::get_printer_dpi(system, "Nobody"), std::nullopt);
+    EXPECT_EQ(tiklon::printers::get_printer_dpi(system, "Zebra_Shipping"), 203);
+    EXPECT_EQ(tiklon::printers::get_printer_dpi(system, " Zebra_Shipping "), 203);
+    EXPECT_EQ(tiklon::printers::get_printer_dpi(system, "USB_Receipt"), std::nullopt);
+    EXPECT_EQ(tiklon::printers::get_printer_dpi(system, "Nobody"), std::nullopt);
 }
 
 TEST(PrinterCommandsOnCups, ServerThatIsNotRunning) {
     auto& server = testbed::cups_server();
     testbed::ScopedCupsServerOverride down(server.folder() + "/nobody.sock");
     testing::internal::CaptureStderr();
-    auto names = printers::list_printers(printsys::print_system());
+    auto names = tiklon::printers::list_printers(tiklon::platform::cups::print_system());
     std::string lines = testing::internal::GetCapturedStderr();
     ASSERT_FALSE(names.ok());
     EXPECT_EQ(names.error().rfind("WMI Error: HRESULT Call failed with: 0x", 0), 0u) << names.error();

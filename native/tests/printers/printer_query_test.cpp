@@ -8,8 +8,8 @@
 
 namespace {
 
-using printers::PrinterRecord;
-using printers::Win32PrinterRow;
+using tiklon::printers::PrinterRecord;
+using tiklon::printers::Win32PrinterRow;
 
 TEST(ClassifyPrinter, KeywordListsInOrder) {
     struct Case {
@@ -34,20 +34,20 @@ TEST(ClassifyPrinter, KeywordListsInOrder) {
         {"PIXMA RECEIPT", "Unknown", "receipt"},          // I lowers to i in every locale
         {"CANON PIXMA", "Unknown", "office"},
     };
-    testing_support::in_each_locale([&] {
+    testbed::in_each_locale([&] {
         for (const auto& c : cases) {
-            EXPECT_EQ(printers::classify_printer(c.name, c.driver), c.type) << c.name << " / " << c.driver;
+            EXPECT_EQ(tiklon::printers::classify_printer(c.name, c.driver), c.type) << c.name << " / " << c.driver;
         }
     });
 }
 
 TEST(PrinterRecords, StatusTable) {
-    EXPECT_EQ(printers::printer_status_text(3), "Idle");
-    EXPECT_EQ(printers::printer_status_text(6), "Stopped Printing");
-    EXPECT_EQ(printers::printer_status_text(7), "Offline");
+    EXPECT_EQ(tiklon::printers::printer_status_text(3), "Idle");
+    EXPECT_EQ(tiklon::printers::printer_status_text(6), "Stopped Printing");
+    EXPECT_EQ(tiklon::printers::printer_status_text(7), "Offline");
     for (std::optional<std::uint32_t> none : {std::optional<std::uint32_t>{}, std::optional<std::uint32_t>{0},
                                               std::optional<std::uint32_t>{8}}) {
-        EXPECT_EQ(printers::printer_status_text(none), std::nullopt);
+        EXPECT_EQ(tiklon::printers::printer_status_text(none), std::nullopt);
     }
 }
 
@@ -55,7 +55,7 @@ TEST(PrinterRecords, FromRows) {
     Win32PrinterRow empty_driver;
     empty_driver.Name = " Spaced ";
     empty_driver.DriverName = "";
-    auto record = printers::printer_record_from_wmi_row(empty_driver);
+    auto record = tiklon::printers::printer_record_from_wmi_row(empty_driver);
     ASSERT_TRUE(record);
     EXPECT_EQ(*record, (PrinterRecord{" Spaced ", "", "Unknown", std::nullopt, false, std::nullopt,
                                       std::nullopt, std::nullopt, std::nullopt}));
@@ -63,13 +63,13 @@ TEST(PrinterRecords, FromRows) {
     for (const char* blank : {"", "  \t", "\u3000", "\v"}) {
         Win32PrinterRow row;
         row.Name = blank;
-        EXPECT_FALSE(printers::printer_record_from_wmi_row(row)) << blank;
+        EXPECT_FALSE(tiklon::printers::printer_record_from_wmi_row(row)) << blank;
     }
-    EXPECT_FALSE(printers::printer_record_from_wmi_row(Win32PrinterRow{}));
+    EXPECT_FALSE(tiklon::printers::printer_record_from_wmi_row(Win32PrinterRow{}));
 }
 
 TEST(PrinterRecords, QueueDetailsBecomeRowFields) {
-    printsys::PrinterInfo info;
+    tiklon::platform::cups::PrinterInfo info;
     info.name = "Zebra";
     info.make_and_model = "Zebra ZPL Label Printer";
     info.device_uri = "socket://10.0.0.5:9100";
@@ -77,11 +77,11 @@ TEST(PrinterRecords, QueueDetailsBecomeRowFields) {
     info.state = 5;
     info.shared = false;
     info.remote = true;
-    auto row = printers::read_wmi_printer_row(info);
+    auto row = tiklon::printers::read_wmi_printer_row(info);
     EXPECT_EQ(row.PrinterStatus, 6u);
     EXPECT_EQ(row.Local, false);
     EXPECT_EQ(row.Network, true);
-    auto record = printers::printer_record_from_wmi_row(row);
+    auto record = tiklon::printers::printer_record_from_wmi_row(row);
     ASSERT_TRUE(record);
     EXPECT_EQ(*record, (PrinterRecord{"Zebra", "Zebra ZPL Label Printer", "socket://10.0.0.5:9100",
                                       "receipt", true, "Stopped Printing", false, false, true}));
@@ -92,16 +92,16 @@ TEST(PrinterRecords, QueueDetailsBecomeRowFields) {
         std::optional<std::uint32_t> status;
     } cases[] = {{3, {}, 3}, {4, {}, 4}, {3, {"offline-report"}, 7}, {9, {}, 1}, {std::nullopt, {}, std::nullopt}};
     for (const auto& c : cases) {
-        printsys::PrinterInfo p;
+        tiklon::platform::cups::PrinterInfo p;
         p.name = "P";
         p.state = c.state;
         p.state_reasons = c.reasons;
-        EXPECT_EQ(printers::read_wmi_printer_row(p).PrinterStatus, c.status);
+        EXPECT_EQ(tiklon::printers::read_wmi_printer_row(p).PrinterStatus, c.status);
     }
     // No make and model and no device URI: "Unknown", as for a row without them.
-    printsys::PrinterInfo bare;
+    tiklon::platform::cups::PrinterInfo bare;
     bare.name = "Bare";
-    auto bare_record = printers::printer_record_from_wmi_row(printers::read_wmi_printer_row(bare));
+    auto bare_record = tiklon::printers::printer_record_from_wmi_row(tiklon::printers::read_wmi_printer_row(bare));
     ASSERT_TRUE(bare_record);
     EXPECT_EQ(bare_record->driver_name, "Unknown");
     EXPECT_EQ(bare_record->port_name, "Unknown");
@@ -110,31 +110,31 @@ TEST(PrinterRecords, QueueDetailsBecomeRowFields) {
 }
 
 TEST(PrinterNames, FallbackAndStandardErrorLines) {
-    testing_support::FakePrintSystem system;
-    system.printers = printsys::PrintFailure{0x503, "down"};
+    testbed::FakePrintSystem system;
+    system.printers = tiklon::platform::cups::PrintFailure{0x503, "down"};
     system.destinations = std::vector<std::string>{"A", "B"};
 
     testing::internal::CaptureStderr();
-    auto names = printers::get_printer_names(system);
+    auto names = tiklon::printers::get_printer_names(system);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Failed to get printers via WMI: HRESULT Call failed with: 0x503\n");
     ASSERT_TRUE(std::holds_alternative<std::vector<std::string>>(names));
     EXPECT_EQ(std::get<std::vector<std::string>>(names), (std::vector<std::string>{"A", "B"}));
 
-    system.destinations = printsys::PrintFailure{0x503, "down"};
+    system.destinations = tiklon::platform::cups::PrintFailure{0x503, "down"};
     testing::internal::CaptureStderr();
-    names = printers::get_printer_names(system);
+    names = tiklon::printers::get_printer_names(system);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Failed to get printers via WMI: HRESULT Call failed with: 0x503\n"
               "Failed to get printers via WinAPI: EnumPrinters first call failed, code: 1283\n");
-    ASSERT_TRUE(std::holds_alternative<printers::PrinterError>(names));
-    EXPECT_EQ(printers::printer_error_to_string(std::get<printers::PrinterError>(names)),
+    ASSERT_TRUE(std::holds_alternative<tiklon::printers::PrinterError>(names));
+    EXPECT_EQ(tiklon::printers::printer_error_to_string(std::get<tiklon::printers::PrinterError>(names)),
               "WMI Error: HRESULT Call failed with: 0x503");
 
     // An empty list from the server is an answer: the destinations are not asked.
-    system.printers = std::vector<printsys::PrinterInfo>{};
+    system.printers = std::vector<tiklon::platform::cups::PrinterInfo>{};
     testing::internal::CaptureStderr();
-    names = printers::get_printer_names(system);
+    names = tiklon::printers::get_printer_names(system);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(std::get<std::vector<std::string>>(names).empty());
 }
@@ -165,8 +165,8 @@ TEST(PrinterText, TrimAndLowerCase) {
         {std::string("AB\xff", 3), std::string("ab\xff", 3)},
         {std::string("\xC3\x84\0B", 4), std::string("\xC3\xA4\0b", 4)},  // U+0000 is a character too
     };
-    testing_support::in_each_locale([&] {
-        for (const auto& l : lowers) EXPECT_EQ(printers::lower_case(l.text), l.lowered) << l.text;
+    testbed::in_each_locale([&] {
+        for (const auto& l : lowers) EXPECT_EQ(tiklon::printers::lower_case(l.text), l.lowered) << l.text;
     });
 }
 

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-namespace testing_support {
+namespace testbed {
 
 // The folder for LOCPATH that holds a Turkish locale when the system has none installed: built
 // once per process with localedef, removed when the process ends. Empty when it cannot be built.
@@ -84,4 +84,4 @@ inline void in_each_locale(const std::function<void()>& check) {
     check();
 }
 
-}  // namespace testing_support
+}  // namespace testbed

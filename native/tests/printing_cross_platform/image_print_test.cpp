@@ -10,6 +10,8 @@
 namespace {
 
 namespace tp = tiklon::printing;
+namespace tc = tiklon::printing_cross_platform;
+namespace tw = tiklon::printing_win;
 
 std::string image_text(std::uint32_t width, std::uint32_t height) {
     tp::Image image{width, height, tp::ColorType::L8, std::vector<std::uint8_t>(width * height, 255)};
@@ -18,20 +20,20 @@ std::string image_text(std::uint32_t width, std::uint32_t height) {
     return "data:image/png;base64," + tp::encode_base64(png->data(), png->size());
 }
 
-tp::ImagePrintRequest request(const std::string& printer, std::optional<bool> rotate90 = std::nullopt) {
-    return tp::ImagePrintRequest{printer, image_text(40, 24), 50, 30, 1, 2, std::nullopt, rotate90};
+tw::ImagePrintRequest request(const std::string& printer, std::optional<bool> rotate90 = std::nullopt) {
+    return tw::ImagePrintRequest{printer, image_text(40, 24), 50, 30, 1, 2, std::nullopt, rotate90};
 }
 
 class ImagePrintCommands : public ::testing::Test {
 protected:
     ImagePrintCommands() { system.queues["Label"] = {}; }
-    testing_support::FakePrinter& printer() { return system.queues["Label"]; }
-    testing_support::FakePrintSystem system;
+    testbed::FakePrinter& printer() { return system.queues["Label"]; }
+    testbed::FakePrintSystem system;
 };
 
 TEST_F(ImagePrintCommands, RotationIsAppliedOnlyByTheCrossPlatformCommand) {
-    ASSERT_TRUE(tp::print_raw_image(system, request("Label", true)).ok());
-    ASSERT_TRUE(tp::print_raw_image_cross_platform(system, request("Label", true)).ok());
+    ASSERT_TRUE(tc::print_raw_image(system, request("Label", true)).ok());
+    ASSERT_TRUE(tc::print_raw_image_cross_platform(system, request("Label", true)).ok());
 
     ASSERT_EQ(printer().applied.size(), 2u);
     EXPECT_EQ(printer().applied[0].width_tenths, 500);   // as it is
@@ -40,11 +42,11 @@ TEST_F(ImagePrintCommands, RotationIsAppliedOnlyByTheCrossPlatformCommand) {
 }
 
 TEST_F(ImagePrintCommands, JobErrorsPassThrough) {
-    auto printed = tp::print_raw_image(system, request(""));
+    auto printed = tc::print_raw_image(system, request(""));
     ASSERT_FALSE(printed.ok());
     EXPECT_EQ(printed.error(), "Printer name is empty");
 
-    printed = tp::print_raw_image(system, request("Nobody"));
+    printed = tc::print_raw_image(system, request("Nobody"));
     ASSERT_FALSE(printed.ok());
     EXPECT_EQ(printed.error(), "Failed to open printer (Error: 0x406)");
 }

@@ -12,8 +12,8 @@ namespace {
 
 using tiklon::printing::ColorType;
 using tiklon::printing::Image;
-using tiklon::printing::ImagePrintRequest;
-using testing_support::FailAt;
+using tiklon::printing_win::ImagePrintRequest;
+using testbed::FailAt;
 
 // An RGB image of one colour with a black pixel in its top left corner.
 Image marked_image(std::uint32_t width, std::uint32_t height) {
@@ -57,14 +57,14 @@ TEST(ComposePage, CentresOrStartsAtTheEdgeAndCuts) {
         {12, 14, 0, 0}, // larger: from the edge, the rest cut off
     };
     for (const auto& c : cases) {
-        auto page = tiklon::printing::compose_page(marked_image(c.image_w, c.image_h), 10, 10);
+        auto page = tiklon::printing_win::compose_page(marked_image(c.image_w, c.image_h), 10, 10);
         ASSERT_EQ(page.width, 10u);
         ASSERT_EQ(page.height, 10u);
         EXPECT_EQ(mark_on(page), std::make_pair(c.x, c.y)) << c.image_w << "x" << c.image_h;
     }
     // Alpha takes no part: a transparent black pixel prints black; outside the image is white.
     Image clear{2, 1, ColorType::Rgba8, {0, 0, 0, 0, 255, 255, 255, 0}};
-    auto page = tiklon::printing::compose_page(clear, 4, 1);
+    auto page = tiklon::printing_win::compose_page(clear, 4, 1);
     EXPECT_EQ(page.pixels, (std::vector<std::uint8_t>{255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255, 255}));
 }
 
@@ -75,18 +75,18 @@ protected:
     ImagePrintRequest request(Image image = marked_image(100, 60)) {
         return ImagePrintRequest{"Label", data_url(image), 50, 30, 0, 0, std::nullopt, std::nullopt};
     }
-    testing_support::FakePrinter& printer() { return system.queues["Label"]; }
+    testbed::FakePrinter& printer() { return system.queues["Label"]; }
 
-    testing_support::FakePrintSystem system;
+    testbed::FakePrintSystem system;
 };
 
 TEST_F(ImageJobOnFake, OnePortraitPageNamedAddressLabelPrint) {
-    auto printed = tiklon::printing::print_image_job(system, request());
+    auto printed = tiklon::printing_win::print_image_job(system, request());
     ASSERT_TRUE(printed.ok()) << printed.error();
     ASSERT_EQ(printer().documents.size(), 1u);
     const auto& document = printer().documents[0];
     EXPECT_EQ(document.title, "Address Label Print");
-    EXPECT_EQ(document.format, printsys::DocumentFormat::Png);
+    EXPECT_EQ(document.format, tiklon::platform::cups::DocumentFormat::Png);
     EXPECT_TRUE(document.finished);
     ASSERT_TRUE(document.media);
     EXPECT_EQ(document.media->width_tenths, 500);
@@ -113,8 +113,8 @@ TEST_F(ImageJobOnFake, ResolutionAndMarginsSizeThePage) {
         {203, std::nullopt, 254, 360, 200},  // 2.54 mm margins are 20 dots at 203 dpi
     };
     // The printer's own paper for the label, where it has one, sizes the page.
-    printer().capabilities = printsys::PrinterCapabilities{203, 5080, 3175, 0, 0, 0, 0};
-    ASSERT_TRUE(tiklon::printing::print_image_job(system, request()).ok());
+    printer().capabilities = tiklon::platform::cups::PrinterCapabilities{203, 5080, 3175, 0, 0, 0, 0};
+    ASSERT_TRUE(tiklon::printing_win::print_image_job(system, request()).ok());
     auto paper_page = decoded_page(printer().documents.at(0).bytes);
     EXPECT_EQ(paper_page.width, 406u);
     EXPECT_EQ(paper_page.height, 254u);
@@ -123,17 +123,17 @@ TEST_F(ImageJobOnFake, ResolutionAndMarginsSizeThePage) {
     for (const auto& c : cases) {
         printer().documents.clear();
         printer().capabilities =
-            printsys::PrinterCapabilities{c.printer_dpi, 0, 0, c.margin, c.margin, c.margin, c.margin};
+            tiklon::platform::cups::PrinterCapabilities{c.printer_dpi, 0, 0, c.margin, c.margin, c.margin, c.margin};
         auto req = request();
         req.dpi = c.request_dpi;
-        ASSERT_TRUE(tiklon::printing::print_image_job(system, req).ok());
+        ASSERT_TRUE(tiklon::printing_win::print_image_job(system, req).ok());
         auto page = decoded_page(printer().documents.at(0).bytes);
         EXPECT_EQ(page.width, c.width) << c.request_dpi.value_or(0);
         EXPECT_EQ(page.height, c.height);
     }
-    printer().capabilities = printsys::PrinterCapabilities{203, 0, 0, 2500, 2500, 0, 0};
+    printer().capabilities = tiklon::platform::cups::PrinterCapabilities{203, 0, 0, 2500, 2500, 0, 0};
     printer().documents.clear();
-    auto printed = tiklon::printing::print_image_job(system, request());
+    auto printed = tiklon::printing_win::print_image_job(system, request());
     ASSERT_FALSE(printed.ok());
     EXPECT_EQ(printed.error(), "Failed to get printer printable area");
     EXPECT_TRUE(printer().documents.empty());
@@ -142,7 +142,7 @@ TEST_F(ImageJobOnFake, ResolutionAndMarginsSizeThePage) {
 // The page is made once; each copy is a job of its own with that page, and a failed copy ends the
 // run with the copies before it printed.
 TEST_F(ImageJobOnFake, CopiesSendTheOnePageAsAJobEach) {
-    ASSERT_TRUE(tiklon::printing::print_image_job(system, request(), 3).ok());
+    ASSERT_TRUE(tiklon::printing_win::print_image_job(system, request(), 3).ok());
     ASSERT_EQ(printer().documents.size(), 3u);
     for (const auto& document : printer().documents) {
         EXPECT_TRUE(document.finished);
@@ -151,9 +151,9 @@ TEST_F(ImageJobOnFake, CopiesSendTheOnePageAsAJobEach) {
     EXPECT_EQ(printer().applied.size(), 1u);
 
     printer().documents.clear();
-    printer().fail_at = testing_support::FailAt::Write;
+    printer().fail_at = testbed::FailAt::Write;
     printer().fail_job = 2;
-    auto printed = tiklon::printing::print_image_job(system, request(), 3);
+    auto printed = tiklon::printing_win::print_image_job(system, request(), 3);
     ASSERT_FALSE(printed.ok());
     EXPECT_EQ(printed.error(), "Failed to draw image to printer device, return value: 0");
     ASSERT_EQ(printer().documents.size(), 2u);
@@ -163,9 +163,9 @@ TEST_F(ImageJobOnFake, CopiesSendTheOnePageAsAJobEach) {
 
 TEST_F(ImageJobOnFake, QueueWithoutADriverIsRefusedUntouched) {
     printer().has_driver = false;
-    auto printed = tiklon::printing::print_image_job(system, request());
+    auto printed = tiklon::printing_win::print_image_job(system, request());
     ASSERT_FALSE(printed.ok());
-    EXPECT_EQ(printed.error(), tiklon::printing::kNoDriver);
+    EXPECT_EQ(printed.error(), tiklon::printing_win::kNoDriver);
     EXPECT_TRUE(printer().applied.empty());
     EXPECT_TRUE(printer().documents.empty());
 }
@@ -173,7 +173,7 @@ TEST_F(ImageJobOnFake, QueueWithoutADriverIsRefusedUntouched) {
 TEST_F(ImageJobOnFake, RotationSwapsImageAndPaper) {
     auto req = request(marked_image(400, 240));
     req.rotate90 = true;
-    ASSERT_TRUE(tiklon::printing::print_image_job(system, req).ok());
+    ASSERT_TRUE(tiklon::printing_win::print_image_job(system, req).ok());
     const auto& document = printer().documents.at(0);
     EXPECT_EQ(document.media->width_tenths, 300);
     EXPECT_EQ(document.media->height_tenths, 500);
@@ -187,24 +187,24 @@ TEST_F(ImageJobOnFake, RotationSwapsImageAndPaper) {
 TEST_F(ImageJobOnFake, NamesAreCleanedAndCheckedFirst) {
     auto req = request();
     req.printer_name = std::string("  Label\t\0\0", 10);
-    ASSERT_TRUE(tiklon::printing::print_image_job(system, req).ok());
+    ASSERT_TRUE(tiklon::printing_win::print_image_job(system, req).ok());
     EXPECT_EQ(system.opened, std::vector<std::string>{"Label"});
 
     req.printer_name = std::string("  \0\0", 4);
     req.image_base64 = "not an image";
-    auto printed = tiklon::printing::print_image_job(system, req);
+    auto printed = tiklon::printing_win::print_image_job(system, req);
     ASSERT_FALSE(printed.ok());
     EXPECT_EQ(printed.error(), "Printer name is empty");
 
     req.printer_name = "Label";
-    printed = tiklon::printing::print_image_job(system, req);
+    printed = tiklon::printing_win::print_image_job(system, req);
     ASSERT_FALSE(printed.ok());
     EXPECT_EQ(printed.error(), "Invalid base64 image data");
     EXPECT_EQ(system.opened.size(), 1u);  // neither failure reached the printer
 
     req = request();
     req.printer_name = "Nobody";
-    printed = tiklon::printing::print_image_job(system, req);
+    printed = tiklon::printing_win::print_image_job(system, req);
     ASSERT_FALSE(printed.ok());
     EXPECT_EQ(printed.error(), "Failed to open printer (Error: 0x406)");
 }
@@ -223,7 +223,7 @@ TEST_F(ImageJobOnFake, FailedStepsCancelTheJob) {
     for (const auto& c : cases) {
         printer().documents.clear();
         printer().fail_at = c.step;
-        auto printed = tiklon::printing::print_image_job(system, request());
+        auto printed = tiklon::printing_win::print_image_job(system, request());
         ASSERT_FALSE(printed.ok());
         EXPECT_EQ(printed.error(), c.text);
         ASSERT_EQ(printer().documents.size(), c.job_made ? 1u : 0u) << c.text;
@@ -239,7 +239,7 @@ TEST(ImageJobOnCups, PagePrinterReceivesTheComposedPage) {
     testbed::CaptureQueue capture("ImagePage", testbed::CaptureQueue::Driver::PngPage);
     ASSERT_TRUE(capture.ready());
     ImagePrintRequest req{"ImagePage", data_url(marked_image(100, 60)), 50, 30, 0, 0, 300, std::nullopt};
-    auto printed = tiklon::printing::print_image_job(req);
+    auto printed = tiklon::printing_win::print_image_job(req);
     ASSERT_TRUE(printed.ok()) << printed.error();
     auto jobs = capture.wait_for_jobs(1);
     ASSERT_EQ(jobs.size(), 1u);
@@ -259,13 +259,13 @@ TEST(ImageJobOnCups, RawQueueRefusesTheImageJob) {
     testbed::CaptureQueue capture("ImageRaw");
     ASSERT_TRUE(capture.ready());
     ImagePrintRequest req{"ImageRaw", data_url(marked_image(100, 60)), 50, 30, 0, 0, 300, std::nullopt};
-    auto printed = tiklon::printing::print_image_job(req);
+    auto printed = tiklon::printing_win::print_image_job(req);
     ASSERT_FALSE(printed.ok());
-    EXPECT_EQ(printed.error(), tiklon::printing::kNoDriver);
+    EXPECT_EQ(printed.error(), tiklon::printing_win::kNoDriver);
     EXPECT_TRUE(testbed::cups_server().jobs("ImageRaw").empty());
 
     const std::string zpl = "^XA^FO0,0^GB8,8,8^FS^XZ";
-    auto sent = tiklon::printing::send_raw_print_job(
+    auto sent = tiklon::printing_win::send_raw_print_job(
         "ImageRaw", std::span(reinterpret_cast<const std::uint8_t*>(zpl.data()), zpl.size()), 50, 30);
     ASSERT_TRUE(sent.ok()) << sent.error();
     EXPECT_EQ(capture.wait_for_documents(1), std::vector<std::string>{zpl});
@@ -275,7 +275,7 @@ TEST(ImageJobOnCups, DriverQueuePrintsAtItsOwnResolution) {
     testbed::CaptureQueue capture("ImageZpl", testbed::CaptureQueue::Driver::Zpl);
     ASSERT_TRUE(capture.ready());
     ImagePrintRequest req{"ImageZpl", data_url(marked_image(100, 60)), 50, 30, 0, 0, 600, std::nullopt};
-    ASSERT_TRUE(tiklon::printing::print_image_job(req).ok());
+    ASSERT_TRUE(tiklon::printing_win::print_image_job(req).ok());
     auto documents = capture.wait_for_documents(1);
     ASSERT_EQ(documents.size(), 1u);
     // About 50 mm at the driver's 203 dpi (not the request's 600): 400 dots, 8 to a byte.
@@ -292,7 +292,7 @@ TEST(ImageJobOnCups, UnknownPrinter) {
     testbed::cups_server();
     ImagePrintRequest req{"NoSuchPrinter", data_url(marked_image(4, 4)), 50, 30, 0, 0, std::nullopt,
                           std::nullopt};
-    auto printed = tiklon::printing::print_image_job(req);
+    auto printed = tiklon::printing_win::print_image_job(req);
     ASSERT_FALSE(printed.ok());
     EXPECT_EQ(printed.error(), "Failed to open printer (Error: 0x406)");
 }

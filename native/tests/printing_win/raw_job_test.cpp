@@ -10,7 +10,7 @@
 #include "printing_win/raw_job.h"
 #include "support/cups_server.h"
 
-namespace tp = tiklon::printing;
+namespace tw = tiklon::printing_win;
 
 namespace {
 
@@ -20,42 +20,42 @@ enum class Step { None, Open, CreateJob, StartDocument, Write, ShortWrite, Finis
 struct Recorder {
     Step fail = Step::None;
     std::vector<std::string> calls;
-    std::vector<printsys::LabelMedia> media;
+    std::vector<tiklon::platform::cups::LabelMedia> media;
     std::string bytes;
 };
 
-class FakeQueue final : public printsys::PrintQueue {
+class FakeQueue final : public tiklon::platform::cups::PrintQueue {
 public:
     FakeQueue(std::string name, Recorder& r) : name_(std::move(name)), r_(r) {}
     const std::string& name() const override { return name_; }
-    void apply_label_media(const printsys::LabelMedia& media) override {
+    void apply_label_media(const tiklon::platform::cups::LabelMedia& media) override {
         r_.calls.push_back("media");
         r_.media.push_back(media);
     }
-    printsys::PrinterCapabilities capabilities() override { return {}; }
+    tiklon::platform::cups::PrinterCapabilities capabilities() override { return {}; }
     bool has_driver() override { return false; }  // a raw queue: the RAW job never asks
-    printsys::PrintResult<int> create_job(const std::string& title,
-                                          const printsys::JobOptions&) override {
+    tiklon::platform::cups::PrintResult<int> create_job(const std::string& title,
+                                          const tiklon::platform::cups::JobOptions&) override {
         r_.calls.push_back("create " + title);
-        if (r_.fail == Step::CreateJob) return printsys::PrintFailure{0x40A, "busy"};
+        if (r_.fail == Step::CreateJob) return tiklon::platform::cups::PrintFailure{0x40A, "busy"};
         return 17;
     }
-    printsys::PrintResult<void> start_document(int job, const std::string& name,
-                                               printsys::DocumentFormat format) override {
+    tiklon::platform::cups::PrintResult<void> start_document(int job, const std::string& name,
+                                               tiklon::platform::cups::DocumentFormat format) override {
         r_.calls.push_back("start " + std::to_string(job) + " " + name +
-                           (format == printsys::DocumentFormat::Raw ? " raw" : " png"));
-        if (r_.fail == Step::StartDocument) return printsys::PrintFailure{0x500, "down"};
+                           (format == tiklon::platform::cups::DocumentFormat::Raw ? " raw" : " png"));
+        if (r_.fail == Step::StartDocument) return tiklon::platform::cups::PrintFailure{0x500, "down"};
         return {};
     }
-    printsys::PrintResult<std::size_t> write_document(std::string_view bytes) override {
+    tiklon::platform::cups::PrintResult<std::size_t> write_document(std::string_view bytes) override {
         r_.calls.push_back("write");
-        if (r_.fail == Step::Write) return printsys::PrintFailure{0x1F, "broken pipe"};
+        if (r_.fail == Step::Write) return tiklon::platform::cups::PrintFailure{0x1F, "broken pipe"};
         r_.bytes += bytes;
         return r_.fail == Step::ShortWrite ? bytes.size() - 1 : bytes.size();
     }
-    printsys::PrintResult<void> finish_document() override {
+    tiklon::platform::cups::PrintResult<void> finish_document() override {
         r_.calls.push_back("finish");
-        if (r_.fail == Step::Finish) return printsys::PrintFailure{0x503, "gone"};
+        if (r_.fail == Step::Finish) return tiklon::platform::cups::PrintFailure{0x503, "gone"};
         return {};
     }
     void cancel_job(int job) override { r_.calls.push_back("cancel " + std::to_string(job)); }
@@ -65,19 +65,19 @@ private:
     Recorder& r_;
 };
 
-class FakeSystem final : public printsys::PrintSystem {
+class FakeSystem final : public tiklon::platform::cups::PrintSystem {
 public:
     explicit FakeSystem(Recorder& r) : r_(r) {}
-    printsys::PrintResult<std::unique_ptr<printsys::PrintQueue>> open_printer(
+    tiklon::platform::cups::PrintResult<std::unique_ptr<tiklon::platform::cups::PrintQueue>> open_printer(
         const std::string& name) override {
         r_.calls.push_back("open " + name);
-        if (r_.fail == Step::Open) return printsys::PrintFailure{printsys::kStatusNotFound, "no"};
-        return std::unique_ptr<printsys::PrintQueue>(new FakeQueue(name, r_));
+        if (r_.fail == Step::Open) return tiklon::platform::cups::PrintFailure{tiklon::platform::cups::kStatusNotFound, "no"};
+        return std::unique_ptr<tiklon::platform::cups::PrintQueue>(new FakeQueue(name, r_));
     }
-    printsys::PrintResult<std::vector<printsys::PrinterInfo>> list_printers() override {
-        return std::vector<printsys::PrinterInfo>{};
+    tiklon::platform::cups::PrintResult<std::vector<tiklon::platform::cups::PrinterInfo>> list_printers() override {
+        return std::vector<tiklon::platform::cups::PrinterInfo>{};
     }
-    printsys::PrintResult<std::vector<std::string>> destination_names() override {
+    tiklon::platform::cups::PrintResult<std::vector<std::string>> destination_names() override {
         return std::vector<std::string>{};
     }
     std::optional<int> printer_resolution(const std::string&) override { return std::nullopt; }
@@ -100,7 +100,7 @@ TEST(LabelMedia, SidesInTenthsAtLeastOneMillimetre) {
         {-5, nan, 10, 10},      {4000, 1e300, 32767, 32767}, {0.15, 1.05, 10, 11},
     };
     for (const auto& c : cases) {
-        const auto media = tp::label_media(c.w, c.h, false);
+        const auto media = tw::label_media(c.w, c.h, false);
         EXPECT_EQ(media.width_tenths, c.wt) << c.w;
         EXPECT_EQ(media.height_tenths, c.ht) << c.h;
     }
@@ -115,7 +115,7 @@ TEST(RawJob, SendsOneRawDocumentOnTheLabelPaper) {
     for (const auto& size : sizes) {
         Recorder r;
         FakeSystem system(r);
-        auto sent = tp::send_raw_print_job(system, " Zebra ", kStream, size.w, size.h);
+        auto sent = tw::send_raw_print_job(system, " Zebra ", kStream, size.w, size.h);
         ASSERT_TRUE(sent.ok()) << sent.error();
         EXPECT_EQ(r.calls, (std::vector<std::string>{
                                "open  Zebra ", "media", "create Label Designer Print",
@@ -145,7 +145,7 @@ TEST(RawJob, AFailedStepAnswersItsTextAndLeavesNoJob) {
         Recorder r;
         r.fail = c.step;
         FakeSystem system(r);
-        auto sent = tp::send_raw_print_job(system, "Zebra", kStream, 50, 30);
+        auto sent = tw::send_raw_print_job(system, "Zebra", kStream, 50, 30);
         ASSERT_FALSE(sent.ok());
         EXPECT_EQ(sent.error(), c.error);
         EXPECT_EQ(r.calls.back(), c.last_call) << c.error;
@@ -162,7 +162,7 @@ TEST(RawJobOnCups, TheStreamReachesThePrinterOnTheLabelPaper) {
     testbed::LoopbackPrinter printer;
     ASSERT_TRUE(server.add_raw_queue("RawJobQueue", printer.uri()));
 
-    auto sent = tp::send_raw_print_job("RawJobQueue", kStream, 50.8, 25.4);
+    auto sent = tw::send_raw_print_job("RawJobQueue", kStream, 50.8, 25.4);
     ASSERT_TRUE(sent.ok()) << sent.error();
     const auto jobs = server.wait_for_jobs("RawJobQueue", 1);
     ASSERT_EQ(jobs.size(), 1u);
@@ -193,8 +193,8 @@ TEST(RawJobOnCups, PrintsAtTheSameTimeLeaveTheUsersSettingsAlone) {
     constexpr int kRounds = 8;
     for (int round = 0; round < kRounds; ++round) {
         const char* second = round % 2 ? "TwinA" : "TwinB";
-        std::thread a([&] { EXPECT_TRUE(tp::send_raw_print_job("TwinA", kStream, 50, 30).ok()); });
-        std::thread b([&] { EXPECT_TRUE(tp::send_raw_print_job(second, kStream, 40, 60).ok()); });
+        std::thread a([&] { EXPECT_TRUE(tw::send_raw_print_job("TwinA", kStream, 50, 30).ok()); });
+        std::thread b([&] { EXPECT_TRUE(tw::send_raw_print_job(second, kStream, 40, 60).ok()); });
         a.join();
         b.join();
     }
@@ -214,12 +214,12 @@ TEST(RawJobOnCups, PrintsAtTheSameTimeLeaveTheUsersSettingsAlone) {
 
 TEST(RawJobOnCups, PrintersThatCannotBeReached) {
     ASSERT_TRUE(testbed::cups_server().running());
-    auto unknown = tp::send_raw_print_job("No Such Queue", kStream, 50, 30);
+    auto unknown = tw::send_raw_print_job("No Such Queue", kStream, 50, 30);
     ASSERT_FALSE(unknown.ok());
     EXPECT_EQ(unknown.error(), "Failed to open printer 'No Such Queue' (Error code: 0x406)");
 
     testbed::ScopedCupsServerOverride down(testbed::cups_server().folder() + "/not-running.sock");
-    auto no_server = tp::send_raw_print_job("RawJobQueue", kStream, 50, 30);
+    auto no_server = tw::send_raw_print_job("RawJobQueue", kStream, 50, 30);
     ASSERT_FALSE(no_server.ok());
     EXPECT_EQ(no_server.error().rfind("Failed to open printer 'RawJobQueue' (Error code: 0x", 0), 0u)
         << no_server.error();

@@ -50,7 +50,7 @@ std::pair<bool, std::string> call(const fw::Json& args) {
     auto sink = std::make_shared<Sink>();
     fw::CommandCall c{"print_label_protocol", args, nullptr, nullptr,
                       std::make_shared<fw::Responder>("print_label_protocol", sink)};
-    EXPECT_TRUE(tiklon::dispatch_command(c));
+    EXPECT_TRUE(tiklon::lib::dispatch_command(c));
     return sink->wait_first();
 }
 
@@ -78,7 +78,7 @@ std::string data_url(const tp::Image& image) {
 }  // namespace
 
 TEST(ProtocolPrintPayload, ReadsObjectsAndArrays) {
-    auto full = tiklon::read_protocol_print_payload(
+    auto full = tiklon::lib::read_protocol_print_payload(
         parse("{" + kFields + R"(,"dpi":null,"rotate90":true,"printDepth":15,"labelName":"x"})"));
     ASSERT_TRUE(full.ok()) << full.error();
     EXPECT_EQ(full->printer_name, "P");
@@ -89,7 +89,7 @@ TEST(ProtocolPrintPayload, ReadsObjectsAndArrays) {
     EXPECT_EQ(full->rotate90, true);
     EXPECT_EQ(full->print_depth, 15);
 
-    auto array = tiklon::read_protocol_print_payload(
+    auto array = tiklon::lib::read_protocol_print_payload(
         parse(R"(["P","x,AAAA",50,30,1,2,3,null,"TSPL",null,7])"));
     ASSERT_TRUE(array.ok()) << array.error();
     EXPECT_EQ(array->copies, 3);
@@ -121,7 +121,7 @@ TEST(ProtocolPrintPayload, RefusalDetails) {
         {R"("payload")", "invalid type: string \"payload\", expected struct ProtocolPrintPayload"},
     };
     for (const auto& c : cases) {
-        auto read = tiklon::read_protocol_print_payload(parse(c.json));
+        auto read = tiklon::lib::read_protocol_print_payload(parse(c.json));
         ASSERT_FALSE(read.ok()) << c.json;
         EXPECT_EQ(read.error(), c.detail) << c.json;
     }

@@ -9,6 +9,7 @@
 #include "protocol_printing/stream_decoder.h"
 
 namespace tp = tiklon::printing;
+namespace tw = tiklon::printing_win;
 namespace pp = tiklon::protocol_printing;
 
 namespace {
@@ -22,7 +23,7 @@ struct RawJob {
 // Records the copies instead of printing them; fails the copy numbered `fail_at` (from 1).
 struct Recorder {
     std::vector<RawJob> raw;
-    std::vector<tp::ImagePrintRequest> raster;
+    std::vector<tw::ImagePrintRequest> raster;
     int raster_jobs = 0;
     int fail_at = 0;
 
@@ -35,7 +36,7 @@ struct Recorder {
                 return fw::ok();
             },
             // The raster job gets all the copies of its one page at once.
-            [this](const tp::ImagePrintRequest& request, int copies) -> fw::Result<void> {
+            [this](const tw::ImagePrintRequest& request, int copies) -> fw::Result<void> {
                 ++raster_jobs;
                 for (int i = 0; i < copies; ++i) {
                     raster.push_back(request);

@@ -52,7 +52,7 @@ inline Answer dispatch_and_wait(const std::string& command, const std::string& a
     auto sink = std::make_shared<WaitingSink>();
     fw::CommandCall call{command, args.ok() ? *args : fw::Json::object(), nullptr, nullptr,
                          std::make_shared<fw::Responder>(command, sink)};
-    EXPECT_TRUE(tiklon::dispatch_command(call)) << command;
+    EXPECT_TRUE(tiklon::lib::dispatch_command(call)) << command;
     return sink->wait();
 }
 

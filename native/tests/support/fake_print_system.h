@@ -10,15 +10,15 @@
 
 #include "platform/cups/print_system.h"
 
-namespace testing_support {
+namespace testbed {
 
 struct FakeDocument {
     int job_id = 0;
     std::string title;
     std::string document_name;
-    printsys::DocumentFormat format = printsys::DocumentFormat::Raw;
-    std::optional<printsys::LabelMedia> media;  // the paper applied when the job was made
-    printsys::JobOptions options;
+    tiklon::platform::cups::DocumentFormat format = tiklon::platform::cups::DocumentFormat::Raw;
+    std::optional<tiklon::platform::cups::LabelMedia> media;  // the paper applied when the job was made
+    tiklon::platform::cups::JobOptions options;
     std::string bytes;
     bool finished = false;
     bool cancelled = false;
@@ -28,46 +28,46 @@ struct FakeDocument {
 enum class FailAt { Nothing, CreateJob, StartDocument, Write, Finish };
 
 struct FakePrinter {
-    printsys::PrinterCapabilities capabilities;
+    tiklon::platform::cups::PrinterCapabilities capabilities;
     bool has_driver = true;
     FailAt fail_at = FailAt::Nothing;
     int fail_job = 0;  // the job (numbered from 1) whose step fails; 0: every job's
     std::uint32_t fail_status = 0x500;
-    std::vector<printsys::LabelMedia> applied;  // every apply_label_media, in order
+    std::vector<tiklon::platform::cups::LabelMedia> applied;  // every apply_label_media, in order
     std::vector<FakeDocument> documents;
 };
 
-class FakePrintSystem : public printsys::PrintSystem {
+class FakePrintSystem : public tiklon::platform::cups::PrintSystem {
 public:
-    printsys::PrintResult<std::vector<printsys::PrinterInfo>> printers =
-        std::vector<printsys::PrinterInfo>{};
-    printsys::PrintResult<std::vector<std::string>> destinations = std::vector<std::string>{};
+    tiklon::platform::cups::PrintResult<std::vector<tiklon::platform::cups::PrinterInfo>> printers =
+        std::vector<tiklon::platform::cups::PrinterInfo>{};
+    tiklon::platform::cups::PrintResult<std::vector<std::string>> destinations = std::vector<std::string>{};
     std::map<std::string, std::optional<int>> resolutions;
     std::map<std::string, FakePrinter> queues;  // the names open_printer knows
     std::vector<std::string> opened;
 
-    printsys::PrintResult<std::unique_ptr<printsys::PrintQueue>> open_printer(const std::string& name) override;
-    printsys::PrintResult<std::vector<printsys::PrinterInfo>> list_printers() override { return printers; }
-    printsys::PrintResult<std::vector<std::string>> destination_names() override { return destinations; }
+    tiklon::platform::cups::PrintResult<std::unique_ptr<tiklon::platform::cups::PrintQueue>> open_printer(const std::string& name) override;
+    tiklon::platform::cups::PrintResult<std::vector<tiklon::platform::cups::PrinterInfo>> list_printers() override { return printers; }
+    tiklon::platform::cups::PrintResult<std::vector<std::string>> destination_names() override { return destinations; }
     std::optional<int> printer_resolution(const std::string& name) override {
         auto found = resolutions.find(name);
         return found == resolutions.end() ? std::nullopt : found->second;
     }
 };
 
-class FakeQueue : public printsys::PrintQueue {
+class FakeQueue : public tiklon::platform::cups::PrintQueue {
 public:
     FakeQueue(std::string name, FakePrinter& printer) : name_(std::move(name)), printer_(printer) {}
 
     const std::string& name() const override { return name_; }
-    void apply_label_media(const printsys::LabelMedia& media) override {
+    void apply_label_media(const tiklon::platform::cups::LabelMedia& media) override {
         printer_.applied.push_back(media);
         media_ = media;
     }
-    printsys::PrinterCapabilities capabilities() override { return printer_.capabilities; }
+    tiklon::platform::cups::PrinterCapabilities capabilities() override { return printer_.capabilities; }
     bool has_driver() override { return printer_.has_driver; }
-    printsys::PrintResult<int> create_job(const std::string& title,
-                                          const printsys::JobOptions& options) override {
+    tiklon::platform::cups::PrintResult<int> create_job(const std::string& title,
+                                          const tiklon::platform::cups::JobOptions& options) override {
         if (fails(FailAt::CreateJob, static_cast<int>(printer_.documents.size()) + 1)) return fail();
         FakeDocument document;
         document.job_id = static_cast<int>(printer_.documents.size()) + 1;
@@ -77,8 +77,8 @@ public:
         printer_.documents.push_back(document);
         return document.job_id;
     }
-    printsys::PrintResult<void> start_document(int job_id, const std::string& name,
-                                               printsys::DocumentFormat format) override {
+    tiklon::platform::cups::PrintResult<void> start_document(int job_id, const std::string& name,
+                                               tiklon::platform::cups::DocumentFormat format) override {
         if (fails(FailAt::StartDocument, job_id)) return fail();
         auto& document = printer_.documents.at(static_cast<std::size_t>(job_id - 1));
         document.document_name = name;
@@ -86,12 +86,12 @@ public:
         current_ = job_id;
         return {};
     }
-    printsys::PrintResult<std::size_t> write_document(std::string_view bytes) override {
+    tiklon::platform::cups::PrintResult<std::size_t> write_document(std::string_view bytes) override {
         if (fails(FailAt::Write, current_)) return fail();
         current().bytes.append(bytes);
         return bytes.size();
     }
-    printsys::PrintResult<void> finish_document() override {
+    tiklon::platform::cups::PrintResult<void> finish_document() override {
         if (fails(FailAt::Finish, current_)) return fail();
         current().finished = true;
         return {};
@@ -104,23 +104,23 @@ private:
     bool fails(FailAt step, int job) const {
         return printer_.fail_at == step && (printer_.fail_job == 0 || printer_.fail_job == job);
     }
-    printsys::PrintFailure fail() const { return printsys::PrintFailure{printer_.fail_status, "refused"}; }
+    tiklon::platform::cups::PrintFailure fail() const { return tiklon::platform::cups::PrintFailure{printer_.fail_status, "refused"}; }
     FakeDocument& current() { return printer_.documents.at(static_cast<std::size_t>(current_ - 1)); }
 
     std::string name_;
     FakePrinter& printer_;
-    std::optional<printsys::LabelMedia> media_;
+    std::optional<tiklon::platform::cups::LabelMedia> media_;
     int current_ = 0;
 };
 
-inline printsys::PrintResult<std::unique_ptr<printsys::PrintQueue>> FakePrintSystem::open_printer(
+inline tiklon::platform::cups::PrintResult<std::unique_ptr<tiklon::platform::cups::PrintQueue>> FakePrintSystem::open_printer(
     const std::string& name) {
     opened.push_back(name);
     auto found = queues.find(name);
     if (found == queues.end()) {
-        return printsys::PrintFailure{printsys::kStatusNotFound, "The printer or class does not exist."};
+        return tiklon::platform::cups::PrintFailure{tiklon::platform::cups::kStatusNotFound, "The printer or class does not exist."};
     }
-    return std::unique_ptr<printsys::PrintQueue>(std::make_unique<FakeQueue>(name, found->second));
+    return std::unique_ptr<tiklon::platform::cups::PrintQueue>(std::make_unique<FakeQueue>(name, found->second));
 }
 
-}  // namespace testing_support
+}  // namespace testbed

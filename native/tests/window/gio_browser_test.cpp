@@ -14,9 +14,9 @@
 #include <sstream>
 #include <thread>
 
-#include "database/temp_dir.h"
+#include "support/temp_dir.h"
 
-namespace tiklon::gio {
+namespace tiklon::platform::gio {
 namespace {
 
 void write_file(const std::filesystem::path& path, const std::string& text) {
@@ -88,7 +88,7 @@ protected:
         return read_file(report());
     }
 
-    testing::TempDir dir_;
+    testbed::TempDir dir_;
 };
 
 TEST_F(GioBrowserTest, BrowserGetsTheTextAsItsOneArgumentWithQuietStreams) {
@@ -110,7 +110,7 @@ TEST_F(GioBrowserTest, NoRegisteredBrowser) {
 }
 
 TEST(BrowserTarget, UrlsStayPathsBecomeFileUrls) {
-    testing::TempDir dir;
+    testbed::TempDir dir;
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     const std::string here = "file://" + dir.path().string();
@@ -139,4 +139,4 @@ TEST(BrowserTarget, UrlsStayPathsBecomeFileUrls) {
 }
 
 }  // namespace
-}  // namespace tiklon::gio
+}  // namespace tiklon::platform::gio

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "database/temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace tiklon::window {
 namespace {
@@ -66,7 +66,7 @@ protected:
 
     fw::Result<void> open(std::string_view filename) { return open_resource_file(opener_, res(), filename); }
 
-    testing::TempDir dir_;
+    testbed::TempDir dir_;
     FakeOpener opener_;
 };
 

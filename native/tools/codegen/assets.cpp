@@ -8,7 +8,7 @@
 
 #include "codegen/cpp_source.h"
 
-namespace tiklon::tools {
+namespace tiklon::tools::codegen {
 
 namespace fs = std::filesystem;
 
@@ -102,7 +102,7 @@ fw::Result<std::string> asset_table_source(const std::vector<AssetFile>& files, 
     std::string source =
         "// Generated from the front-end build output by tiklon_embed_assets; do not edit.\n"
         "#include \"manifest/manifest_data.h\"\n\n"
-        "namespace tiklon::manifest_data {\n"
+        "namespace tiklon::manifest {\n"
         "namespace {\n\n" +
         data +
         "\nconstexpr fw::AssetEntry kEntries[] = {\n" + entries + "};\n\n";
@@ -117,8 +117,8 @@ fw::Result<std::string> asset_table_source(const std::vector<AssetFile>& files, 
         "    static const fw::AssetTable table{kEntries, kScriptHashes};\n"
         "    return table;\n"
         "}\n\n"
-        "}  // namespace tiklon::manifest_data\n";
+        "}  // namespace tiklon::manifest\n";
     return source;
 }
 
-}  // namespace tiklon::tools
+}  // namespace tiklon::tools::codegen

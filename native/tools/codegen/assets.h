@@ -8,7 +8,7 @@
 
 #include "framework/result.h"
 
-namespace tiklon::tools {
+namespace tiklon::tools::codegen {
 
 struct AssetFile {
     std::string key;    // "/" + path relative to the build output, "/" as separator
@@ -27,7 +27,7 @@ std::string script_hash(std::string_view script);
 
 bool is_script(std::string_view key);
 
-// The C++ source that defines `tiklon::manifest_data::embedded_assets()` over these files.
+// The C++ source that defines `tiklon::manifest::embedded_assets()` over these files.
 fw::Result<std::string> asset_table_source(const std::vector<AssetFile>& files, int quality);
 
-}  // namespace tiklon::tools
+}  // namespace tiklon::tools::codegen

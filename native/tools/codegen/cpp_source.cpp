@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace tiklon::tools {
+namespace tiklon::tools::codegen {
 
 std::string cpp_literal(std::string_view bytes, std::size_t line_width) {
     std::string out;
@@ -59,4 +59,4 @@ fw::Result<std::string> read_file(const std::filesystem::path& path) {
     return text.str();
 }
 
-}  // namespace tiklon::tools
+}  // namespace tiklon::tools::codegen

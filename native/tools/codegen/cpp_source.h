@@ -7,7 +7,7 @@
 
 #include "framework/result.h"
 
-namespace tiklon::tools {
+namespace tiklon::tools::codegen {
 
 // `bytes` as one C++ string literal (quotes included) that any compiler reads back byte for byte.
 // Long data is split into adjacent literals, one per line of about `line_width` characters.
@@ -19,4 +19,4 @@ fw::Result<void> write_file_atomically(const std::filesystem::path& path, std::s
 
 fw::Result<std::string> read_file(const std::filesystem::path& path);
 
-}  // namespace tiklon::tools
+}  // namespace tiklon::tools::codegen

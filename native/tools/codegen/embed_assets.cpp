@@ -17,17 +17,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tiklon_embed_assets: brotli quality must be 0 to 11\n");
         return 2;
     }
-    auto files = tiklon::tools::collect_assets(argv[1]);
+    auto files = tiklon::tools::codegen::collect_assets(argv[1]);
     if (!files) {
         std::fprintf(stderr, "tiklon_embed_assets: %s\n", files.error().c_str());
         return 1;
     }
-    auto source = tiklon::tools::asset_table_source(*files, quality);
+    auto source = tiklon::tools::codegen::asset_table_source(*files, quality);
     if (!source) {
         std::fprintf(stderr, "tiklon_embed_assets: %s\n", source.error().c_str());
         return 1;
     }
-    if (auto written = tiklon::tools::write_file_atomically(argv[2], *source); !written) {
+    if (auto written = tiklon::tools::codegen::write_file_atomically(argv[2], *source); !written) {
         std::fprintf(stderr, "tiklon_embed_assets: %s\n", written.error().c_str());
         return 1;
     }

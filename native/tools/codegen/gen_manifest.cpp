@@ -11,7 +11,7 @@
 namespace {
 
 fw::Result<nlohmann::json> read_json(const std::filesystem::path& path) {
-    auto text = tiklon::tools::read_file(path);
+    auto text = tiklon::tools::codegen::read_file(path);
     if (!text) return std::move(text).take_error();
     nlohmann::json value = nlohmann::json::parse(*text, nullptr, false);
     if (value.is_discarded()) return fw::make_error(path.string() + ": not valid JSON");
@@ -36,17 +36,17 @@ int main(int argc, char** argv) {
     auto sets = read_json(argv[2]);
     if (!sets) return fail(sets.error());
 
-    std::vector<tiklon::tools::GrantRow> grants;
+    std::vector<tiklon::tools::codegen::GrantRow> grants;
     for (int i = 4; i < argc; ++i) {
         auto capability = read_json(argv[i]);
         if (!capability) return fail(capability.error());
-        auto rows = tiklon::tools::resolve_capability(*capability, *sets);
+        auto rows = tiklon::tools::codegen::resolve_capability(*capability, *sets);
         if (!rows) return fail(std::string(argv[i]) + ": " + rows.error());
         grants.insert(grants.end(), rows->begin(), rows->end());
     }
 
-    auto source = tiklon::tools::manifest_source(*manifest, manifest_path.parent_path(), grants);
+    auto source = tiklon::tools::codegen::manifest_source(*manifest, manifest_path.parent_path(), grants);
     if (!source) return fail(manifest_path.string() + ": " + source.error());
-    if (auto written = tiklon::tools::write_file_atomically(argv[3], *source); !written) return fail(written.error());
+    if (auto written = tiklon::tools::codegen::write_file_atomically(argv[3], *source); !written) return fail(written.error());
     return 0;
 }

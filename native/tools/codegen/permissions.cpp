@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tiklon::tools {
+namespace tiklon::tools::codegen {
 
 using nlohmann::json;
 
@@ -115,4 +115,4 @@ fw::Result<std::vector<GrantRow>> resolve_capability(const json& capability, con
     return rows;
 }
 
-}  // namespace tiklon::tools
+}  // namespace tiklon::tools::codegen

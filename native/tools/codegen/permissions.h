@@ -8,7 +8,7 @@
 
 #include "framework/result.h"
 
-namespace tiklon::tools {
+namespace tiklon::tools::codegen {
 
 struct GrantRow {
     std::string key;     // "plugin:window|close"
@@ -21,4 +21,4 @@ struct GrantRow {
 // fails the build instead of silently granting less (or more).
 fw::Result<std::vector<GrantRow>> resolve_capability(const nlohmann::json& capability, const nlohmann::json& sets);
 
-}  // namespace tiklon::tools
+}  // namespace tiklon::tools::codegen

@@ -13,7 +13,7 @@
 #include <cups/cups.h>
 #include <cups/pwg.h>
 
-namespace printsys {
+namespace tiklon::platform::cups {
 
 std::string status_hex(std::uint32_t status) {
     char text[16];
@@ -461,4 +461,4 @@ PrintSystem& print_system() {
 
 void set_print_system(PrintSystem* system) { installed.store(system); }
 
-}  // namespace printsys
+}  // namespace tiklon::platform::cups

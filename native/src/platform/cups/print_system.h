@@ -14,7 +14,7 @@
 
 #include "framework/result.h"
 
-namespace printsys {
+namespace tiklon::platform::cups {
 
 // A failed call: the CUPS status (ipp_status_t, as cupsLastError gives it) and its message.
 struct PrintFailure {
@@ -153,4 +153,4 @@ PrintSystem& print_system();
 // before any command runs.
 void set_print_system(PrintSystem* system);
 
-}  // namespace printsys
+}  // namespace tiklon::platform::cups

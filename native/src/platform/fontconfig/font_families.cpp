@@ -7,7 +7,7 @@
 
 #include "framework/utf8.h"
 
-namespace tiklon::fonts {
+namespace tiklon::platform::fontconfig {
 namespace {
 
 std::string lower(std::string_view text) {
@@ -98,4 +98,4 @@ fw::Result<std::vector<std::string>> FontconfigSource::family_names() {
     return names;
 }
 
-}  // namespace tiklon::fonts
+}  // namespace tiklon::platform::fontconfig

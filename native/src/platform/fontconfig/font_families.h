@@ -8,7 +8,7 @@
 
 #include "framework/result.h"
 
-namespace tiklon::fonts {
+namespace tiklon::platform::fontconfig {
 
 // Where family names come from: one name per listed font, uncleaned, in the source's order.
 class FamilySource {
@@ -36,4 +36,4 @@ std::string user_language();
 std::string choose_family_name(const std::vector<std::pair<std::string, std::string>>& names_by_language,
                                std::string_view language);
 
-}  // namespace tiklon::fonts
+}  // namespace tiklon::platform::fontconfig

@@ -12,7 +12,7 @@
 
 #include "framework/utf8.h"
 
-namespace tiklon::gio {
+namespace tiklon::platform::gio {
 namespace {
 
 struct GFreeDeleter {
@@ -97,4 +97,4 @@ fw::Result<void> open_in_default_browser(std::string_view text) {
     return fw::ok();
 }
 
-}  // namespace tiklon::gio
+}  // namespace tiklon::platform::gio

@@ -6,7 +6,7 @@
 
 #include "framework/result.h"
 
-namespace tiklon::gio {
+namespace tiklon::platform::gio {
 
 // What the browser is given for `text`: the text unchanged when it parses as a URL whose scheme
 // is longer than one letter (one letter is a drive), otherwise the file URL of the text as a path,
@@ -20,4 +20,4 @@ fw::Result<std::string> browser_target(std::string_view text);
 // "invalid command", "failed to convert path to url", or the system's text for a failed start.
 fw::Result<void> open_in_default_browser(std::string_view text);
 
-}  // namespace tiklon::gio
+}  // namespace tiklon::platform::gio

@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-namespace tiklon::testing {
+namespace testbed {
 
 class TempDir {
 public:
@@ -29,4 +29,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace tiklon::testing
+}  // namespace testbed
