@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "codegen/assets.h"
 #include "codegen/cpp_source.h"
 #include "codegen/permissions.h"
 
@@ -98,6 +99,15 @@ TEST(CppLiteral, ReadsBackByteForByte) {
         }
     }
     EXPECT_EQ(decoded, all);
+}
+
+TEST(ScriptHash, IsOverTheTextWithLineEndsMadeLf) {
+    // SHA-256 of "abc", a published test vector.
+    EXPECT_EQ(tiklon::tools::codegen::script_hash("abc"), "'sha256-ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0='");
+    const std::string lf = tiklon::tools::codegen::script_hash("a\nb\nc\n\n");
+    EXPECT_EQ(tiklon::tools::codegen::script_hash("a\r\nb\rc\r\n\r"), lf);
+    EXPECT_NE(tiklon::tools::codegen::script_hash("a\nb\nc\n"), lf);
+    EXPECT_EQ(lf.size(), 53u);
 }
 
 }  // namespace
