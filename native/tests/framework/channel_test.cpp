@@ -4,7 +4,7 @@
 #include <deque>
 #include <thread>
 
-#include "fakes.h"
+#include "recording_sink.h"
 #include "framework/events.h"
 #include "framework/runtime.h"
 #include "framework/view_link.h"

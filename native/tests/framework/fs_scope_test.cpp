@@ -13,7 +13,7 @@
 
 #include <atomic>
 
-#include "fakes.h"
+#include "recording_sink.h"
 #include "framework/plugins.h"
 
 // Every change of the process umask in this program passes here. A write must never clear it,

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes.h"
+#include "recording_sink.h"
 
 namespace fw {
 namespace {

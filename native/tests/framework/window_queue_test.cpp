@@ -6,7 +6,7 @@
 #include <condition_variable>
 #include <thread>
 
-#include "fakes.h"
+#include "recording_sink.h"
 
 namespace fw {
 namespace {

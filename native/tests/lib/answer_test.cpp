@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes.h"
+#include "fake_app.h"
 #include "framework/args.h"
 #include "lib/answer.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes.h"
+#include "fake_app.h"
 #include "framework/json.h"
 #include "framework/json_writer.h"
 #include "lib/dispatcher.h"

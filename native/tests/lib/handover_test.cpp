@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes.h"
+#include "fake_app.h"
 #include "lib/handover.h"
 
 namespace tiklon::lib::testing {

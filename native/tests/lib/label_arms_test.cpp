@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
-#include "fakes.h"
+#include "fake_app.h"
 #include "framework/json.h"
 #include "lib/dispatcher.h"
 

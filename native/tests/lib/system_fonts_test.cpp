@@ -4,7 +4,7 @@
 
 #include <deque>
 
-#include "fakes.h"
+#include "fake_app.h"
 #include "framework/json.h"
 #include "lib/dispatcher.h"
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <optional>
 
-#include "fakes.h"
+#include "fake_app.h"
 #include "framework/json.h"
 #include "framework/json_writer.h"
 #include "lib/dispatcher.h"

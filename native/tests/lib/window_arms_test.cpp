@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes.h"
+#include "fake_app.h"
 #include "lib/dispatcher.h"
 
 namespace tiklon::lib::testing {

@@ -1,4 +1,4 @@
-// Fakes shared by the framework tests: an answer sink that records, a window with a label.
+// Stand-ins shared by the framework tests: an answer sink that records, a window with a label.
 #pragma once
 
 #include <mutex>
