@@ -203,9 +203,12 @@ def case_channel(c):
     equal(answers, [{"i": i} if i % 2 == 0 else "late" for i in range(20)], "concurrent answers")
 
     # An answer meant for a page that has since reloaded is dropped; the new page works on.
+    # The reload waits for the next task: started inside the script it can unload the page before the
+    # driver has its result. It still starts long before the answer (30 ms on a worker) comes back.
     d.script("window.__TIKLON_BRIDGE__.post({cmd: 'late', payload: {}}).then(() => { localStorage.stale = 'yes'; });"
-             "location.reload(); return true;")
-    d.wait_for("return document.readyState === 'complete' && window.bridgeAtStart === 'object'")
+             "window.oldPage = true; setTimeout(() => location.reload(), 0); return true;")
+    d.wait_for_new_page("return !window.oldPage && document.readyState === 'complete' && "
+                        "window.bridgeAtStart === 'object'")
     time.sleep(0.2)
     equal(d.call("echo", {"after": "reload"}), {"ok": {"after": "reload"}}, "call after reload")
     equal(d.script("return localStorage.stale || null"), None, "no answer reached the reloaded page")

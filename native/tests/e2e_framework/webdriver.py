@@ -112,6 +112,18 @@ class Driver:
                 raise WebDriverError(f"timed out waiting for: {source}")
             time.sleep(0.05)
 
+    def wait_for_new_page(self, source, wait=10):
+        """As wait_for, across a navigation the page has started: a look that lands while the old page
+        unloads fails with the driver's "no such frame" and tells nothing yet."""
+        deadline = time.monotonic() + wait
+        while True:
+            try:
+                return self.wait_for(source, max(deadline - time.monotonic(), 0))
+            except WebDriverError as e:
+                if "no such frame" not in str(e) or time.monotonic() > deadline:
+                    raise
+            time.sleep(0.05)
+
     def program_pids(self):
         """The processes the driver started: the program under test."""
         return children(self.proc.pid)
