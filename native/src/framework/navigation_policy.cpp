@@ -1,27 +1,19 @@
 #include "framework/navigation_policy.h"
 
-#include <cctype>
+#include "framework/text.h"
 
 namespace fw {
 namespace {
 
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    }
-    return true;
-}
-
 bool is_web_link(std::string_view uri) {
-    return starts_with_ignoring_case(uri, "http://") || starts_with_ignoring_case(uri, "https://");
+    return starts_with_ignoring_ascii_case(uri, "http://") || starts_with_ignoring_ascii_case(uri, "https://");
 }
 
 // Documents made from the page's own content: inline frames, data and blobs. (A frame starts
 // empty without asking; about:blank asked for is refused, since at the top level it is loaded
 // without the load that the top-level guard watches.)
 bool is_local_document(std::string_view uri) {
-    return uri == "about:srcdoc" || starts_with_ignoring_case(uri, "data:") || starts_with_ignoring_case(uri, "blob:");
+    return uri == "about:srcdoc" || starts_with_ignoring_ascii_case(uri, "data:") || starts_with_ignoring_ascii_case(uri, "blob:");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Unicode White_Space and trimming it from the ends of a text.
+// Unicode White_Space and trimming it from the ends of a text; ASCII case-insensitive comparison.
 #include "framework/text.h"
 
 #include <cstddef>
@@ -26,6 +26,19 @@ std::string_view trim_white_space(std::string_view text) {
         at += sequence.size;
     }
     return end == 0 ? std::string_view() : text.substr(begin, end - begin);
+}
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && equals_ignoring_ascii_case(text.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace fw

@@ -1,4 +1,5 @@
-// Unicode White_Space at the ends of a text, as searches, font and printer names are trimmed.
+// Unicode White_Space at the ends of a text, as searches, font and printer names are trimmed; and
+// comparing ASCII names (URI schemes, printer-language names) without regard to case.
 #pragma once
 
 #include <string_view>
@@ -12,5 +13,11 @@ bool is_white_space(char32_t c);
 // `text` without White_Space at either end; a byte that is not UTF-8 counts as a character that
 // is not white space.
 std::string_view trim_white_space(std::string_view text);
+
+// Two texts equal but for the case of ASCII letters; other bytes must match exactly.
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
+
+// Whether `text` begins with `prefix`, ASCII letters compared without regard to case.
+bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view prefix);
 
 }  // namespace fw

@@ -15,7 +15,4 @@ std::span<const PrinterLanguage* const> printer_languages();
 // included), or null.
 const PrinterLanguage* find_printer_language(std::string_view protocol);
 
-// Two texts equal but for the case of ASCII letters.
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
-
 }  // namespace tiklon::protocol_printing

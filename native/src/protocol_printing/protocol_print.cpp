@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "framework/text.h"
 #include "printing/image.h"
 #include "printing_win/raw_job.h"
 #include "protocol_printing/language_table.h"
@@ -18,7 +19,7 @@ constexpr std::string_view kPageProtocols[] = {"windows_printing", "macos_printi
 
 bool names_page_printing(std::string_view protocol) {
     for (const std::string_view name : kPageProtocols) {
-        if (equals_ignoring_ascii_case(protocol, name)) return true;
+        if (fw::equals_ignoring_ascii_case(protocol, name)) return true;
     }
     return false;
 }
