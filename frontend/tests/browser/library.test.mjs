@@ -203,6 +203,12 @@ export const tests = {
     await page.keyboard.press('Escape');
     await page.mouse.click(5, 400);
     assert.equal(await libraryShown(page), true);
+    // 900 px wide, but at most 95 % of a narrow window.
+    const panelWidth = () => page.getByRole('dialog', { name: 'Open Label' }).evaluate((e) => e.getBoundingClientRect().width);
+    assert.equal(await panelWidth(), 900);
+    await page.setViewportSize({ width: 800, height: 800 });
+    assert.equal(await panelWidth(), 760);
+    await page.setViewportSize({ width: 1200, height: 800 });
 
     await page.getByText('New Design', { exact: true }).click();
     // The size is chosen in the label setup dialog where the build has it, else the current one is kept.

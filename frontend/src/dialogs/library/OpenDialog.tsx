@@ -184,7 +184,7 @@ export default function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
         title="Open Label"
         titleId="library-title"
         onClose={onClose}
-        className="w-[900px]"
+        className="w-[900px] !max-w-[95vw]"
         footer={footer}
         footerClassName="flex-wrap items-center justify-between gap-3"
       >
