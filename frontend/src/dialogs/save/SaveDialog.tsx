@@ -5,7 +5,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { dispatchResetUnsavedChanges } from '../../model/labelSettings';
 import { NamePrompt } from '../frame/NamePrompt';
-import { currentSaveName, defaultSaveName, FALLBACK_SAVE_NAME, isSaveInFlight, saveDesign } from './saveDesign';
+import { currentSaveName, defaultLabelName, FALLBACK_SAVE_NAME, isSaveInFlight, saveDesign } from './saveDesign';
 import { UnsavedChangesDialog } from './UnsavedChangesDialog';
 
 export interface SaveDialogProps {
@@ -54,7 +54,7 @@ export default function SaveDialog({ onSaveSuccess, onNavigateAfterSave }: SaveD
         const proposed = latest.current.proposedName.trim();
         const labelName = (window.labelName ?? '').trim();
         if (PLACEHOLDER_NAMES.has(proposed) || proposed === labelName) {
-          const name = defaultSaveName();
+          const name = defaultLabelName();
           latest.current.proposedName = name;
           setProposedName(name);
           window.labelName = name;

@@ -14,7 +14,7 @@ import {
 } from '../../bridge/commands';
 import { writeDesignDocument } from '../../model/document';
 import { generateDesignKey, isWellFormedDesignKey } from '../../model/designKey';
-import { defaultLabelName, dispatchResetUnsavedChanges } from '../../model/labelSettings';
+import { dispatchResetUnsavedChanges, typeAndSizeName } from '../../model/labelSettings';
 import type { Shape } from '../../model/shapes';
 import { useDesignStore } from '../../store/designStore';
 import { useEditorUiStore } from '../../store/editorUiStore';
@@ -43,11 +43,11 @@ export function designDescription(shapes: readonly Shape[]): string {
   return [...texts].join(' ');
 }
 
-/** "{type}_{width}x{height}" of the open label: rectangle_60x30. */
-export function defaultSaveName(): string {
+/** The default name of the open label from the globals: rectangle_60x30; 50 for a side that is no number. */
+export function defaultLabelName(): string {
   const type = typeof window.labelType === 'string' && window.labelType !== '' ? window.labelType : 'rectangle';
   const side = (value: unknown) => (typeof value === 'number' ? value : 50);
-  return defaultLabelName(type, side(window.labelWidth), side(window.labelHeight));
+  return typeAndSizeName(type, side(window.labelWidth), side(window.labelHeight));
 }
 
 /** The name an update (or a save without the prompt) stores. */
