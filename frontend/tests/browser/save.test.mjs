@@ -85,8 +85,11 @@ export const tests = {
     await alertIs(page, 'Design "Shelf tag" updated successfully!');
   },
 
-  'a double Ctrl+S stores once; a second save while the prompt is answered is ignored': async (t) => {
+  'while a save waits for the store Save is disabled, and Ctrl+S, the button and the handle store nothing more':
+  async (t) => {
     const page = await openEditor(t, { shapes: SHAPES, bridge: { library: true } });
+    const saveButton = page.locator('header').getByRole('button', { name: 'Save', exact: true });
+    assert.equal(await saveButton.isEnabled(), true);
     // A design that is not new but has no row inserts at once, without the prompt.
     await page.evaluate(() => (window.isNewDesign = false));
     await holdNext(page, 'save_label');
@@ -94,9 +97,13 @@ export const tests = {
     await page.keyboard.press('Control+s');
     await eventually(async () => assert.equal(await heldCount(page, 'save_label'), 1));
     assert.equal(await page.evaluate(() => window.__tiklonStores.ui.getState().isSaving), true);
+    assert.equal(await saveButton.isDisabled(), true, 'Save is disabled while the store has not answered');
+    await saveButton.click({ force: true });
+    await page.evaluate(() => window.saveDialogRef.handleSave());
     assert.equal((await callsOf(page, 'save_label')).length, 1);
     await releaseHeld(page, 'save_label');
     await eventually(async () => assert.equal(await page.evaluate(() => window.__tiklonStores.ui.getState().isSaving), false));
+    await eventually(async () => assert.equal(await saveButton.isEnabled(), true));
     assert.equal((await libraryRows(page)).length, 1);
 
     // A new design: the prompt's save is under way, Ctrl+S neither prompts again nor inserts twice.
@@ -105,6 +112,7 @@ export const tests = {
     await page.keyboard.press('Control+s');
     await page.locator('#nameInput').press('Enter');
     await eventually(async () => assert.equal(await heldCount(page, 'save_label'), 1));
+    assert.equal(await saveButton.isDisabled(), true);
     await page.keyboard.press('Control+s');
     assert.equal(await page.locator('#nameInput').count(), 0);
     await releaseHeld(page, 'save_label');
