@@ -85,6 +85,28 @@ export const tests = {
     await alertIs(page, 'Design "Shelf tag" updated successfully!');
   },
 
+  'a rename, then a new size: the prompt offers the new name and stores it': async (t) => {
+    const page = await openEditor(t, { shapes: SHAPES, bridge: { library: true } });
+    await page.getByTitle('Click to rename').click();
+    await page.getByLabel('Label Name').fill('Shipping label');
+    await page.getByRole('button', { name: 'Rename', exact: true }).click();
+    await page.getByTitle('Configure Label Size').click();
+    const setup = page.getByRole('dialog', { name: 'Label Setup' });
+    await setup.getByLabel('Width', { exact: true }).fill('80');
+    await setup.getByLabel('Height', { exact: true }).fill('50');
+    await setup.getByRole('button', { name: 'Apply Changes' }).click();
+
+    await page.locator('header').getByRole('button', { name: 'Save', exact: true }).click();
+    const field = page.locator('#nameInput');
+    await field.waitFor();
+    assert.equal(await field.inputValue(), 'Shipping label');
+    await field.press('Enter');
+    await alertIs(page, 'Design "Shipping label" saved successfully!');
+    const [row] = await libraryRows(page);
+    assert.deepEqual([row.name, row.width, row.height], ['Shipping label', 80, 50]);
+    assert.equal(await page.getByTitle('Click to rename').textContent(), 'Shipping label (80 × 50mm)');
+  },
+
   'while a save waits for the store Save is disabled, and Ctrl+S, the button and the handle store nothing more':
   async (t) => {
     const page = await openEditor(t, { shapes: SHAPES, bridge: { library: true } });

@@ -19,10 +19,9 @@ import type { Shape } from '../../model/shapes';
 import { useDesignStore } from '../../store/designStore';
 import { useEditorUiStore } from '../../store/editorUiStore';
 import { showErrorAlert, showSuccessToast } from '../frame/alerts';
+import { FALLBACK_SAVE_NAME } from './proposedName';
 import { designThumbnail } from './thumbnail';
 
-/** The name a save uses when the design has none. */
-export const FALLBACK_SAVE_NAME = 'New Label';
 
 /** Canvas furniture that is never part of a saved design. */
 const FURNITURE_IDS = new Set(['canvas-background', 'grid-layer']);
