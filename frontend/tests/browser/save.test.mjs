@@ -1,7 +1,7 @@
 // The save flow against the fake bridge's in-memory label library: Ctrl+S, the name prompt, insert
 // then update, the thumbnail, "Save Failed", and one save at a time.
 import assert from 'node:assert/strict';
-import { design, openEditor, shape, stageInfo } from './editorPage.mjs';
+import { design, openEditor, pictureData, shape, stageInfo } from './editorPage.mjs';
 import { bridgeCalls, heldCount, holdNext, libraryRows, rejectWith, releaseHeld } from './fakeBridge.mjs';
 import { eventually, lookAt } from './helpers.mjs';
 
@@ -22,22 +22,12 @@ async function alertIs(page, title) {
 
 const callsOf = async (page, cmd) => (await bridgeCalls(page)).filter((c) => c.cmd === cmd);
 
-/** Size and drawn pixels of a PNG data URL, decoded in the page. */
-function pictureOf(page, url) {
-  return page.evaluate(async (src) => {
-    const image = new Image();
-    image.src = src;
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.width;
-    canvas.height = image.height;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    const { data } = context.getImageData(0, 0, image.width, image.height);
-    let red = 0;
-    for (let i = 0; i < data.length; i += 4) if (data[i] > 200 && data[i + 1] < 60 && data[i + 3] > 200) red++;
-    return { width: image.width, height: image.height, red, corner: data[3] };
-  }, url);
+/** Size, red pixels and the first pixel's alpha of a PNG data URL, decoded in the page. */
+async function pictureOf(page, url) {
+  const { width, height, data } = await pictureData(page, url);
+  let red = 0;
+  for (let i = 0; i < data.length; i += 4) if (data[i] > 200 && data[i + 1] < 60 && data[i + 3] > 200) red++;
+  return { width, height, red, corner: data[3] };
 }
 
 export const tests = {
