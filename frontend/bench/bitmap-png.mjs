@@ -1,6 +1,6 @@
 // Encoding the image processing dialog's bitmap as PNG, in Debian's chromium: the canvas's own encoding
-// (putImageData, then toDataURL) against the bitmap's bytes encoded directly (bitmapPngDataUrl), at the
-// sizes the dialog makes. Prints figures and never fails.
+// (putImageData, then toDataURL), the bitmap's RGBA bytes encoded directly, and bitmapPngDataUrl (one bit
+// per pixel over two colours), at the sizes the dialog makes. Prints figures and never fails.
 //
 //   node bench/bitmap-png.mjs            BENCH_RUNS (default 5) runs per case; the median is printed
 //
@@ -24,7 +24,11 @@ const CASES = [
 
 const bundle = await build({
   stdin: {
-    contents: "export { bitmapPngDataUrl } from './src/dialogs/imageProcessing/bitmapPng';",
+    contents: [
+      "export { bitmapPngDataUrl } from './src/dialogs/imageProcessing/bitmapPng';",
+      "export { encode } from 'fast-png';",
+      "export { dataUrl } from './src/model/dataUrl';",
+    ].join('\n'),
     resolveDir: resolve(here, '..'),
     loader: 'ts',
   },
@@ -40,7 +44,7 @@ try {
   await page.setContent('<!doctype html><title>bench</title>');
   await page.addScriptTag({ content: bundle.outputFiles[0].text });
   console.log(`median of ${runs} runs, ms; output size in kB of data URL text`);
-  console.log('case                                   content   canvas toDataURL   direct encode');
+  console.log(`${'case'.padEnd(47)} ${'content'.padEnd(8)} ${'canvas toDataURL'.padEnd(18)} ${'RGBA bytes'.padEnd(18)} bitmapPngDataUrl`);
   for (const [name, width, height] of CASES) {
     for (const content of ['drawing', 'noise']) {
       const r = await page.evaluate(
@@ -82,13 +86,15 @@ try {
             out.getContext('2d').putImageData(new ImageData(data, width, height), 0, 0);
             return out.toDataURL('image/png');
           });
-          const direct = median(() => window.bench.bitmapPngDataUrl(bitmap));
-          return { canvas, direct };
+          const { encode, dataUrl, bitmapPngDataUrl } = window.bench;
+          const rgba = median(() => dataUrl('image/png', encode({ data, width, height, depth: 8, channels: 4 })));
+          const direct = median(() => bitmapPngDataUrl(bitmap));
+          return { canvas, rgba, direct };
         },
         { width, height, content, runs },
       );
       const cell = ({ ms, kB }) => `${ms.toFixed(0).padStart(6)} (${kB.toFixed(0).padStart(5)} kB)`;
-      console.log(`${`${name}, ${width} × ${height}`.padEnd(38)} ${content.padEnd(8)} ${cell(r.canvas)}  ${cell(r.direct)}`);
+      console.log(`${`${name}, ${width} × ${height}`.padEnd(47)} ${content.padEnd(8)} ${cell(r.canvas)}  ${cell(r.rgba)}  ${cell(r.direct)}`);
     }
   }
 } finally {
