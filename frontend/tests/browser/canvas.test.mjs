@@ -1,5 +1,6 @@
 import assert from 'node:assert/strict';
 import {
+  canvasPixel,
   design,
   drag,
   nextFrames,
@@ -23,18 +24,6 @@ function layerChildren(page) {
   return page.evaluate(() =>
     window.Konva.stages[0].getLayers()[0].getChildren().map((n) => ({ id: n.id(), kind: n.getClassName(), listening: n.listening() })),
   );
-}
-
-/** The RGBA of the layer's pixel at a design point. */
-function pixelAt(page, point) {
-  return page.evaluate(({ x, y }) => {
-    const stage = window.Konva.stages[0];
-    const canvas = stage.getLayers()[0].getCanvas();
-    const ratio = canvas.getPixelRatio();
-    const sx = (stage.x() + x * stage.scaleX()) * ratio;
-    const sy = (stage.y() + y * stage.scaleY()) * ratio;
-    return [...canvas.getContext().getImageData(Math.round(sx), Math.round(sy), 1, 1).data];
-  }, point);
 }
 
 export const tests = {
@@ -295,7 +284,7 @@ export const tests = {
     const clear = { x: 70, y: 50 };
     const show = async (stroke, expected, at = inked) => {
       await design(page, (d, [src, stroke]) => d.updateShapes([{ id: 'img', props: { src, stroke } }]), [src, stroke]);
-      await eventually(async () => assert.deepEqual((await pixelAt(page, at)).slice(0, 3), expected, `stroke ${stroke}`));
+      await eventually(async () => assert.deepEqual((await canvasPixel(page, at)).slice(0, 3), expected, `stroke ${stroke}`));
     };
     await show('#ff0000', [255, 0, 0]);
     await show('#f00', [255, 0, 0]);
@@ -304,7 +293,7 @@ export const tests = {
     await show('transparent', [0, 0, 0]);
     // Without a usable bitmap the image is a solid box in its stroke colour.
     await design(page, (d) => d.updateShapes([{ id: 'img', props: { src: '', stroke: '#0000ff' } }]));
-    await eventually(async () => assert.deepEqual((await pixelAt(page, clear)).slice(0, 3), [0, 0, 255]));
+    await eventually(async () => assert.deepEqual((await canvasPixel(page, clear)).slice(0, 3), [0, 0, 255]));
   },
 
   'serves the five faces under their family names and lists the interface fonts': async (t) => {

@@ -130,9 +130,14 @@ def case_design_survives_restart(binary, box):
         click(d, f'button[title="{entry}"]')
     shapes = d.wait_for(f"const s = (() => {{ {SHAPE_NODES} }})(); return s.length === 3 && s;", 10)
 
-    # The first save asks for the name.
-    click(d, 'button[title="Save"]')
+    # The first save asks for the name, offering the one the design was given in the header.
+    click(d, 'button[title="Click to rename"]')
     type_into(d, "#nameInput", "Pantry shelf 42")
+    press_keys(d, "\ue007")  # Enter
+    d.wait_for("return !document.querySelector('#nameInput') && window.labelName === 'Pantry shelf 42'", 10)
+    click(d, 'button[title="Save"]')
+    equal(d.wait_for("return document.querySelector('#nameInput')?.value", 10), "Pantry shelf 42",
+          "the save prompt offers the new name")
     shot(d, "real-save-prompt")
     press_keys(d, "\ue007")  # Enter
     wait_alert(d, 'Design "Pantry shelf 42" saved successfully!')
