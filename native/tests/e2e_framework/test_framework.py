@@ -305,7 +305,7 @@ const post = (cmd, key) => { try { return window.webkit.messageHandlers.tiklon.p
   catch (e) { return Promise.resolve('no channel: ' + e); } };
 const viaTop = () => { try { return parent.__TIKLON_BRIDGE__.post({cmd: 'echo', payload: {}}).then(() => 'answered', (e) => e); }
   catch (e) { return Promise.resolve('blocked'); } };
-Promise.all([post('echo'), post('plugin:window|minimize'), post('list_labels', 'guess'), viaTop()])
+Promise.all([post('echo'), post('plugin:window|minimize'), post('list_labels', 'guess'), post('echo\\u0000x'), viaTop()])
   .then((answers) => parent.postMessage({frame: FRAME, answers}, '*'));
 </script>"""
 
@@ -328,8 +328,9 @@ def case_frames(c):
         const inline = document.createElement('iframe');
         inline.srcdoc = probe('srcdoc');
         document.body.appendChild(inline);""", "args": [FRAME_PROBE]})
+    # A rejection's message is a C string: a NUL in the name shows as U+FFFD, and the text stays whole.
     refusals = ["Command echo not allowed by ACL", "Command plugin:window|minimize not allowed by ACL",
-                "Command list_labels not allowed by ACL"]
+                "Command list_labels not allowed by ACL", "Command echo\ufffdx not allowed by ACL"]
     equal(answers["data"], refusals + ["blocked"], "a frame of another origin")
     equal(answers["srcdoc"], refusals + ["answered"], "a frame of ours, which may use the page's bridge")
     equal(d.call("echo", {"after": "frames"}), {"ok": {"after": "frames"}}, "the page's own calls")

@@ -33,8 +33,8 @@ JSCValue* new_js_string(JSCContext* context, std::string_view text) {
     return value;
 }
 
-// A failure goes back as the value {error: text}, which the bridge throws: an error message is a
-// C string, and a NUL in the text (the name of a call, say) would end it there.
+// A failure of the bridge's call goes back as the value {error: text}, which the bridge throws: an
+// error message is a C string, and a NUL in the text (the name of a call, say) would end it there.
 void reply_failure(WebKitScriptMessageReply* reply, JSCContext* context, std::string_view text) {
     JSCValue* error = new_js_string(context, text);
     JSCValue* answer = jsc_value_new_object(context, nullptr, nullptr);
@@ -42,6 +42,20 @@ void reply_failure(WebKitScriptMessageReply* reply, JSCContext* context, std::st
     webkit_script_message_reply_return_value(reply, answer);
     g_object_unref(answer);
     g_object_unref(error);
+}
+
+// A refusal of a caller that is not the bridge (a frame, another origin) rejects its call, as any
+// script expects; the message cannot hold a NUL, which it shows as U+FFFD.
+void reject_stranger(WebKitScriptMessageReply* reply, std::string_view text) {
+    std::string message;
+    for (const char c : text) {
+        if (c == '\0') {
+            message += "\xEF\xBF\xBD";
+        } else {
+            message += c;
+        }
+    }
+    webkit_script_message_reply_return_error_message(reply, message.c_str());
 }
 
 // A JSC property, released when done.
@@ -88,7 +102,7 @@ struct PendingReply {
 
 void Host::on_view_message(WindowEntry& entry, JSCValue* value, WebKitScriptMessageReply* reply) {
     if (!value || !jsc_value_is_object(value)) {
-        webkit_script_message_reply_return_error_message(reply, "invalid command message");
+        reject_stranger(reply, "invalid command message");
         return;
     }
     JSCContext* context = jsc_value_get_context(value);
@@ -99,7 +113,7 @@ void Host::on_view_message(WindowEntry& entry, JSCValue* value, WebKitScriptMess
     // document, say) or a page of another origin reaches the same handler without it.
     Property key(value, "key");
     if (!from_our_origin(entry.view) || entry.page_key.empty() || js_string(key.value) != entry.page_key) {
-        refuse(CommandRouter::not_allowed(name));
+        reject_stranger(reply, CommandRouter::not_allowed(name));
         return;
     }
 
