@@ -131,6 +131,7 @@ void Host::on_view_message(WindowEntry& entry, JSCValue* value, WebKitScriptMess
     }
 
     CommandBody body = Json::object();
+    std::size_t body_bytes = 0;
     Property bytes(value, "bytes");
     Property payload(value, "payload");
     if (bytes.defined()) {
@@ -145,11 +146,14 @@ void Host::on_view_message(WindowEntry& entry, JSCValue* value, WebKitScriptMess
             refuse("invalid args for command " + name + ": the body is not base64 text");
             return;
         }
+        body_bytes = text.size();
         gsize size = 0;
         guchar* data = g_base64_decode_inplace(text.data(), &size);
         body = Bytes(data, data + size);
     } else if (payload.defined()) {
-        auto parsed = parse_json(js_string(payload.value));
+        const std::string text = js_string(payload.value);
+        body_bytes = text.size();
+        auto parsed = parse_json(text);
         if (!parsed) {
             refuse("invalid args for command " + name + ": " + parsed.error());
             return;
@@ -178,7 +182,8 @@ void Host::on_view_message(WindowEntry& entry, JSCValue* value, WebKitScriptMess
                      shared_from_this(),
                      shared(entry),
                      std::make_shared<Responder>(name, std::move(sink)),
-                     std::move(headers)};
+                     std::move(headers),
+                     body_bytes};
     router_.route(call, true);  // the calling page is one of ours, as checked above
 }
 
