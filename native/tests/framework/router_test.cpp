@@ -84,6 +84,12 @@ TEST(CommandRouter, ProgramCommandsAreOpenToBothWindows) {
         EXPECT_EQ(h.call("list_labels", window), (Answers{{true, "[[],0]"}}));
         EXPECT_EQ(h.call("Save_Label", window), (Answers{{false, R"("Command Save_Label not found")"}}));
     }
+    // A name is whole with what follows a NUL in it, and so is the answer's text: its JSON form
+    // writes the NUL as \u0000.
+    using namespace std::string_literals;
+    EXPECT_EQ(h.call("list_labels\0x"s, "main"), (Answers{{false, R"("Command list_labels\u0000x not found")"}}));
+    EXPECT_EQ(h.call("plugin:window|is_maximized\0"s, "main"),
+              (Answers{{false, R"("Command plugin:window|is_maximized\u0000 not allowed by ACL")"}}));
     // Without a handler every program command is unknown.
     Harness bare;
     EXPECT_EQ(bare.call("list_labels", "main"), (Answers{{false, R"("Command list_labels not found")"}}));

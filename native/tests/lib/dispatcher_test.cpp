@@ -96,8 +96,10 @@ TEST(Dispatch, RefusesBadArgumentsOfEveryKindOnce) {
 }
 
 TEST(Dispatch, LeavesNamesOutsideTheTableToTheFramework) {
-    for (std::string name : {"Save_Label", "save_label ", "save", "", "set_complete ", "Set_Complete", "set_completed",
-                             " set_complete", "plugin:dialog|save"}) {
+    using namespace std::string_literals;
+    for (std::string name : {"Save_Label"s, "save_label "s, "save"s, ""s, "set_complete "s, "Set_Complete"s,
+                             "set_completed"s, " set_complete"s, "plugin:dialog|save"s, "set_complete\0x"s,
+                             "get_label\0"s, "\0get_label"s}) {
         auto sink = std::make_shared<FakeSink>();
         auto call = make_call(name, parse(R"({"task":"frontend"})"), app_with_state(), sink);
         EXPECT_FALSE(dispatch_command(call)) << name;
