@@ -1,0 +1,57 @@
+import { describe, expect, it } from 'vitest';
+import {
+  designContentRefusal,
+  designFileSizeRefusal,
+  MAX_BARCODE_TEXT_LENGTH,
+  MAX_DESIGN_FILE_BYTES,
+  MAX_DESIGN_SHAPES,
+  MAX_LIST_LENGTH,
+  MAX_TEXT_LENGTH,
+  shapeCountRefusal,
+} from './designFileBounds';
+
+const stageOf = (...attrs: Record<string, unknown>[]) => ({
+  className: 'Stage',
+  attrs: { width: 100, height: 50 },
+  children: [{ className: 'Layer', attrs: {}, children: attrs.map((a) => ({ className: 'Rect', attrs: a })) }],
+});
+
+describe('design file bounds', () => {
+  it.each([
+    [MAX_DESIGN_FILE_BYTES, null],
+    [MAX_DESIGN_FILE_BYTES + 1, 'The design file is too large: 32.0 MB. A design file can be at most 32 MB.'],
+    [100 * 1024 * 1024, 'The design file is too large: 100.0 MB. A design file can be at most 32 MB.'],
+  ])('a file of %i bytes: %j', (bytes, refusal) => {
+    expect(designFileSizeRefusal(bytes)).toBe(refusal);
+  });
+
+  it.each([
+    [MAX_DESIGN_SHAPES, null],
+    [100_000, 'The design has too many shapes: 100000. A design can hold at most 1000 shapes.'],
+  ])('a design of %i shapes: %j', (count, refusal) => {
+    expect(shapeCountRefusal(count)).toBe(refusal);
+  });
+
+  const x = (n: number) => 'x'.repeat(n);
+  const textRefusal = (n: number) => `The design holds a text of ${n} characters. A text can have at most 10000 characters.`;
+  it.each<[string, unknown, string | null]>([
+    ['texts at their bounds', stageOf({ type: 'text', text: x(MAX_TEXT_LENGTH) }, { type: 'barcode', text: x(MAX_BARCODE_TEXT_LENGTH) }, { type: 'geometry', points: new Array(MAX_LIST_LENGTH).fill(1) }), null],
+    ['a picture of any length', stageOf({ type: 'image', src: `data:image/png;base64,${x(5_000_000)}` }), null],
+    ['one text too long', stageOf({ type: 'text', text: x(MAX_TEXT_LENGTH + 1) }), textRefusal(10_001)],
+    ['a name too long', stageOf({ type: 'rectangle', name: x(20_000) }), textRefusal(20_000)],
+    ['a long src on a shape that is no picture', stageOf({ type: 'rectangle', src: x(20_000) }), textRefusal(20_000)],
+    ['a key too long', stageOf({ type: 'rectangle', [x(10_001)]: 1 }), textRefusal(10_001)],
+    ['the label name too long', { ...stageOf(), labelProperties: { name: x(10_001) } }, textRefusal(10_001)],
+    ['a text in a list', stageOf({ type: 'rectangle', strokeDash: [x(10_001)] }), textRefusal(10_001)],
+    ['a barcode value too long', stageOf({ type: 'barcode', text: x(MAX_BARCODE_TEXT_LENGTH + 1) }), 'The design holds a barcode value of 1001 characters. A barcode value can have at most 1000 characters.'],
+    ['a list too long', stageOf({ type: 'geometry', points: new Array(MAX_LIST_LENGTH + 1).fill(1) }), 'The design holds a list of 10001 values. A list can have at most 10000 values.'],
+  ])('%s', (_name, parsed, refusal) => {
+    expect(designContentRefusal(parsed)).toBe(refusal);
+  });
+
+  it('looks into a file nested deeper than the call stack goes', () => {
+    let deep: unknown = [x(MAX_TEXT_LENGTH + 1)];
+    for (let i = 0; i < 200_000; i++) deep = [deep];
+    expect(designContentRefusal({ className: 'Stage', children: deep })).toBe(textRefusal(10_001));
+  });
+});
