@@ -39,20 +39,29 @@ IMPORT = """
 const [kind, count, textLength, limitMs] = arguments;
 const done = arguments[arguments.length - 1];
 const children = [];
-const text = textLength > 0 ? 'x'.repeat(textLength) : null;
+// Long texts and pictures go into the file as bytes, not as one string of the page's: a string of
+// 100 MB left behind would cost the page a collection in the middle of the measurement.
+const LONG = '@@long@@';
+const long = textLength > 100000;
+const text = textLength > 0 ? (long ? LONG : 'x'.repeat(textLength)) : null;
 const side = kind === 'label' ? count : 60;
 for (let i = 0; kind !== 'label' && i < count; i++) {
   const attrs = {id: `s${i}`, name: `${kind} ${i}`, type: kind, x: 10 + (i % 200), y: 10 + (i % 100),
                  width: 30, height: 20};
   if (['text', 'path-text', 'barcode', 'qrcode'].includes(kind)) attrs.text = text ?? `T${i}`;
-  if (kind === 'image') attrs.src = `data:image/png;base64,${'A'.repeat(textLength)}`;
+  if (kind === 'image') attrs.src = `data:image/png;base64,${long ? LONG : 'A'.repeat(textLength)}`;
   if (kind === 'geometry' && textLength > 0) attrs.points = Array.from({length: textLength}, (_, k) => k % 40);
   children.push({className: ['barcode', 'qrcode', 'image'].includes(kind) ? 'Image' : 'Rect', attrs});
 }
-const file = new File([JSON.stringify({className: 'Stage', attrs: {width: 226.77168, height: 113.38584},
+const json = JSON.stringify({className: 'Stage', attrs: {width: 226.77168, height: 113.38584},
   children: [{className: 'Layer', attrs: {}, children}],
-  labelProperties: {designKey: '', name: 'bench', templateId: 0, labelWidth: side, labelHeight: side / 2, labelType: 'rectangle'}})],
-  'bench.json', {type: 'application/json'});
+  labelProperties: {designKey: '', name: 'bench', templateId: 0, labelWidth: side, labelHeight: side / 2, labelType: 'rectangle'}});
+const parts = json.split(LONG).flatMap((part, k) =>
+  k === 0 ? [part] : [new Uint8Array(textLength).fill(kind === 'image' ? 65 : 120), part]);
+const file = new File(parts, 'bench.json', {type: 'application/json'});
+// WebKit learns the size of a file made in the page only when first asked, and that takes seconds for
+// 100 MB; a file from the chooser knows it. Asked here, before the measurement.
+void file.size;
 const input = document.querySelector('input[type=file][accept=".json"]');
 const files = new DataTransfer();
 files.items.add(file);

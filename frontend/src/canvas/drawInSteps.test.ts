@@ -38,7 +38,7 @@ describe('drawing a design in steps', () => {
     expect(ids(shapesForStep(design, new Set(['barcode0']), STEP_COST))).toEqual(['barcode0', 'barcode1']);
   });
 
-  it('weighs a shape by its kind and its text', () => {
+  it('weighs a shape by its kind, its text and its outline', () => {
     const [rectangle] = shapes('rectangle', 1);
     const [short, long] = [shapes('text', 1, { text: 'ab' })[0], shapes('text', 1, { text: 'x'.repeat(20_000) })[0]];
     const [pathText] = shapes('path-text', 1);
@@ -46,5 +46,6 @@ describe('drawing a design in steps', () => {
     expect(nodeCost(short)).toBeLessThan(nodeCost(pathText));
     expect(nodeCost(long)).toBeGreaterThan(100 * nodeCost(short));
     expect(nodeCost(shapes('text', 1, { text: 12345 })[0])).toBe(nodeCost(shapes('text', 1)[0]));
+    expect(nodeCost(shapes('geometry', 1, { points: new Array(20_000).fill(1) })[0])).toBeGreaterThan(STEP_COST);
   });
 });

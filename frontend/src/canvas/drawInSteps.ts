@@ -13,20 +13,23 @@ import type { Shape } from '../model/shapes';
 
 /**
  * Rough cost of making a shape's node, in milliseconds of the main window's page, as measured with
- * native/bench/import_stall.py at a load of about one per core: 1,000 rectangles 0.4 s, 1,000 path
- * texts 1.9 s, 1,000 barcodes 2.7 s; a barcode of 2,000 characters 0.7 s, a text of 20,000 0.35 s.
+ * native/bench/import_stall.py at a load of about one per core: 1,000 rectangles 0.35 s, 1,000 texts
+ * 0.8 s, 1,000 path texts 2.6 s, 1,000 barcodes 4.3 s, 1,000 QR codes 7 s; a barcode of 2,000
+ * characters 0.7 s, a text of 20,000 0.35 s, an outline of 100,000 values 1.5 s.
  */
-const KIND_COST: Record<string, number> = { 'path-text': 2.5, barcode: 3, qrcode: 3, text: 1, image: 1 };
+const KIND_COST: Record<string, number> = { 'path-text': 2.6, barcode: 4.5, qrcode: 7, text: 0.8, image: 1 };
 const COST_PER_CHARACTER: Record<string, number> = { barcode: 0.35, qrcode: 0.01, text: 0.02, 'path-text': 0.02 };
-const OTHER_KIND_COST = 0.5;
+const OTHER_KIND_COST = 0.4;
+const COST_PER_POINT_VALUE = 0.015;
 
 export function nodeCost(shape: Shape): number {
-  const text = (shape as { text?: unknown }).text;
+  const { text, points } = shape as { text?: unknown; points?: unknown };
   const characters = typeof text === 'string' ? text.length : 0;
-  return (KIND_COST[shape.type] ?? OTHER_KIND_COST) + characters * (COST_PER_CHARACTER[shape.type] ?? 0);
+  const values = Array.isArray(points) ? points.length : 0;
+  return (KIND_COST[shape.type] ?? OTHER_KIND_COST) + characters * (COST_PER_CHARACTER[shape.type] ?? 0) + values * COST_PER_POINT_VALUE;
 }
 
-/** What one step may cost: a design within this is drawn at once (some 500 rectangles, 80 codes). */
+/** What one step may cost: a design within this is drawn at once (some 500 rectangles, 35 QR codes). */
 export const STEP_COST = 250;
 
 /**

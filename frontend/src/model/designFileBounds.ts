@@ -2,14 +2,16 @@
 // no design a user made is refused, and well below what would hold up the page: a file past one is
 // refused, with the message below, before anything of the open design is replaced. They are checked
 // in steps, each before the work that it bounds: the file's size before it is read, the shape count
-// before any shape is looked at, the texts and lists before any shape is made.
+// before any shape is looked at, the texts and lists before any shape is made. Within them an import
+// holds up the page for well under a second (native/bench/import_stall.py measures it).
 
 /**
- * 32 MiB. The only large part of a real design is its pictures: an image processed for the largest
- * label (200 mm, 3780 px across) is at most a few megabytes as a PNG data URL, so a label with
- * several of them stays well under this; the text of a larger file alone takes the page a while.
+ * 16 MiB. The only large part of a real design is its pictures: an image processed for the largest
+ * label (200 mm, 3780 px across) is a PNG of a few megabytes at most, black and white as it is, so a
+ * label with several of them stays under this. Reading, parsing and decoding take the page some 30 ms
+ * a megabyte (a 30 MB picture held it for up to a second).
  */
-export const MAX_DESIGN_FILE_BYTES = 32 * 1024 * 1024;
+export const MAX_DESIGN_FILE_BYTES = 16 * 1024 * 1024;
 
 /**
  * 1,000 shapes: on the largest label (200 × 200 mm) that is a shape per 6 × 6 mm. The canvas draws a
@@ -31,8 +33,19 @@ export const MAX_TEXT_LENGTH = 10_000;
  */
 export const MAX_BARCODE_TEXT_LENGTH = 1000;
 
-/** 10,000 values in any list (an outline's points, a dash pattern): the gallery's outlines have under 200. */
-export const MAX_LIST_LENGTH = 10_000;
+/**
+ * 50,000 characters in the texts of all shapes together (their `text` values): the largest label
+ * filled with 6 pt fine print holds about 15,000. Every text is drawn again with each frame of the
+ * canvas, so many long ones hold up every frame (a thousand of 10,000 characters, for over 30 s).
+ */
+export const MAX_TOTAL_TEXT_LENGTH = 50_000;
+
+/**
+ * 30,000 values in all lists together (outline points, dash patterns, the lists of shapes): the
+ * gallery's most detailed outline has 720, so this is some forty of them, and a thousand shapes with
+ * dashes hold 3,000. A long outline is slow to fill (one of 100,000 values held the page for 1.5 s).
+ */
+export const MAX_LIST_VALUES = 30_000;
 
 const MIB = 1024 * 1024;
 
@@ -52,14 +65,28 @@ type Entry = Record<string, unknown>;
 
 const isObject = (value: unknown): value is Entry => typeof value === 'object' && value !== null && !Array.isArray(value);
 
-function textRefusal(text: string, owner: Entry | null, key: string | null): string | null {
+/** What a walk through the file has counted so far. */
+interface Tally {
+  texts: number;
+  listValues: number;
+}
+
+function textRefusal(text: string, owner: Entry | null, key: string | null, tally: Tally): string | null {
   if (owner?.type === 'image' && key === 'src') return null;
-  if (owner?.type === 'barcode' && key === 'text') {
-    if (text.length <= MAX_BARCODE_TEXT_LENGTH) return null;
+  if (owner?.type === 'barcode' && key === 'text' && text.length > MAX_BARCODE_TEXT_LENGTH) {
     return `The design holds a barcode value of ${text.length} characters. A barcode value can have at most ${MAX_BARCODE_TEXT_LENGTH} characters.`;
   }
-  if (text.length <= MAX_TEXT_LENGTH) return null;
-  return `The design holds a text of ${text.length} characters. A text can have at most ${MAX_TEXT_LENGTH} characters.`;
+  if (text.length > MAX_TEXT_LENGTH) {
+    return `The design holds a text of ${text.length} characters. A text can have at most ${MAX_TEXT_LENGTH} characters.`;
+  }
+  // A shape's text: a record with a kind.
+  if (key === 'text' && typeof owner?.type === 'string') {
+    tally.texts += text.length;
+    if (tally.texts > MAX_TOTAL_TEXT_LENGTH) {
+      return `The texts of the design have more than ${MAX_TOTAL_TEXT_LENGTH} characters in all. A design can hold at most ${MAX_TOTAL_TEXT_LENGTH}.`;
+    }
+  }
+  return null;
 }
 
 /**
@@ -67,16 +94,18 @@ function textRefusal(text: string, owner: Entry | null, key: string | null): str
  * value once, keys included, without recursion (a file may nest deeper than the stack goes).
  */
 export function designContentRefusal(parsed: unknown): string | null {
+  const tally: Tally = { texts: 0, listValues: 0 };
   const pending: unknown[] = [parsed];
   while (pending.length > 0) {
     const value = pending.pop();
     if (Array.isArray(value)) {
-      if (value.length > MAX_LIST_LENGTH) {
-        return `The design holds a list of ${value.length} values. A list can have at most ${MAX_LIST_LENGTH} values.`;
+      tally.listValues += value.length;
+      if (tally.listValues > MAX_LIST_VALUES) {
+        return `The lists of the design (outline points, dash patterns) hold more than ${MAX_LIST_VALUES} values in all. A design can hold at most ${MAX_LIST_VALUES}.`;
       }
       for (const item of value) {
         if (typeof item === 'string') {
-          const refusal = textRefusal(item, null, null);
+          const refusal = textRefusal(item, null, null, tally);
           if (refusal) return refusal;
         } else if (typeof item === 'object' && item !== null) {
           pending.push(item);
@@ -84,11 +113,11 @@ export function designContentRefusal(parsed: unknown): string | null {
       }
     } else if (isObject(value)) {
       for (const key of Object.keys(value)) {
-        const keyRefusal = textRefusal(key, null, null);
+        const keyRefusal = textRefusal(key, null, null, tally);
         if (keyRefusal) return keyRefusal;
         const item = value[key];
         if (typeof item === 'string') {
-          const refusal = textRefusal(item, value, key);
+          const refusal = textRefusal(item, value, key, tally);
           if (refusal) return refusal;
         } else if (typeof item === 'object' && item !== null) {
           pending.push(item);

@@ -227,7 +227,7 @@ const stage = (children, label) => JSON.stringify({className: 'Stage', attrs: {w
   children: [{className: 'Layer', attrs: {}, children}], labelProperties: label});
 const rect = (i) => ({className: 'Rect', attrs: {id: `s${i}`, type: 'rectangle', name: `s${i}`, x: 20, y: 20, width: 10, height: 10}});
 const parts = {
-  // 40 MB, past the 32 MB a design file may have.
+  // 40 MB, past the 16 MB a design file may have.
   oversized: () => [stage([rect(0)]), ' '.repeat(40 * 1024 * 1024)],
   crowded: () => [stage(Array.from({length: 1001}, (_, i) => rect(i)))],
   huge_label: () => [stage([rect(0)], {designKey: '', name: 'Huge', templateId: 0, labelWidth: 1000000,
@@ -242,7 +242,7 @@ return true;
 """
 
 REFUSALS = [
-    ("oversized", "The design file is too large: 40.0 MB. A design file can be at most 32 MB.", 0),
+    ("oversized", "The design file is too large: 40.0 MB. A design file can be at most 16 MB.", 0),
     ("crowded", "The design has too many shapes: 1001. A design can hold at most 1000 shapes.", 1),
     ("huge_label", "Label width cannot be greater than 200mm (200mm)", 1),
 ]

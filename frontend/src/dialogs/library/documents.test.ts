@@ -233,12 +233,12 @@ describe('importing a design file', () => {
     expect(shapeIds()).toEqual(['old']);
   });
 
-  it('refuses a file past 32 MB without reading it', async () => {
+  it('refuses a file past 16 MB without reading it', async () => {
     const text = vi.fn();
     const huge = { name: 'huge.json', size: 100 * 1024 * 1024, text } as unknown as File;
     await expect(importDesignFile(huge)).resolves.toBe(false);
     expect(text).not.toHaveBeenCalled();
-    expect(mocks.showErrorAlert).toHaveBeenCalledWith('Open Failed', 'The design file is too large: 100.0 MB. A design file can be at most 32 MB.');
+    expect(mocks.showErrorAlert).toHaveBeenCalledWith('Open Failed', 'The design file is too large: 100.0 MB. A design file can be at most 16 MB.');
     expect(shapeIds()).toEqual(['old']);
   });
 
