@@ -29,8 +29,10 @@ from test_framework import Sandbox  # noqa: E402
 from test_app import PROGRAM_NAME, main_shown  # noqa: E402
 from webdriver import WebDriverError, children  # noqa: E402
 
-DEFAULT_CASES = ["rectangle:1000", "text:1000", "barcode:1000", "qrcode:1000", "path-text:1000", "text:1:10000",
-                 "barcode:1:1000", "image:1:30000000", "label:1000000", "rectangle:10000", "text:1:100000000"]
+# Within the import's bounds (each at one of them), then beyond them.
+DEFAULT_CASES = ["rectangle:1000", "text:1000", "barcode:1000", "qrcode:1000", "path-text:1000", "text:5:10000",
+                 "barcode:1:1000", "geometry:1:29990", "image:1:16000000",
+                 "label:20000", "rectangle:10000", "text:1:100000000"]
 
 # Builds the file in the page (a large one would not go through the driver), starts a 10 ms timer whose
 # gaps tell how long the page did not answer, hands the file to the library's input and answers once an
