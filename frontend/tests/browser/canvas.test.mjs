@@ -80,6 +80,40 @@ export const tests = {
     });
   },
 
+  'a large design comes onto the canvas in steps; an image of the label draws the rest at once': async (t) => {
+    const page = await openEditor(t, { shapes: [shape('rectangle', 'old')] });
+    const counts = await page.evaluate(async () => {
+      const { design } = window.__tiklonStores;
+      const codes = Array.from({ length: 200 }, (_, i) => ({
+        id: `code${i}`, type: i % 2 ? 'qrcode' : 'barcode', name: `code ${i}`, text: `V${i}`, format: 'CODE128', level: 'M',
+        x: 10 + (i % 30) * 7, y: 10 + Math.floor(i / 30) * 5, width: 6, height: 4, rotation: 0, opacity: 1, visible: true,
+        fill: '#ffffff', stroke: '#000000', strokeWidth: 0, fontSize: 12, fontFamily: 'Arial', bold: false, italic: false,
+        displayValue: false, flat: true, textMargin: 2, textAlign: 'center',
+      }));
+      const layer = window.Konva.stages[0].getLayers()[0];
+      const drawn = () => layer.find((node) => /^code[0-9]+$/.test(node.id())).length;
+      design.getState().loadDesign(codes);
+      // The store holds the whole design at once; the canvas has made its first step once React has run.
+      await Promise.resolve();
+      const stored = design.getState().shapes.length;
+      const firstStep = drawn();
+      window.__tiklonLabelImage({ pixelRatio: 0.5 });
+      return { stored, firstStep, afterImage: drawn() };
+    });
+    assert.equal(counts.stored, 200);
+    assert.ok(counts.firstStep > 0 && counts.firstStep < 200, `first step drew ${counts.firstStep} of 200`);
+    assert.equal(counts.afterImage, 200, 'the label image drew every shape first');
+
+    // Left alone, the steps draw the whole design too, in z-order.
+    await page.evaluate(() => window.__tiklonStores.design.getState().loadDesign(
+      Array.from({ length: 1500 }, (_, i) => ({ id: `r${i}`, type: 'rectangle', name: `r${i}`, x: i % 200, y: 20, width: 8, height: 8 })),
+    ));
+    await eventually(async () => {
+      const ids = (await layerChildren(page)).map((c) => c.id).filter((id) => /^r[0-9]+$/.test(id));
+      assert.deepEqual(ids, Array.from({ length: 1500 }, (_, i) => `r${i}`));
+    }, { timeout: 10_000 });
+  },
+
   'a circle label has a round sheet, border and margin guide': async (t) => {
     const page = await openEditor(t, { labelType: 'circle', margin: 3, shapes: [shape('rectangle', 'r')] });
     const children = await layerChildren(page);
