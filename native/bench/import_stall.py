@@ -30,7 +30,7 @@ from test_app import PROGRAM_NAME, main_shown  # noqa: E402
 from webdriver import WebDriverError, children  # noqa: E402
 
 # Within the import's bounds (each at one of them), then beyond them.
-DEFAULT_CASES = ["rectangle:1000", "text:1000", "barcode:1000", "qrcode:1000", "path-text:1000", "text:5:10000",
+DEFAULT_CASES = ["rectangle:2000", "text:2000", "barcode:2000", "qrcode:2000", "path-text:2000", "text:5:10000",
                  "barcode:1:1000", "geometry:1:29990", "image:1:16000000",
                  "label:20000", "rectangle:10000", "text:1:100000000"]
 
@@ -118,6 +118,8 @@ def one_case(binary, case, limit):
         d.script("document.querySelector('button[title=\"Open\"]').click();")
         d.wait_for("return !!document.getElementById('library-title') && "
                    "!!document.querySelector('input[type=file][accept=\".json\"]')", 20)
+        # The driver's own limit on a script (30 s) would end a slow import before the bench's.
+        d.cmd("POST", "/timeouts", {"script": (limit + 30) * 1000})
         result = d.cmd("POST", "/execute/async", {"script": IMPORT, "args": [kind, count, text_length, limit * 1000]},
                        timeout=limit + 60)
         program = d.program_pids()

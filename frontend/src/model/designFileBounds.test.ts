@@ -28,7 +28,7 @@ describe('design file bounds', () => {
 
   it.each([
     [MAX_DESIGN_SHAPES, null],
-    [100_000, 'The design has too many shapes: 100000. A design can hold at most 1000 shapes.'],
+    [100_000, 'The design has too many shapes: 100000. A design can hold at most 2000 shapes.'],
   ])('a design of %i shapes: %j', (count, refusal) => {
     expect(shapeCountRefusal(count)).toBe(refusal);
   });

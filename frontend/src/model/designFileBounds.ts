@@ -14,10 +14,12 @@
 export const MAX_DESIGN_FILE_BYTES = 16 * 1024 * 1024;
 
 /**
- * 1,000 shapes: on the largest label (200 × 200 mm) that is a shape per 6 × 6 mm. The canvas draws a
- * design of many shapes in steps, so that even this many keeps the page answering.
+ * 2,000 shapes: on the largest label (200 × 200 mm) that is a shape per 4.5 × 4.5 mm, and twice the
+ * most the editor is tuned for. The canvas draws a design of many shapes in steps, so that even this
+ * many keeps the page answering: at 2,500 path texts or QR codes the longest stall in the main window
+ * was 1 to 1.4 s (at 5,000 rectangles 0.9 s), measured with native/bench/import_stall.py.
  */
-export const MAX_DESIGN_SHAPES = 1000;
+export const MAX_DESIGN_SHAPES = 2000;
 
 /**
  * 10,000 characters for any text in the file (a shape's text, its name, the label's name, any other

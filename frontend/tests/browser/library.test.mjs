@@ -176,8 +176,8 @@ export const tests = {
     const files = [
       [fileOf('huge-label.json', { ...JSON.parse(documentOf(shape('rectangle', 'a'))), labelProperties: label(1_000_000, 1_000_000) }),
         'Label width cannot be greater than 200mm (200mm)'],
-      [fileOf('crowded.json', JSON.parse(documentOf(...Array.from({ length: 1001 }, (_, i) => shape('rectangle', `s${i}`))))),
-        'The design has too many shapes: 1001. A design can hold at most 1000 shapes.'],
+      [fileOf('crowded.json', JSON.parse(documentOf(...Array.from({ length: 2001 }, (_, i) => shape('rectangle', `s${i}`))))),
+        'The design has too many shapes: 2001. A design can hold at most 2000 shapes.'],
       [fileOf('long-text.json', JSON.parse(documentOf(shape('text', 't', { text: 'x'.repeat(100_000) })))),
         'The design holds a text of 100000 characters. A text can have at most 10000 characters.'],
     ];

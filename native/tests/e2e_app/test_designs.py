@@ -234,7 +234,7 @@ const rect = (i) => ({className: 'Rect', attrs: {id: `s${i}`, type: 'rectangle',
 const parts = {
   // 40 MB, past the 16 MB a design file may have.
   oversized: () => [stage([rect(0)]), ' '.repeat(40 * 1024 * 1024)],
-  crowded: () => [stage(Array.from({length: 1001}, (_, i) => rect(i)))],
+  crowded: () => [stage(Array.from({length: 2001}, (_, i) => rect(i)))],
   huge_label: () => [stage([rect(0)], {designKey: '', name: 'Huge', templateId: 0, labelWidth: 1000000,
                                       labelHeight: 1000000, labelType: 'rectangle'})],
 }[kind]();
@@ -248,7 +248,7 @@ return true;
 
 REFUSALS = [
     ("oversized", "The design file is too large: 40.0 MB. A design file can be at most 16 MB.", 0),
-    ("crowded", "The design has too many shapes: 1001. A design can hold at most 1000 shapes.", 1),
+    ("crowded", "The design has too many shapes: 2001. A design can hold at most 2000 shapes.", 1),
     ("huge_label", "Label width cannot be greater than 200mm (200mm)", 1),
 ]
 

@@ -222,7 +222,7 @@ describe('importing a design file', () => {
   });
 
   it.each([
-    ['more shapes than a design holds', () => exported({}, ...Array.from({ length: 1001 }, (_, i) => rect(`s${i}`))), 'The design has too many shapes: 1001. A design can hold at most 1000 shapes.'],
+    ['more shapes than a design holds', () => exported({}, ...Array.from({ length: 2001 }, (_, i) => rect(`s${i}`))), 'The design has too many shapes: 2001. A design can hold at most 2000 shapes.'],
     ['a text too long', () => exported({}, rect('a', { type: 'text', text: 'x'.repeat(10_001) })), 'The design holds a text of 10001 characters. A text can have at most 10000 characters.'],
   ])('refuses a file with %s before any shape is made, and changes nothing', async (_, content, message) => {
     const before = globalsNow();
