@@ -53,7 +53,7 @@ constexpr CommandRow kCommands[] = {
 std::span<const CommandRow> command_table() { return kCommands; }
 
 bool dispatch_command(fw::CommandCall& call) {
-    for (const auto& row : kCommands) {
+    for (const auto& row : command_table()) {
         if (row.name != call.name) continue;
         if (row.runs == Runs::Ui) {
             row.arm(call);

@@ -30,7 +30,6 @@ public:
     [[nodiscard]] bool take(std::uint64_t bytes);
     void give_back(std::uint64_t bytes);
 
-    std::uint64_t limit() const { return limit_; }
     std::uint64_t used() const { return used_.load(); }
     std::uint64_t peak() const { return peak_.load(); }
     std::uint64_t left() const { return limit_ - used_.load(); }

@@ -27,11 +27,6 @@ void ProcessBudget::set_capacity(std::uint64_t capacity) {
     changed_.notify_all();
 }
 
-std::uint64_t ProcessBudget::capacity() const {
-    std::lock_guard lock(mutex_);
-    return capacity_;
-}
-
 std::uint64_t ProcessBudget::in_flight() const {
     std::lock_guard lock(mutex_);
     return in_flight_;

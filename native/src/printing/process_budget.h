@@ -30,7 +30,6 @@ public:
 
     // A new capacity holds for every take from now on, the waiting ones included.
     void set_capacity(std::uint64_t capacity);
-    std::uint64_t capacity() const;
     std::uint64_t in_flight() const;   // what the holds hold now
     std::uint64_t peak() const;        // the most they held at once
     std::size_t waiting() const;       // takes waiting for room now

@@ -50,12 +50,6 @@ fw::Result<void> send_page(platform::cups::PrintQueue& queue, std::string_view p
     return fw::ok();
 }
 
-// print_image_gdi within the job's hold, which counts the image already and takes the page and
-// its PNG as they are made.
-fw::Result<void> print_page(platform::cups::PrintSystem& system, const std::string& printer_name,
-                            const printing::Image& image, double label_width_mm, double label_height_mm,
-                            std::optional<std::int32_t> fallback_dpi, int copies, printing::ProcessBudget::Hold& hold);
-
 }  // namespace
 
 printing::Image compose_page(const printing::Image& image, std::uint32_t page_width, std::uint32_t page_height) {
@@ -88,16 +82,8 @@ printing::Image compose_page(const printing::Image& image, std::uint32_t page_wi
 
 fw::Result<void> print_image_gdi(platform::cups::PrintSystem& system, const std::string& printer_name,
                                  const printing::Image& image, double label_width_mm, double label_height_mm,
-                                 std::optional<std::int32_t> fallback_dpi, int copies) {
-    printing::ProcessBudget::Hold hold;
-    return print_page(system, printer_name, image, label_width_mm, label_height_mm, fallback_dpi, copies, hold);
-}
-
-namespace {
-
-fw::Result<void> print_page(platform::cups::PrintSystem& system, const std::string& printer_name,
-                            const printing::Image& image, double label_width_mm, double label_height_mm,
-                            std::optional<std::int32_t> fallback_dpi, int copies, printing::ProcessBudget::Hold& hold) {
+                                 std::optional<std::int32_t> fallback_dpi, int copies,
+                                 printing::ProcessBudget::Hold& hold) {
     auto opened = system.open_printer(printer_name);
     if (!opened) return failed("Failed to open printer", opened.failure());
     platform::cups::PrintQueue& queue = **opened;
@@ -146,8 +132,6 @@ fw::Result<void> print_page(platform::cups::PrintSystem& system, const std::stri
     return fw::ok();
 }
 
-}  // namespace
-
 fw::Result<void> print_image_job(const ImagePrintRequest& request, int copies) {
     return print_image_job(platform::cups::print_system(), request, copies);
 }
@@ -165,7 +149,7 @@ fw::Result<void> print_image_job(platform::cups::PrintSystem& system, const Imag
     double height_mm = request.label_height_mm;
     if (turn) std::swap(width_mm, height_mm);
 
-    return print_page(system, name, *image, width_mm, height_mm, request.dpi, copies, hold);
+    return print_image_gdi(system, name, *image, width_mm, height_mm, request.dpi, copies, hold);
 }
 
 }  // namespace tiklon::printing_win

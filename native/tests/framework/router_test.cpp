@@ -44,7 +44,7 @@ struct Harness {
 
 using Answers = std::vector<std::pair<bool, std::string>>;
 
-TEST(CommandRouter, AclRefusesWithTheExactText) {
+TEST(Router, AclRefusesWithTheExactText) {
     Harness h;
     struct Case {
         const char* name;
@@ -66,7 +66,7 @@ TEST(CommandRouter, AclRefusesWithTheExactText) {
     for (const auto& c : cases) EXPECT_EQ(h.call(c.name, c.window, c.local), c.expected) << c.name << " from " << c.window;
 }
 
-TEST(CommandRouter, SplashscreenIsRefusedEveryGrantedKey) {
+TEST(Router, SplashscreenIsRefusedEveryGrantedKey) {
     Harness h;
     const auto capability = main_grants();
     for (const auto& [key, grants] : capability.grants()) {
@@ -74,7 +74,7 @@ TEST(CommandRouter, SplashscreenIsRefusedEveryGrantedKey) {
     }
 }
 
-TEST(CommandRouter, ProgramCommandsAreOpenToBothWindows) {
+TEST(Router, ProgramCommandsAreOpenToBothWindows) {
     Harness h([](CommandCall& c) {
         if (c.name != "list_labels") return false;
         c.responder->resolve(Json::array({Json::array(), 0}));
@@ -95,7 +95,7 @@ TEST(CommandRouter, ProgramCommandsAreOpenToBothWindows) {
     EXPECT_EQ(bare.call("list_labels", "main"), (Answers{{false, R"("Command list_labels not found")"}}));
 }
 
-TEST(Responder, AnswersExactlyOnceOnEveryPath) {
+TEST(RouterAnswers, AnswersExactlyOnceOnEveryPath) {
     struct Case {
         const char* path;
         std::function<void(CommandCall&)> body;
@@ -124,7 +124,7 @@ TEST(Responder, AnswersExactlyOnceOnEveryPath) {
     }
 }
 
-TEST(Responder, AnswerFromAnotherThreadAfterTheCallReturned) {
+TEST(RouterAnswers, AnswerFromAnotherThreadAfterTheCallReturned) {
     auto sink = std::make_shared<test::RecordingSink>();
     std::thread worker;
     CommandRouter router({}, [&](CommandCall& call) {

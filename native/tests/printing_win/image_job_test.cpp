@@ -61,7 +61,7 @@ Image decoded_page(const std::string& bytes) {
     return page.ok() ? *page : Image{};
 }
 
-TEST(ComposePage, CentresOrStartsAtTheEdgeAndCuts) {
+TEST(ImageJobComposePage, CentresOrStartsAtTheEdgeAndCuts) {
     struct Case {
         std::uint32_t image_w, image_h, x, y;
     } cases[] = {
