@@ -263,7 +263,12 @@ def case_import_refusals(binary, box):
     main_shown(d)
     d.wait_for("return window.Konva && Konva.stages.length === 1", 20)
     click(d, 'button[title="Add Text"]')
-    shapes = d.wait_for(f"const s = (() => {{ {SHAPE_NODES} }})(); return s.length === 1 && s;", 10)
+    d.wait_for(f"return (() => {{ {SHAPE_NODES} }})().length === 1", 10)
+    # A text is fitted to its text a moment after it becomes the only selection: with the selection
+    # cleared no fit is pending, so the design stands still from here on.
+    press_keys(d, "\ue00c")
+    d.wait_for("return Konva.stages[0].find('Transformer').every((t) => t.nodes().length === 0)", 10)
+    shapes = d.script(SHAPE_NODES)
     kept = d.script(DOCUMENT_GLOBALS)
     for kind, message, reads in REFUSALS:
         open_library(d)
