@@ -27,7 +27,7 @@ import { gridNodes, rulerNodes } from './rulerGrid';
 import { movableRecords } from './selection';
 import { SelectionTransformer } from './SelectionTransformer';
 import { computeSnap, movingBox, NOT_HELD, type HeldTargets } from './snapping';
-import { drawStillFromBitmaps } from './stillSnapshot';
+import { redrawAroundChanges } from './regionRedraw';
 import { canDrawOnCanvas } from './support';
 import { useSaveShortcut } from './useSaveShortcut';
 import { useTextBoxFitting } from './useTextBoxFitting';
@@ -78,11 +78,15 @@ function storePositions(moving: readonly Moving[]) {
 /** Shapes drawn on the canvas, in z-order: the visible ones. */
 const drawnShapes = (shapes: readonly Shape[]) => shapes.filter((shape) => shape.visible !== false);
 
-/** The label canvas: one stage with one layer, redrawn from the design store. */
+/**
+ * The label canvas: one stage, redrawn from the design store, with two layers: the label and its
+ * shapes, then the guides, transformer and lock marks over them (see `shapesLayer`).
+ */
 export default function CanvasStage({ width, height }: CanvasStageProps) {
   const [drawable] = useState(canDrawOnCanvas);
   const stageRef = useRef<Konva.Stage>(null);
   const layerRef = useRef<Konva.Layer>(null);
+  const handlesRef = useRef<Konva.Layer>(null);
   const canvasSizePixels = useDesignStore((s) => s.canvasSizePixels);
   const zoom = useDesignStore((s) => s.canvasScale);
   // The stage renders again only when shapes come, go, change places or are shown or hidden; each
@@ -102,11 +106,11 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
   /** The shapes of the drag under way, or null between drags. */
   const dragged = useRef<Moving[] | null>(null);
   const writePending = useRef(false);
-  /** Ends the drawing of the still shapes from bitmaps that a drag began. */
-  const stopStill = useRef<(() => void) | null>(null);
+  /** Ends the redrawing around the moving shapes that a drag began. */
+  const stopRedraw = useRef<(() => void) | null>(null);
   useEffect(
     () => () => {
-      stopStill.current?.();
+      stopRedraw.current?.();
     },
     [],
   );
@@ -157,16 +161,18 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
   // The snap step runs at most once per frame, as the layer begins to draw the frame that a drag move
   // asked for: the shapes it moves are drawn where they snapped in that same frame (run in an animation
   // frame of its own, after the layer's, it showed the pointer's position while the pointer moved on).
+  // Either layer may draw first: the transformer follows the snapped shapes in the same frame.
   useEffect(() => {
-    const layer = layerRef.current;
-    if (!layer) return;
-    layer.on('beforeDraw.snap', () => {
-      if (!snapPending.current) return;
-      snapPending.current = false;
-      snapStep();
-    });
+    const layers = [layerRef.current, handlesRef.current].filter((layer): layer is Konva.Layer => !!layer);
+    for (const layer of layers) {
+      layer.on('beforeDraw.snap', () => {
+        if (!snapPending.current) return;
+        snapPending.current = false;
+        snapStep();
+      });
+    }
     return () => {
-      layer.off('beforeDraw.snap');
+      for (const layer of layers) layer.off('beforeDraw.snap');
     };
   });
 
@@ -195,10 +201,10 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
     if (isPan(e)) return;
     if (!dragged.current) {
       dragged.current = movingShapes(layerRef.current);
-      const layer = layerRef.current;
       const live = new Set(dragged.current.map(({ node }) => node));
-      if (layer && live.size) {
-        stopStill.current = drawStillFromBitmaps(layer, (node) => live.has(node) || node instanceof Konva.Transformer);
+      const stage = stageRef.current;
+      if (stage && live.size) {
+        stopRedraw.current = redrawAroundChanges(stage.getLayers(), (node) => live.has(node) || node instanceof Konva.Transformer);
       }
     }
     // A shape that the same press took out of the selection (Shift) stays where it is: only selected
@@ -229,8 +235,8 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
     const moving = dragged.current;
     if (!moving) return;
     dragged.current = null;
-    stopStill.current?.();
-    stopStill.current = null;
+    stopRedraw.current?.();
+    stopRedraw.current = null;
     snapPending.current = false;
     setGuides(NO_GUIDES);
     held.current = NOT_HELD;
@@ -296,6 +302,8 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
             ))}
             <MarginGuide size={canvasSizePixels} labelType={labelType} zoom={zoom} margin={margin} />
             <LabelBorder size={canvasSizePixels} labelType={labelType} zoom={zoom} />
+          </Layer>
+          <Layer ref={handlesRef}>
             <SnapGuides guides={guides} size={canvasSizePixels} zoom={zoom} />
             <SelectionTransformer zoom={zoom} />
             <LockMarks zoom={zoom} />

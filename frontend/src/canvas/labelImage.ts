@@ -6,7 +6,7 @@ import Konva from 'konva';
 import type { BarcodeShape, Shape } from '../model/shapes';
 import { useDesignStore } from '../store/designStore';
 import { BACKGROUND_ID } from './decorations';
-import { findShapeNode } from './nodes';
+import { findShapeNode, shapesLayer } from './nodes';
 import { withDefaults } from './renderers';
 import { wholePixelBarcode } from './renderers/codePictures';
 import { EDITOR_ONLY_NAME } from './renderers/pathText';
@@ -36,11 +36,11 @@ export class LabelImageError extends Error {
   }
 }
 
-/** The canvas stage (the page's only one) and its layer. */
+/** The canvas stage (the page's only one) and the layer of its shapes. */
 function labelStage(): { stage: Konva.Stage; layer: Konva.Layer } {
   const stage = Konva.stages[0];
   if (!stage) throw new LabelImageError('stage');
-  const layer = stage.getLayers()[0];
+  const layer = shapesLayer(stage);
   if (!layer) throw new LabelImageError('layer');
   return { stage, layer };
 }

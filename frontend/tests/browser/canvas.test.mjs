@@ -18,10 +18,13 @@ import { eventually } from './helpers.mjs';
 const close = (actual, expected, digits = 2) =>
   assert.ok(Math.abs(actual - expected) < 10 ** -digits / 2, `${actual} is not ${expected}`);
 
-/** Ids of the layer's children in drawing order, with whether they listen to the pointer. */
+/** Ids of the layers' children in drawing order, layer by layer, with whether they listen to the pointer. */
 function layerChildren(page) {
   return page.evaluate(() =>
-    window.Konva.stages[0].getLayers()[0].getChildren().map((n) => ({ id: n.id(), kind: n.getClassName(), listening: n.listening() })),
+    window.Konva.stages[0]
+      .getLayers()
+      .flatMap((layer) => layer.getChildren())
+      .map((n) => ({ id: n.id(), kind: n.getClassName(), listening: n.listening() })),
   );
 }
 
@@ -226,7 +229,7 @@ export const tests = {
       await eventually(async () => {
         const mark = await page.evaluate(() => {
           const stage = window.Konva.stages[0];
-          const group = stage.getLayers()[0].getChildren().at(-1);
+          const group = stage.getLayers().at(-1).getChildren().at(-1);
           return { kind: group.getClassName(), across: group.width() * stage.scaleX(), listening: group.listening() };
         });
         assert.deepEqual(mark, { kind: 'Group', across: 24, listening: false });
