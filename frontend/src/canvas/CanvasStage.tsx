@@ -79,14 +79,13 @@ function storePositions(moving: readonly Moving[]) {
 const drawnShapes = (shapes: readonly Shape[]) => shapes.filter((shape) => shape.visible !== false);
 
 /**
- * The label canvas: one stage, redrawn from the design store, with two layers: the label and its
- * shapes, then the guides, transformer and lock marks over them (see `shapesLayer`).
+ * The label canvas: one stage, redrawn from the design store, with the label and its shapes on the
+ * first layer and the guides, transformer and lock marks on layers over it (see `shapesLayer`).
  */
 export default function CanvasStage({ width, height }: CanvasStageProps) {
   const [drawable] = useState(canDrawOnCanvas);
   const stageRef = useRef<Konva.Stage>(null);
   const layerRef = useRef<Konva.Layer>(null);
-  const handlesRef = useRef<Konva.Layer>(null);
   const canvasSizePixels = useDesignStore((s) => s.canvasSizePixels);
   const zoom = useDesignStore((s) => s.canvasScale);
   // The stage renders again only when shapes come, go, change places or are shown or hidden; each
@@ -161,9 +160,9 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
   // The snap step runs at most once per frame, as the layer begins to draw the frame that a drag move
   // asked for: the shapes it moves are drawn where they snapped in that same frame (run in an animation
   // frame of its own, after the layer's, it showed the pointer's position while the pointer moved on).
-  // Either layer may draw first: the transformer follows the snapped shapes in the same frame.
+  // Any layer may draw first: guides and transformer follow the snapped shapes in the same frame.
   useEffect(() => {
-    const layers = [layerRef.current, handlesRef.current].filter((layer): layer is Konva.Layer => !!layer);
+    const layers = stageRef.current?.getLayers() ?? [];
     for (const layer of layers) {
       layer.on('beforeDraw.snap', () => {
         if (!snapPending.current) return;
@@ -303,8 +302,15 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
             <MarginGuide size={canvasSizePixels} labelType={labelType} zoom={zoom} margin={margin} />
             <LabelBorder size={canvasSizePixels} labelType={labelType} zoom={zoom} />
           </Layer>
-          <Layer ref={handlesRef}>
-            <SnapGuides guides={guides} size={canvasSizePixels} zoom={zoom} />
+          {/* One canvas each: a canvas repaints the box around all it redraws, which for a vertical
+              and a horizontal guide together, or a guide and the transformer, is most of the label. */}
+          <Layer listening={false}>
+            <SnapGuides guides={guides} axis="vertical" size={canvasSizePixels} zoom={zoom} />
+          </Layer>
+          <Layer listening={false}>
+            <SnapGuides guides={guides} axis="horizontal" size={canvasSizePixels} zoom={zoom} />
+          </Layer>
+          <Layer>
             <SelectionTransformer zoom={zoom} />
             <LockMarks zoom={zoom} />
           </Layer>

@@ -1,8 +1,9 @@
 import type Konva from 'konva';
 
 /**
- * The stage's first layer holds the label, its shapes and the decorations drawn with them; the second
- * the snap guides, the transformer and the lock marks, so that those redraw without the shapes.
+ * The stage's first layer holds the label, its shapes and the decorations drawn with them; the layers
+ * over it the snap guides (vertical, then horizontal) and the transformer with the lock marks, so that
+ * those redraw without the shapes.
  */
 export function shapesLayer(stage: Konva.Stage | null | undefined): Konva.Layer | undefined {
   return stage?.getLayers()[0];

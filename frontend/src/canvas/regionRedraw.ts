@@ -1,8 +1,10 @@
 // While shapes are dragged, transformed or edited in place, the layer redraws only where something
 // changed: where the moving nodes were and are now, and where any other node changed. It clears and
-// draws those regions alone, with the nodes that reach into them, in z-order. A frame then costs the
-// few nodes there, and the web view repaints only that part of the canvas (a canvas repaints the part
-// its drawing touched): a whole-canvas redraw costs tens of milliseconds in a software-drawn view.
+// draws those regions alone, with the nodes that reach into them, in z-order; long runs of nodes that
+// stay still are copied there from bitmaps drawn once (a crowded design has dozens of nodes in a small
+// region). A frame then costs the moving nodes, and the web view repaints only that part of the
+// canvas (a canvas repaints the part its drawing touched): a whole-canvas redraw costs tens of
+// milliseconds in a software-drawn view.
 //
 // The layer stays one layer with all its nodes. A zoom, pan or resize of the view redraws it whole.
 // The hit graph is left alone until the end, as during any drag, and drawn again then with the rest.
@@ -11,8 +13,10 @@
 import Konva from 'konva';
 import type { Canvas } from 'konva/lib/Canvas';
 import type { Container } from 'konva/lib/Container';
+import { SceneCanvas } from 'konva/lib/Canvas';
 import { createStore } from 'zustand/vanilla';
 import { joinRegions, meets, pixelRegion, type Rect } from './regions';
+import { stillRuns } from './stillRuns';
 
 /** How often the views beside the canvas follow a gesture's changes, in ms: see `canvasGesture`. */
 export const GESTURE_FOLLOW_MS = 250;
@@ -93,6 +97,13 @@ export function redrawAroundChanges(layers: readonly Konva.Layer[], isLive: (nod
   return stop;
 }
 
+/** Still children drawn from one bitmap. */
+interface Run {
+  nodes: Konva.Node[];
+  canvas: SceneCanvas | null;
+  dirty: boolean;
+}
+
 /** One layer's part of `redrawAroundChanges`; `changed` collects its children that asked to be drawn. */
 function redrawLayerAroundChanges(layer: Konva.Layer, isLive: (node: Konva.Node) => boolean, changed: Set<Konva.Node>) {
   const layerCanvas = layer.getCanvas();
@@ -108,12 +119,52 @@ function redrawLayerAroundChanges(layer: Konva.Layer, isLive: (node: Konva.Node)
   // The hit graph waits for the end of the gesture.
   target.drawHit = () => layer;
 
+  // The still runs, each drawn into a bitmap of the layer's size when first needed and again after one
+  // of its nodes changed or the view did. Should the children change around a run, the runs end and
+  // their nodes are drawn one by one.
+  const start = layer.getChildren().slice();
+  let runs: Run[] = stillRuns(start, isLive).map(({ start: first, length }) => ({
+    nodes: start.slice(first, first + length),
+    canvas: null,
+    dirty: true,
+  }));
+  const runOf = new Map<Konva.Node, Run>();
+  for (const run of runs) for (const node of run.nodes) runOf.set(node, run);
+  const dropRuns = () => {
+    for (const run of runs) if (run.canvas) Konva.Util.releaseCanvas(run.canvas._canvas);
+    runs = [];
+    runOf.clear();
+  };
+  /** Every run still stands in the children in one piece. */
+  const runsIntact = (now: readonly Konva.Node[]) =>
+    runs.every((run) => {
+      const first = now.indexOf(run.nodes[0]);
+      return first >= 0 && run.nodes.every((node, k) => now[first + k] === node);
+    });
+  const bitmapOf = (run: Run) => {
+    const ratio = layerCanvas.getPixelRatio();
+    if (!run.canvas) run.canvas = new SceneCanvas({ width: 0, height: 0, pixelRatio: ratio });
+    const canvas = run.canvas;
+    if (run.dirty) {
+      if (canvas.getPixelRatio() !== ratio) canvas.setPixelRatio(ratio);
+      if (canvas.getWidth() !== layerCanvas.getWidth() || canvas.getHeight() !== layerCanvas.getHeight()) {
+        canvas.setSize(layerCanvas.getWidth() / ratio, layerCanvas.getHeight() / ratio);
+      } else {
+        canvas.getContext().clear();
+      }
+      for (const node of run.nodes) node.drawScene(canvas);
+      run.dirty = false;
+    }
+    return canvas;
+  };
+
   const drawWhole = (now: readonly Konva.Node[]) => {
     layerCanvas.getContext().clear();
     for (const child of now) {
       child.drawScene(layerCanvas);
       placed.set(child, place(child));
     }
+    for (const run of runs) run.dirty = true;
   };
 
   target._drawChildren = function (this: Container, method, canvas, top, bufferCanvas) {
@@ -121,6 +172,7 @@ function redrawLayerAroundChanges(layer: Konva.Layer, isLive: (node: Konva.Node)
       return drawChildren.call(this, method, canvas, top, bufferCanvas);
     }
     const now = layer.getChildren();
+    if (runs.length && !runsIntact(now)) dropRuns();
     const shown = viewOf();
     if (shown !== view) {
       view = shown;
@@ -144,6 +196,8 @@ function redrawLayerAroundChanges(layer: Konva.Layer, isLive: (node: Konva.Node)
     }
     for (const child of now) {
       if (!isLive(child) && !changed.has(child) && placed.has(child)) continue;
+      const run = runOf.get(child);
+      if (run && changed.has(child)) run.dirty = true;
       add(placed.get(child));
       const at = place(child);
       add(at);
@@ -151,6 +205,7 @@ function redrawLayerAroundChanges(layer: Konva.Layer, isLive: (node: Konva.Node)
     }
     changed.clear();
     const context = layerCanvas.getContext();
+    const ratio = layerCanvas.getPixelRatio();
     for (const region of joinRegions(rects)) {
       context.save();
       context.beginPath();
@@ -158,6 +213,19 @@ function redrawLayerAroundChanges(layer: Konva.Layer, isLive: (node: Konva.Node)
       context.clip();
       context.clearRect(region.x, region.y, region.width, region.height);
       for (const child of now) {
+        const run = runOf.get(child);
+        if (run) {
+          // The run's pixels of the region, once, at its first node; whole device pixels copy exactly.
+          if (child !== run.nodes[0]) continue;
+          const [x, y, w, h] = [region.x * ratio, region.y * ratio, region.width * ratio, region.height * ratio];
+          context.save();
+          context.setTransform(1, 0, 0, 1, 0, 0);
+          context.globalAlpha = 1;
+          context.globalCompositeOperation = 'source-over';
+          context.drawImage(bitmapOf(run)._canvas, x, y, w, h, x, y, w, h);
+          context.restore();
+          continue;
+        }
         const at = placed.get(child);
         if (at && meets(at, region)) {
           child.drawScene(layerCanvas, top, bufferCanvas as never);
@@ -168,6 +236,7 @@ function redrawLayerAroundChanges(layer: Konva.Layer, isLive: (node: Konva.Node)
   };
 
   return () => {
+    dropRuns();
     delete (target as Partial<WithDrawChildren>)._drawChildren;
     if (target._drawChildren !== drawChildren) target._drawChildren = drawChildren;
     delete (target as Partial<typeof target>).drawHit;
