@@ -243,16 +243,37 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
     storePositions(moving);
   };
 
+  /** Wheel steps waiting for the next frame, each with the pointer it turned at. */
+  const wheelSteps = useRef<{ deltaY: number; pointer: Point }[]>([]);
+  const wheelFrame = useRef(0);
+  useEffect(() => () => cancelAnimationFrame(wheelFrame.current), []);
+
+  // The steps of a frame are taken together, one after the other, as the frame begins: a web view
+  // that hands the page every wheel event unfolded would otherwise zoom and redraw once for each
+  // and fall ever further behind the wheel.
   const onWheel = (e: KonvaEventObject<WheelEvent>) => {
     e.evt.preventDefault();
     const stage = stageRef.current;
     const pointer = stage?.getPointerPosition();
     if (!stage || !pointer) return;
-    const current = useDesignStore.getState().canvasScale;
-    const next = wheelZoom(current, e.evt.deltaY);
-    if (next === current) return;
-    setPosition(zoomAboutPoint(stage.position(), pointer, current, next));
-    useDesignStore.getState().setCanvasScale(next);
+    wheelSteps.current.push({ deltaY: e.evt.deltaY, pointer });
+    if (wheelFrame.current) return;
+    wheelFrame.current = requestAnimationFrame(() => {
+      wheelFrame.current = 0;
+      const steps = wheelSteps.current;
+      wheelSteps.current = [];
+      const start = useDesignStore.getState().canvasScale;
+      let zoom = start;
+      let at = stage.position();
+      for (const { deltaY, pointer } of steps) {
+        const next = wheelZoom(zoom, deltaY);
+        at = zoomAboutPoint(at, pointer, zoom, next);
+        zoom = next;
+      }
+      if (zoom === start) return;
+      setPosition(at);
+      useDesignStore.getState().setCanvasScale(zoom);
+    });
   };
 
   const onContextMenu = (e: KonvaEventObject<PointerEvent>) => {

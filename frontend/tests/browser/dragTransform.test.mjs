@@ -211,9 +211,13 @@ export const tests = {
     }
     assertDrawnInPart(await drawn(), 'while the shape is resized');
     assert.equal(await offFromFullDrawing(page, PARTIAL), 0, 'during the resize');
+    // Images of the label drawn while the canvas redraws in part are the ones drawn after.
+    const labelImage = () => page.evaluate(() => [203, 600].map((dpi) => window.__tiklonLabelImage({ pixelRatio: dpi / 96 })));
+    const during = await labelImage();
     await page.mouse.up();
     await nextFrames(page);
     assert.ok((await storedShape(page, 'dragged')).width > 40, 'resized');
+    assert.deepEqual(await labelImage(), during, 'the label images at 203 and 600 dpi');
     assert.equal(await offFromFullDrawing(page), 0, 'after the resize');
   },
 
