@@ -253,10 +253,11 @@ class Window:
         s = self.screen
         s.pointer_to(x, y)
         time.sleep(0.05)
-        for _ in range(2):
+        for _ in range(2):  # a double click, as a hand gives it
             s.button(1, True)
+            time.sleep(0.03)
             s.button(1, False)
-            time.sleep(0.05)
+            time.sleep(0.08)
         d.wait_for("return !!document.querySelector('textarea')", 10)
         s.key("End", True)
         s.key("End", False)
