@@ -27,10 +27,11 @@ import { gridNodes, rulerNodes } from './rulerGrid';
 import { movableRecords } from './selection';
 import { SelectionTransformer } from './SelectionTransformer';
 import { computeSnap, movingBox, NOT_HELD, type HeldTargets } from './snapping';
-import { redrawAroundChanges } from './regionRedraw';
+import { canvasGesture, redrawAroundChanges } from './regionRedraw';
 import { canDrawOnCanvas } from './support';
 import { useSaveShortcut } from './useSaveShortcut';
 import { useTextBoxFitting } from './useTextBoxFitting';
+import { previewLayerFromBitmap } from './zoomPreview';
 
 export interface CanvasStageProps {
   /** Size in CSS px of the area the canvas fills. */
@@ -74,6 +75,9 @@ function storePositions(moving: readonly Moving[]) {
   if (moving.length === 0) return;
   useDesignStore.getState().updateShapes(moving.map(({ shape, node }) => ({ id: shape.id, props: { x: node.x(), y: node.y() } })));
 }
+
+/** How long the wheel rests before the shapes' layer is drawn again at the new zoom, in ms. */
+const WHEEL_REST_MS = 150;
 
 /** Shapes drawn on the canvas, in z-order: the visible ones. */
 const drawnShapes = (shapes: readonly Shape[]) => shapes.filter((shape) => shape.visible !== false);
@@ -246,7 +250,26 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
   /** Wheel steps waiting for the next frame, each with the pointer it turned at. */
   const wheelSteps = useRef<{ deltaY: number; pointer: Point }[]>([]);
   const wheelFrame = useRef(0);
-  useEffect(() => () => cancelAnimationFrame(wheelFrame.current), []);
+  // While the wheel turns, the shapes' layer shows a bitmap of itself (zoomPreview) and the ruler, grid
+  // and outlines on it keep the zoom the turning began at; both catch up once it rests.
+  const [turningFrom, setTurningFrom] = useState<number | null>(null);
+  const endPreview = useRef<(() => void) | null>(null);
+  const restTimer = useRef(0);
+  const stopTurning = useCallback(() => {
+    window.clearTimeout(restTimer.current);
+    const end = endPreview.current;
+    if (!end) return;
+    endPreview.current = null;
+    setTurningFrom(null);
+    end();
+  }, []);
+  useEffect(
+    () => () => {
+      cancelAnimationFrame(wheelFrame.current);
+      stopTurning();
+    },
+    [stopTurning],
+  );
 
   // The steps of a frame are taken together, one after the other, as the frame begins: a web view
   // that hands the page every wheel event unfolded would otherwise zoom and redraw once for each
@@ -271,8 +294,17 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
         zoom = next;
       }
       if (zoom === start) return;
+      const layer = layerRef.current;
+      if (!endPreview.current && layer && !canvasGesture.getState().running) {
+        endPreview.current = previewLayerFromBitmap(layer);
+        setTurningFrom(start);
+      }
       setPosition(at);
       useDesignStore.getState().setCanvasScale(zoom);
+      if (endPreview.current) {
+        window.clearTimeout(restTimer.current);
+        restTimer.current = window.setTimeout(stopTurning, WHEEL_REST_MS);
+      }
     });
   };
 
@@ -283,18 +315,26 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
 
   const labelType = getLabelType();
   const margin = getLabelMargin('px');
+  /** The zoom the shapes' layer is drawn at: the one a wheel turn began at, until it rests. */
+  const drawnZoom = turningFrom ?? zoom;
   const ruler = useMemo(
-    () => (isRulerVisible ? rulerNodes(zoom, rulerUnit) : []),
+    () => (isRulerVisible ? rulerNodes(drawnZoom, rulerUnit) : []),
     // The label size is part of the canvas size.
-    [isRulerVisible, zoom, rulerUnit, canvasSizePixels],
+    [isRulerVisible, drawnZoom, rulerUnit, canvasSizePixels],
   );
   const grid = useMemo(
-    () => (isGridVisible ? gridNodes(zoom, rulerUnit) : []),
-    [isGridVisible, zoom, rulerUnit, canvasSizePixels],
+    () => (isGridVisible ? gridNodes(drawnZoom, rulerUnit) : []),
+    [isGridVisible, drawnZoom, rulerUnit, canvasSizePixels],
   );
 
   return (
-    <div className="relative h-full w-full overflow-hidden bg-gray-200">
+    // A press finds the shapes where they are drawn: the wheel's bitmap ends first.
+    <div
+      className="relative h-full w-full overflow-hidden bg-gray-200"
+      onPointerDownCapture={stopTurning}
+      onMouseDownCapture={stopTurning}
+      onTouchStartCapture={stopTurning}
+    >
       {drawable && (
         <Stage
           ref={stageRef}
@@ -320,8 +360,8 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
             {drawn.map((shape) => (
               <CanvasShape key={shape.id} shape={shape} />
             ))}
-            <MarginGuide size={canvasSizePixels} labelType={labelType} zoom={zoom} margin={margin} />
-            <LabelBorder size={canvasSizePixels} labelType={labelType} zoom={zoom} />
+            <MarginGuide size={canvasSizePixels} labelType={labelType} zoom={drawnZoom} margin={margin} />
+            <LabelBorder size={canvasSizePixels} labelType={labelType} zoom={drawnZoom} />
           </Layer>
           {/* One canvas each: a canvas repaints the box around all it redraws, which for a vertical
               and a horizontal guide together, or a guide and the transformer, is most of the label. */}

@@ -94,6 +94,20 @@ export const tests = {
     });
   },
 
+  'a press right after wheel steps finds the shape where the new zoom shows it, and the label is then drawn at that zoom': async (t) => {
+    const page = await openEditor(t, { shapes: [shape('rectangle', 'a', { x: 60, y: 40, width: 20, height: 12, fill: '#ef4444' })] });
+    const pointer = await toScreen(page, { x: 100, y: 60 });
+    await page.mouse.move(pointer.x, pointer.y);
+    for (let i = 0; i < 4; i++) await page.mouse.wheel(0, -100);
+    await eventually(async () => assert.equal((await stageInfo(page)).zoom, 3.25));
+    // Beside where the shape was, on where it is now.
+    const at = await toScreen(page, { x: 53, y: 38 });
+    await page.mouse.click(at.x, at.y);
+    assert.deepEqual(await selection(page), ['a']);
+    await eventually(async () => assert.deepEqual((await pixelAt(page, { x: 56, y: 40 })).slice(0, 3), [239, 68, 68]));
+    await eventually(async () => assert.deepEqual((await pixelAt(page, { x: 75, y: 40 })).slice(0, 3), [255, 255, 255]));
+  },
+
   'a circle label has a round sheet, border and margin guide': async (t) => {
     const page = await openEditor(t, { labelType: 'circle', margin: 3, shapes: [shape('rectangle', 'r')] });
     const children = await layerChildren(page);
