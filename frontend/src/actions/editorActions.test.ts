@@ -183,6 +183,18 @@ describe('dialogs and saving', () => {
     expect(error).toHaveBeenCalledWith('Save failed:', 'DB open error: x');
     error.mockRestore();
   });
+
+  it('is not available while a save waits for the label store', () => {
+    const handleSave = vi.fn();
+    window.saveDialogRef = { handleSave, showSavePrompt: vi.fn() };
+    useEditorUiStore.getState().setSaving(true);
+    expect(isActionAvailable('save', { design: design(), ui: useEditorUiStore.getState() })).toBe(false);
+    expect(runAction('save', 'shortcut')).toBe(false);
+    expect(handleSave).not.toHaveBeenCalled();
+    useEditorUiStore.getState().setSaving(false);
+    expect(runAction('save', 'header')).toBe(true);
+    expect(handleSave).toHaveBeenCalledOnce();
+  });
 });
 
 it('gives every bound key a shortcut text on its action', () => {

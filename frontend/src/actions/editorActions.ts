@@ -196,6 +196,8 @@ export const editorActions = {
   save: {
     label: 'Save',
     shortcut: 'Ctrl+S',
+    // One save at a time: while one waits for the label store, Save is disabled and Ctrl+S does nothing.
+    isAvailable: ({ ui }) => !ui.isSaving,
     // The save component publishes its handle while it is there; without it there is nothing to do.
     run: () => {
       const handle = window.saveDialogRef;

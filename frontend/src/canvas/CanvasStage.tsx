@@ -27,6 +27,7 @@ import { gridNodes, rulerNodes } from './rulerGrid';
 import { movableRecords } from './selection';
 import { SelectionTransformer } from './SelectionTransformer';
 import { computeSnap, movingBox, NOT_HELD, type HeldTargets } from './snapping';
+import { useShapesInSteps } from './drawInSteps';
 import { canvasGesture, redrawAroundChanges } from './regionRedraw';
 import { canDrawOnCanvas } from './support';
 import { useSaveShortcut } from './useSaveShortcut';
@@ -95,6 +96,8 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
   // The stage renders again only when shapes come, go, change places or are shown or hidden; each
   // shape's node follows its own record, and the transformer and lock marks follow the selection.
   const drawn = useDesignStore(useShallow((s) => drawnShapes(s.shapes)));
+  // A large design comes onto the canvas in steps, so that the page answers meanwhile.
+  const shown = useShapesInSteps(drawn);
   const { isGridVisible, isRulerVisible, rulerUnit } = useEditorUiStore(
     useShallow((s) => ({ isGridVisible: s.isGridVisible, isRulerVisible: s.isRulerVisible, rulerUnit: s.rulerUnit })),
   );
@@ -357,7 +360,7 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
             <LabelBackground size={canvasSizePixels} labelType={labelType} />
             <RulerOrGridNodes nodes={ruler} />
             <RulerOrGridNodes nodes={grid} />
-            {drawn.map((shape) => (
+            {shown.map((shape) => (
               <CanvasShape key={shape.id} shape={shape} />
             ))}
             <MarginGuide size={canvasSizePixels} labelType={labelType} zoom={drawnZoom} margin={margin} />

@@ -6,6 +6,7 @@ import Konva from 'konva';
 import type { BarcodeShape, Shape } from '../model/shapes';
 import { useDesignStore } from '../store/designStore';
 import { BACKGROUND_ID } from './decorations';
+import { drawAllShapesNow } from './drawInSteps';
 import { findShapeNode, shapesLayer } from './nodes';
 import { withDefaults } from './renderers';
 import { wholePixelBarcode } from './renderers/codePictures';
@@ -36,8 +37,9 @@ export class LabelImageError extends Error {
   }
 }
 
-/** The canvas stage (the page's only one) and the layer of its shapes. */
+/** The canvas stage (the page's only one) and the layer of its shapes, with every shape of the design drawn. */
 function labelStage(): { stage: Konva.Stage; layer: Konva.Layer } {
+  drawAllShapesNow();
   const stage = Konva.stages[0];
   if (!stage) throw new LabelImageError('stage');
   const layer = shapesLayer(stage);

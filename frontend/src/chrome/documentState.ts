@@ -6,6 +6,7 @@
 // closing the window never asks.
 
 import { create } from 'zustand';
+import { propose } from '../dialogs/save/proposedName';
 import {
   getLabelName,
   getLabelSize,
@@ -36,9 +37,13 @@ function retitle(): void {
   useDocumentState.setState((s) => ({ titleRevision: s.titleRevision + 1 }));
 }
 
-/** The header's rename: the name as given (the prompt trims it); nothing goes into the undo history. */
+/**
+ * The header's rename: the name as given (the prompt trims it); nothing goes into the undo history. The
+ * save prompt offers it from now on.
+ */
 export function renameDesign(name: string): void {
   window.labelName = name;
+  propose(name, { renamed: true });
   retitle();
   markUnsaved();
 }

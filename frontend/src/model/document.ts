@@ -100,17 +100,23 @@ function normaliseEntry(entry: unknown, index: number): Entry | undefined {
   return record;
 }
 
+/** The entries a content holds, before they are normalised, and whether they already are. */
+export interface ContentEntries {
+  entries: unknown[];
+  /** A top-level `version` of 1 or more says the entries need no normalising. */
+  normalised: boolean;
+}
+
 /**
- * Reads shape records out of a design: a list, a {designContent: [...]}
- * wrapper or a stage tree. Entries are normalised against their kinds'
- * defaults unless a top-level `version` of 1 or more says they already are
- * (then they come as given and must be checked, as `loadDesign` does).
- * Reports through the console only; never throws.
+ * The first half of `loadContent`: finds the entries of a list, a {designContent: [...]} wrapper or a
+ * stage tree without looking into them, so that a caller can weigh a design before the work on each
+ * entry. Reports through the console only; never throws.
  */
-export function loadContent(content: unknown): Shape[] {
+export function contentEntries(content: unknown): ContentEntries {
+  const none = { entries: [], normalised: false };
   if (!content) {
     console.warn('loadContent: No content data provided');
-    return [];
+    return none;
   }
   try {
     const object: Entry = typeof content === 'object' ? (content as Entry) : {};
@@ -133,11 +139,20 @@ export function loadContent(content: unknown): Shape[] {
     }
     if (!Array.isArray(entries)) {
       console.error('loadContent: Invalid content format, expected array or object with designContent/children:', content);
-      return [];
+      return none;
     }
+    return { entries, normalised: version >= 1 };
+  } catch (error) {
+    console.error('loadContent: Error processing content:', error, content);
+    return none;
+  }
+}
 
+/** The second half of `loadContent`: the entries as shape records. Never throws. */
+export function entryRecords({ entries, normalised }: ContentEntries, content?: unknown): Shape[] {
+  try {
     let records: unknown[] = entries;
-    if (version < 1) {
+    if (!normalised) {
       records = entries.flatMap((entry, index) => {
         try {
           const record = normaliseEntry(entry, index);
@@ -148,11 +163,22 @@ export function loadContent(content: unknown): Shape[] {
         }
       });
     }
-    return withUniqueIds(records, version < 1) as Shape[];
+    return withUniqueIds(records, !normalised) as Shape[];
   } catch (error) {
     console.error('loadContent: Error processing content:', error, content);
     return [];
   }
+}
+
+/**
+ * Reads shape records out of a design: a list, a {designContent: [...]}
+ * wrapper or a stage tree. Entries are normalised against their kinds'
+ * defaults unless a top-level `version` of 1 or more says they already are
+ * (then they come as given and must be checked, as `loadDesign` does).
+ * Reports through the console only; never throws.
+ */
+export function loadContent(content: unknown): Shape[] {
+  return entryRecords(contentEntries(content), content);
 }
 
 /**

@@ -237,7 +237,8 @@ export function formatNameNumber(n: number): string {
   return String(Math.abs(n - rounded) <= 0.000001 ? rounded : n);
 }
 
-export function defaultLabelName(labelType: string, widthMm: number, heightMm: number): string {
+/** "{labelType}_{width}x{height}", the name a design gets from its label: rectangle_60x30. */
+export function typeAndSizeName(labelType: string, widthMm: number, heightMm: number): string {
   return `${labelType}_${formatNameNumber(widthMm)}x${formatNameNumber(heightMm)}`;
 }
 
@@ -288,7 +289,7 @@ export function initializeLabelGlobals(): void {
   window.pixelsPerMm = pixelsPerMm();
 
   if (window.labelName.trim() === '' || window.labelName === DEFAULT_LABEL_NAME) {
-    window.labelName = defaultLabelName(window.labelType, window.labelWidth, window.labelHeight);
+    window.labelName = typeAndSizeName(window.labelType, window.labelWidth, window.labelHeight);
   }
 
   console.log('Global configuration initialized:', {

@@ -23,8 +23,6 @@ export type HistoryEntry =
   | { command: 'layerUp' | 'layerDown' | 'toggleVisible' | 'toggleLocked'; data: string[] }
   | { command: 'layerTo'; data: LayerMove[] };
 
-export type HistoryCommand = HistoryEntry['command'];
-
 /** Updates closer together than this fold into one entry (a drag, a held arrow key). */
 export const FOLD_WINDOW_MS = 2000;
 

@@ -1,5 +1,6 @@
 import assert from 'node:assert/strict';
 import {
+  canvasPixel,
   design,
   drag,
   nextFrames,
@@ -26,18 +27,6 @@ function layerChildren(page) {
       .flatMap((layer) => layer.getChildren())
       .map((n) => ({ id: n.id(), kind: n.getClassName(), listening: n.listening() })),
   );
-}
-
-/** The RGBA of the layer's pixel at a design point. */
-function pixelAt(page, point) {
-  return page.evaluate(({ x, y }) => {
-    const stage = window.Konva.stages[0];
-    const canvas = stage.getLayers()[0].getCanvas();
-    const ratio = canvas.getPixelRatio();
-    const sx = (stage.x() + x * stage.scaleX()) * ratio;
-    const sy = (stage.y() + y * stage.scaleY()) * ratio;
-    return [...canvas.getContext().getImageData(Math.round(sx), Math.round(sy), 1, 1).data];
-  }, point);
 }
 
 export const tests = {
@@ -104,8 +93,42 @@ export const tests = {
     const at = await toScreen(page, { x: 53, y: 38 });
     await page.mouse.click(at.x, at.y);
     assert.deepEqual(await selection(page), ['a']);
-    await eventually(async () => assert.deepEqual((await pixelAt(page, { x: 56, y: 40 })).slice(0, 3), [239, 68, 68]));
-    await eventually(async () => assert.deepEqual((await pixelAt(page, { x: 75, y: 40 })).slice(0, 3), [255, 255, 255]));
+    await eventually(async () => assert.deepEqual((await canvasPixel(page, { x: 56, y: 40 })).slice(0, 3), [239, 68, 68]));
+    await eventually(async () => assert.deepEqual((await canvasPixel(page, { x: 75, y: 40 })).slice(0, 3), [255, 255, 255]));
+  },
+
+  'a large design comes onto the canvas in steps; an image of the label draws the rest at once': async (t) => {
+    const page = await openEditor(t, { shapes: [shape('rectangle', 'old')] });
+    const counts = await page.evaluate(async () => {
+      const { design } = window.__tiklonStores;
+      const codes = Array.from({ length: 200 }, (_, i) => ({
+        id: `code${i}`, type: i % 2 ? 'qrcode' : 'barcode', name: `code ${i}`, text: `V${i}`, format: 'CODE128', level: 'M',
+        x: 10 + (i % 30) * 7, y: 10 + Math.floor(i / 30) * 5, width: 6, height: 4, rotation: 0, opacity: 1, visible: true,
+        fill: '#ffffff', stroke: '#000000', strokeWidth: 0, fontSize: 12, fontFamily: 'Arial', bold: false, italic: false,
+        displayValue: false, flat: true, textMargin: 2, textAlign: 'center',
+      }));
+      const layer = window.Konva.stages[0].getLayers()[0];
+      const drawn = () => layer.find((node) => /^code[0-9]+$/.test(node.id())).length;
+      design.getState().loadDesign(codes);
+      // The store holds the whole design at once; the canvas has made its first step once React has run.
+      await Promise.resolve();
+      const stored = design.getState().shapes.length;
+      const firstStep = drawn();
+      window.__tiklonLabelImage({ pixelRatio: 0.5 });
+      return { stored, firstStep, afterImage: drawn() };
+    });
+    assert.equal(counts.stored, 200);
+    assert.ok(counts.firstStep > 0 && counts.firstStep < 200, `first step drew ${counts.firstStep} of 200`);
+    assert.equal(counts.afterImage, 200, 'the label image drew every shape first');
+
+    // Left alone, the steps draw the whole design too, in z-order.
+    await page.evaluate(() => window.__tiklonStores.design.getState().loadDesign(
+      Array.from({ length: 1500 }, (_, i) => ({ id: `r${i}`, type: 'rectangle', name: `r${i}`, x: i % 200, y: 20, width: 8, height: 8 })),
+    ));
+    await eventually(async () => {
+      const ids = (await layerChildren(page)).map((c) => c.id).filter((id) => /^r[0-9]+$/.test(id));
+      assert.deepEqual(ids, Array.from({ length: 1500 }, (_, i) => `r${i}`));
+    }, { timeout: 10_000 });
   },
 
   'a circle label has a round sheet, border and margin guide': async (t) => {
@@ -312,7 +335,7 @@ export const tests = {
     const clear = { x: 70, y: 50 };
     const show = async (stroke, expected, at = inked) => {
       await design(page, (d, [src, stroke]) => d.updateShapes([{ id: 'img', props: { src, stroke } }]), [src, stroke]);
-      await eventually(async () => assert.deepEqual((await pixelAt(page, at)).slice(0, 3), expected, `stroke ${stroke}`));
+      await eventually(async () => assert.deepEqual((await canvasPixel(page, at)).slice(0, 3), expected, `stroke ${stroke}`));
     };
     await show('#ff0000', [255, 0, 0]);
     await show('#f00', [255, 0, 0]);
@@ -321,7 +344,7 @@ export const tests = {
     await show('transparent', [0, 0, 0]);
     // Without a usable bitmap the image is a solid box in its stroke colour.
     await design(page, (d) => d.updateShapes([{ id: 'img', props: { src: '', stroke: '#0000ff' } }]));
-    await eventually(async () => assert.deepEqual((await pixelAt(page, clear)).slice(0, 3), [0, 0, 255]));
+    await eventually(async () => assert.deepEqual((await canvasPixel(page, clear)).slice(0, 3), [0, 0, 255]));
   },
 
   'serves the five faces under their family names and lists the interface fonts': async (t) => {

@@ -11,7 +11,15 @@ export const CHROMIUM_ARGS = [
   '--no-first-run',
 ];
 
-/** A headless chromium with a fresh temporary profile, removed when it is closed. */
-export function launchChromium() {
-  return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: CHROMIUM_ARGS });
+/**
+ * A headless chromium with a fresh temporary profile, removed when it is closed. Headless, it draws no
+ * scroll bars and gives them no room; `scrollbars` lays them out as a desktop window does.
+ */
+export function launchChromium({ scrollbars = false } = {}) {
+  return chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: CHROMIUM_ARGS,
+    ignoreDefaultArgs: scrollbars ? ['--hide-scrollbars'] : [],
+  });
 }

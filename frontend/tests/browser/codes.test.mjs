@@ -6,7 +6,7 @@ import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { design, nextFrames, openEditor, shape } from './editorPage.mjs';
+import { canvasPixel, design, nextFrames, openEditor, shape } from './editorPage.mjs';
 import { eventually } from './helpers.mjs';
 
 const run = promisify(execFile);
@@ -23,18 +23,6 @@ function pictures(page, ids) {
       }),
     ids,
   );
-}
-
-/** RGBA of the layer at a design point. */
-function pixelAt(page, point) {
-  return page.evaluate(({ x, y }) => {
-    const stage = window.Konva.stages[0];
-    const canvas = stage.getLayers()[0].getCanvas();
-    const ratio = canvas.getPixelRatio();
-    const sx = Math.round((stage.x() + x * stage.scaleX()) * ratio);
-    const sy = Math.round((stage.y() + y * stage.scaleY()) * ratio);
-    return [...canvas.getContext().getImageData(sx, sy, 1, 1).data];
-  }, point);
 }
 
 /** What zbarimg reads in the label image at 300 dpi, one "TYPE:value" per symbol, sorted. */
@@ -66,7 +54,7 @@ export const tests = {
     await eventually(async () => assert.deepEqual(await pictures(page, ids), ids.map(() => true)));
     await nextFrames(page);
 
-    assert.deepEqual(await pixelAt(page, { x: 205, y: 85 }), [255, 0, 0, 255], 'the placeholder is a solid box in the stroke colour');
+    assert.deepEqual(await canvasPixel(page, { x: 205, y: 85 }), [255, 0, 0, 255], 'the placeholder is a solid box in the stroke colour');
     assert.deepEqual(await readLabel(page), [
       'CODE-128:Tiklon-42',
       'CODE-39:ABC-12',
@@ -77,7 +65,7 @@ export const tests = {
     // The next change of the value tries again: red bars with the white label between them.
     await design(page, (d) => d.updateShapes([{ id: 'bad', props: { text: '1234567890128' } }]));
     await eventually(async () => {
-      const row = await Promise.all(Array.from({ length: 30 }, (_, i) => pixelAt(page, { x: 190.5 + i, y: 80 })));
+      const row = await Promise.all(Array.from({ length: 30 }, (_, i) => canvasPixel(page, { x: 190.5 + i, y: 80 })));
       assert.ok(row.some(([r, g]) => r === 255 && g === 0) && row.some(([r, g]) => r === 255 && g === 255), 'bars and spaces');
     });
   },

@@ -115,6 +115,41 @@ export function shapeNode(page, id) {
   }, id);
 }
 
+/** The RGBA of the canvas layer's pixel at a design point. */
+export function canvasPixel(page, point) {
+  return page.evaluate(({ x, y }) => {
+    const stage = window.Konva.stages[0];
+    const canvas = stage.getLayers()[0].getCanvas();
+    const ratio = canvas.getPixelRatio();
+    const sx = (stage.x() + x * stage.scaleX()) * ratio;
+    const sy = (stage.y() + y * stage.scaleY()) * ratio;
+    return [...canvas.getContext().getImageData(Math.round(sx), Math.round(sy), 1, 1).data];
+  }, point);
+}
+
+/**
+ * A picture (a data URL) as the page draws it: its size and the RGBA bytes of a region of it (x, y, width,
+ * height in its pixels; the whole width and height by default).
+ */
+export function pictureData(page, url, region = {}) {
+  return page.evaluate(
+    async ({ url, region }) => {
+      const image = new Image();
+      image.src = url;
+      await image.decode();
+      const { naturalWidth: width, naturalHeight: height } = image;
+      const canvas = document.createElement('canvas');
+      canvas.width = width;
+      canvas.height = height;
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const { x = 0, y = 0, width: w = width, height: h = height } = region;
+      return { width, height, data: [...context.getImageData(x, y, w, h).data] };
+    },
+    { url, region },
+  );
+}
+
 /** Waits for the next two animation frames, so that frame-bound work (snapping, redraws) has run. */
 export function nextFrames(page) {
   return page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));

@@ -1,7 +1,8 @@
 // The image processing dialog in the editor: a picture chosen from the sidebar, cropped, turned into a
 // one-colour bitmap and added as an image shape; settings stored only on Confirm.
 import assert from 'node:assert/strict';
-import { design, openEditor, selection, ui } from './editorPage.mjs';
+import { convertIndexedToRgb, decode } from 'fast-png';
+import { canvasPixel, design, openEditor, pictureData, selection, ui } from './editorPage.mjs';
 import { eventually, storedRecord } from './helpers.mjs';
 
 const SETTINGS_KEY = 'imageProcessorSettings';
@@ -52,39 +53,53 @@ async function processedSize(page, expected) {
 const cropShown = (page) => dialog(page).getByRole('button', { name: 'Reset Crop' }).and(page.locator(':enabled')).waitFor();
 
 /**
- * The kinds of pixel in a data URL's picture, each once: "ink" (opaque black), "clear" (fully transparent;
- * a canvas keeps no colour under alpha 0) or the "r,g,b,a" of anything else.
+ * The kinds of pixel in a data URL's picture as the browser draws it, each once: "ink" (opaque black),
+ * "clear" (fully transparent; a canvas keeps no colour under alpha 0) or the "r,g,b,a" of anything else.
  */
-function colours(page, src) {
-  return page.evaluate(async (url) => {
-    const image = new Image();
-    image.src = url;
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.naturalWidth;
-    canvas.height = image.naturalHeight;
-    const c = canvas.getContext('2d');
-    c.drawImage(image, 0, 0);
-    const data = c.getImageData(0, 0, canvas.width, canvas.height).data;
-    const seen = new Set();
-    for (let i = 0; i < data.length; i += 4) {
-      const [r, g, b, a] = data.subarray(i, i + 4);
-      seen.add(a === 0 ? 'clear' : r + g + b === 0 && a === 255 ? 'ink' : `${r},${g},${b},${a}`);
-    }
-    return [...seen].sort();
-  }, src);
+async function colours(page, src) {
+  const { data } = await pictureData(page, src);
+  const seen = new Set();
+  for (let i = 0; i < data.length; i += 4) {
+    const [r, g, b, a] = data.slice(i, i + 4);
+    seen.add(a === 0 ? 'clear' : r + g + b === 0 && a === 255 ? 'ink' : `${r},${g},${b},${a}`);
+  }
+  return [...seen].sort();
+}
+
+/** The distinct RGBA values of a PNG data URL's pixels as its bytes hold them, colour under alpha 0 included. */
+function storedPixels(url) {
+  const png = decode(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
+  const rgba = png.palette ? convertIndexedToRgb(png) : png.data;
+  const seen = new Set();
+  for (let i = 0; i < rgba.length; i += 4) seen.add(`${rgba[i]},${rgba[i + 1]},${rgba[i + 2]},${rgba[i + 3]}`);
+  return [...seen].sort();
+}
+
+/**
+ * The editor with the test picture chosen and processed on the 60 × 30 mm label, trimming off so that the
+ * bitmap has the size of the whole crop: 800 × 400 source px, 5 × the label's 30 mm side (566 px) wide.
+ */
+async function processedOnDefaultLabel(t) {
+  const page = await openEditor(t, {
+    beforeLoad: (p) => p.addInitScript((key) => localStorage.setItem(key, '{"removeWhitespace":false}'), SETTINGS_KEY),
+  });
+  await chooseFile(page, await picture(page));
+  await cropShown(page);
+  await processedSize(page, ([w, h]) => w === 566 && h === 283);
+  return page;
+}
+
+/** RGBA at design points of the print image (opaque white, `dpi`). */
+async function printPixels(page, points, dpi) {
+  const url = await page.evaluate((dpi) => window.__tiklonLabelImage({ pixelRatio: dpi / 96, opaqueWhite: true }), dpi);
+  const at = (v) => Math.round((v * dpi) / 96);
+  const pixel = async ({ x, y }) => (await pictureData(page, url, { x: at(x), y: at(y), width: 1, height: 1 })).data;
+  return Promise.all(points.map(pixel));
 }
 
 export const tests = {
   'a picture from the sidebar is cropped, scaled to the label and added as an image shape': async (t) => {
-    // Trimming off, so that the bitmap has the size of the whole crop.
-    const page = await openEditor(t, {
-      beforeLoad: (p) => p.addInitScript((key) => localStorage.setItem(key, '{"removeWhitespace":false}'), SETTINGS_KEY),
-    });
-    await chooseFile(page, await picture(page));
-    await cropShown(page);
-    // The centred crop is 800 × 400 source px; 5 × the label's 30 mm side is 566 px wide.
-    await processedSize(page, ([w, h]) => w === 566 && h === 283);
+    const page = await processedOnDefaultLabel(t);
     assert.equal(await storedRecord(page, SETTINGS_KEY).then((r) => r.removeWhitespace), false);
 
     await dialog(page).getByRole('button', { name: 'Confirm' }).click();
@@ -98,6 +113,8 @@ export const tests = {
     assert.ok(Math.abs(added.x - 30 * MM) < 1e-9 && Math.abs(added.y - 15 * MM) < 1e-9, `at ${added.x}, ${added.y}`);
     assert.deepEqual(await selection(page), [added.id]);
     assert.deepEqual(await colours(page, added.src), ['clear', 'ink']);
+    // Its bytes hold transparent white, not the canvas's transparent black.
+    assert.deepEqual(storedPixels(added.src), ['0,0,0,255', '255,255,255,0']);
     // Every setting stored, in its order; undo takes the shape away again.
     assert.equal(
       await page.evaluate((key) => localStorage.getItem(key), SETTINGS_KEY),
@@ -105,6 +122,25 @@ export const tests = {
     );
     await design(page, (d) => d.history.undo());
     assert.equal(await design(page, (d) => d.shapes.length), 0);
+  },
+
+  'tinted, the bitmap shows and prints its ink in the colour and lets the white label through': async (t) => {
+    const page = await processedOnDefaultLabel(t);
+    await dialog(page).getByRole('button', { name: 'Confirm' }).click();
+    await dialog(page).waitFor({ state: 'detached' });
+    const [added] = await design(page, (d) => d.shapes);
+    await design(page, (d) => d.clearSelection());
+    // The shape is 100 × 50 design px at the label's centre; the middle square's ink lies at its centre, the
+    // crop's white 10 px in from its left edge.
+    const ink = { x: added.x, y: added.y };
+    const clear = { x: added.x - 40, y: added.y };
+    for (const [stroke, colour] of [['#000000', [0, 0, 0]], ['#ff0000', [255, 0, 0]]]) {
+      await design(page, (d, [id, stroke]) => d.updateShapes([{ id, props: { stroke } }]), [added.id, stroke]);
+      await eventually(async () =>
+        assert.deepEqual([(await canvasPixel(page, ink)).slice(0, 3), (await canvasPixel(page, clear)).slice(0, 3)],
+          [colour, [255, 255, 255]], `on the canvas, stroke ${stroke}`));
+      assert.deepEqual(await printPixels(page, [ink, clear], 203), [[...colour, 255], [255, 255, 255, 255]], `printed, stroke ${stroke}`);
+    }
   },
 
   'the crop decides what is trimmed; Reset Crop processes the whole picture and a new selection is converted': async (t) => {

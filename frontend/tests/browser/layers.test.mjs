@@ -7,6 +7,7 @@ import { eventually } from './helpers.mjs';
 
 const LAYERS_SCREENSHOT = '/tmp/tiklon-layers-chromium.png';
 const LAYERS_STATES_SCREENSHOT = '/tmp/tiklon-layers-states-chromium.png';
+const LAYERS_NAMES_SCREENSHOT = '/tmp/tiklon-layers-names-chromium.png';
 
 const panel = (page) => page.locator('aside[aria-label="Properties panel"]');
 const title = (page) => panel(page).locator('.properties-panel-title').textContent();
@@ -106,6 +107,25 @@ export const tests = {
       await eventually(async () => assert.equal(await title(page), 'C'));
       assert.equal(await ui(page, (u) => u.activePanel), 'properties');
     },
+
+  'ordinary names fit their fields whole beside the scroll bar, and show whole under the pointer': async (t) => {
+    const names = ['Rectangle 12', 'Geometry 10'];
+    const page = await openLayers(
+      await t.withScrollbars(),
+      names.map((name, i) => shape(i ? 'geometry' : 'rectangle', name, { x: 40 + 60 * i, y: 40, width: 30, height: 20 })),
+    );
+    const scrollbar = await panel(page).locator('.always-show-scrollbar').evaluate((area) => area.offsetWidth - area.clientWidth);
+    assert.ok(scrollbar > 0, 'the panel lays out its scroll bar');
+    const fields = await panel(page)
+      .getByLabel('Layer name')
+      .evaluateAll((all) => all.map((f) => ({ name: f.value, fits: f.scrollWidth <= f.clientWidth, title: f.title, widths: [f.scrollWidth, f.clientWidth] })));
+    await page.screenshot({ path: LAYERS_NAMES_SCREENSHOT });
+    for (const { name, fits, title, widths } of fields) {
+      assert.ok(fits, `"${name}" needs ${widths[0]} px of a ${widths[1]} px field`);
+      assert.equal(title, name);
+    }
+    assert.deepEqual(fields.map((f) => f.name), [...names].reverse());
+  },
 
   'the name field trims as it is typed and never stores an empty name': async (t) => {
     const page = await openLayers(t, [shape('rectangle', 'r', { x: 60, y: 40, name: 'Rectangle 1' })]);

@@ -168,6 +168,60 @@ export const tests = {
     assert.equal(await libraryShown(page), true);
   },
 
+  'refuses a file whose label or size the editor cannot hold, and keeps the open design': async (t) => {
+    const page = await openEditor(t, { shapes: [shape('rectangle', 'kept')], bridge: { library: true } });
+    const input = page.locator('input[type=file][accept=".json"]');
+    const fileOf = (name, content) => ({ name, mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(content)) });
+    const label = (labelWidth, labelHeight) => ({ designKey: '', name: 'Big', templateId: 0, labelWidth, labelHeight, labelType: 'rectangle' });
+    const files = [
+      [fileOf('huge-label.json', { ...JSON.parse(documentOf(shape('rectangle', 'a'))), labelProperties: label(1_000_000, 1_000_000) }),
+        'Label width cannot be greater than 200mm (200mm)'],
+      [fileOf('crowded.json', JSON.parse(documentOf(...Array.from({ length: 2001 }, (_, i) => shape('rectangle', `s${i}`))))),
+        'The design has too many shapes: 2001. A design can hold at most 2000 shapes.'],
+      [fileOf('long-text.json', JSON.parse(documentOf(shape('text', 't', { text: 'x'.repeat(100_000) })))),
+        'The design holds a text of 100000 characters. A text can have at most 10000 characters.'],
+    ];
+    const before = await globals(page);
+    for (const [file, message] of files) {
+      await openLibrary(page);
+      await input.setInputFiles(file);
+      await alertIs(page, 'Open Failed');
+      assert.equal(await page.locator('.swal2-html-container').textContent(), message);
+      assert.equal(await libraryShown(page), true, 'the library stays open');
+      assert.deepEqual(await globals(page), before);
+      assert.deepEqual(await design(page, (d) => d.shapes.map((s) => s.id)), ['kept']);
+      await page.locator('.swal2-confirm').click();
+      await button(page, 'Close').click();
+    }
+  },
+
+  'the footer keeps both groups on one line in the smallest window, also with a large total': async (t) => {
+    // 1200 px is the main window's least width: the panel is 900 px there.
+    for (const bridge of [{ library: { labels: seed(201) } }, { library: true, handlers: { list_labels: [[], 123456] } }]) {
+      const page = await openEditor(t, { bridge });
+      await openLibrary(page);
+      const rows = await page.evaluate(() => {
+        const footer = document.querySelector('[role=dialog][aria-labelledby=library-title] > div:last-child');
+        const box = (e) => e.getBoundingClientRect();
+        const inner = box(footer);
+        const padding = parseFloat(getComputedStyle(footer).paddingRight);
+        const items = [...footer.children].flatMap((group) => [...group.children]).filter((e) => box(e).width > 0);
+        return {
+          groups: [...footer.children].map((g) => Math.round(box(g).top)),
+          itemTops: [...new Set(items.map((e) => Math.round(box(e).top + box(e).height / 2)))],
+          overflow: Math.max(...items.map((e) => box(e).right)) - (inner.right - padding),
+          search: box(footer.querySelector('input[placeholder^="Search"]')).width,
+          text: footer.innerText.replace(/\s+/g, ' '),
+        };
+      });
+      assert.equal(new Set(rows.groups).size, 1, `both groups on one row: ${rows.groups} (${rows.text})`);
+      assert.equal(rows.itemTops.length, 1, `every control on one line: ${rows.itemTops}`);
+      assert.ok(rows.overflow <= 0, `nothing past the footer's right edge: ${rows.overflow} px`);
+      assert.ok(rows.search >= 160, `the search field keeps room to type: ${rows.search} px`);
+      await lookAt(page, `library-footer-${(await footerText(page)).match(/Total: (\d+)/)[1]}`);
+    }
+  },
+
   'a slow fetch answered after a newer one changes nothing': async (t) => {
     const page = await openEditor(t, { bridge: { library: { labels: seed(17) } } });
     await openLibrary(page);

@@ -6,7 +6,7 @@ import { mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { nextFrames, openEditor, shape } from './editorPage.mjs';
+import { nextFrames, openEditor, pictureData, shape } from './editorPage.mjs';
 import { eventually } from './helpers.mjs';
 
 const run = promisify(execFile);
@@ -176,24 +176,15 @@ export const tests = {
 
   'without whole-pixel barcodes an image stretches the picture over the box, as the canvas does': async (t) => {
     const page = await labelWith(t, 'barcode', ean13);
-    const [whole, stretched] = await page.evaluate(async (rowY) => {
-      const spans = [];
-      for (const wholePixelBarcodes of [true, false]) {
-        const image = new Image();
-        image.src = window.__tiklonLabelImage({ pixelRatio: 600 / 96, wholePixelBarcodes });
-        await image.decode();
-        const canvas = document.createElement('canvas');
-        canvas.width = image.naturalWidth;
-        canvas.height = image.naturalHeight;
-        const context = canvas.getContext('2d');
-        context.drawImage(image, 0, 0);
-        const row = context.getImageData(0, Math.round(rowY * 6.25), canvas.width, 1).data;
-        const dark = [];
-        for (let x = 0; x < canvas.width; x++) if (row[x * 4 + 3] > 128) dark.push(x);
-        spans.push(dark[dark.length - 1] - dark[0] + 1);
-      }
-      return spans;
-    }, ean13.y);
+    const spans = [];
+    for (const wholePixelBarcodes of [true, false]) {
+      const url = await page.evaluate((whole) => window.__tiklonLabelImage({ pixelRatio: 600 / 96, wholePixelBarcodes: whole }), wholePixelBarcodes);
+      const { width, data: row } = await pictureData(page, url, { y: Math.round(ean13.y * 6.25), height: 1 });
+      const dark = [];
+      for (let x = 0; x < width; x++) if (row[x * 4 + 3] > 128) dark.push(x);
+      spans.push(dark[dark.length - 1] - dark[0] + 1);
+    }
+    const [whole, stretched] = spans;
     // 80 px at 600 dpi is 500 dots; the bars of the stretched picture span nearly all of it.
     assert.ok(stretched > 440 && whole < stretched, `whole-pixel ${whole}, stretched ${stretched}`);
   },

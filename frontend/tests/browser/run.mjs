@@ -7,6 +7,8 @@
 // its own and `t` with:
 //   t.baseUrl                      the server's origin, e.g. http://127.0.0.1:40123
 //   t.context                      the test's playwright BrowserContext (1200 × 800 viewport)
+//   t.withScrollbars()             a handle like t over a second chromium that lays out scroll bars as a
+//                                  desktop window does (headless, the first gives them no room)
 //   t.fixtureUrl(name)             path of a fixture page (fixtures/<name>.html), for t.openPage
 //   t.openPage(path, options)      a new page at `path` (default "/"); options:
 //        bridge: true | { windowLabel, handlers }   install the fake native bridge (fakeBridge.mjs)
@@ -49,10 +51,21 @@ async function collectTests() {
   return { found, broken };
 }
 
-function testHandle(context, baseUrl, pageErrors) {
+const VIEWPORT = { width: 1200, height: 800 };
+
+/** The chromium that draws scroll bars, launched for the first test that asks for it. */
+let scrollbarBrowser = null;
+
+function testHandle(context, baseUrl, pageErrors, contexts) {
   return {
     baseUrl,
     context,
+    async withScrollbars() {
+      scrollbarBrowser ??= launchChromium({ scrollbars: true });
+      const other = await (await scrollbarBrowser).newContext({ viewport: VIEWPORT });
+      contexts.push(other);
+      return testHandle(other, baseUrl, pageErrors, contexts);
+    },
     fixtureUrl: (name) => `${FIXTURES_PATH}${name}.html`,
     async openPage(path = '/', { bridge, storage, beforeLoad } = {}) {
       const page = await context.newPage();
@@ -73,21 +86,22 @@ function testHandle(context, baseUrl, pageErrors) {
 }
 
 async function runOne(browser, baseUrl, test) {
-  const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
+  const context = await browser.newContext({ viewport: VIEWPORT });
+  const contexts = [context];
   const pageErrors = [];
   let timer;
   try {
     const timeout = new Promise((_, reject) => {
       timer = setTimeout(() => reject(new Error(`timed out after ${timeoutMs} ms`)), timeoutMs);
     });
-    await Promise.race([test.fn(testHandle(context, baseUrl, pageErrors)), timeout]);
+    await Promise.race([test.fn(testHandle(context, baseUrl, pageErrors, contexts)), timeout]);
     if (pageErrors.length) throw new Error(`uncaught in the page: ${pageErrors.map((e) => e.stack ?? e).join('\n')}`);
     return null;
   } catch (e) {
     return e;
   } finally {
     clearTimeout(timer);
-    await context.close().catch(() => {});
+    for (const c of contexts) await c.close().catch(() => {});
   }
 }
 
@@ -131,6 +145,7 @@ async function main() {
     await Promise.all(Array.from({ length: Math.min(jobs, found.length) }, worker));
   } finally {
     await browser?.close().catch(() => {});
+    await (await scrollbarBrowser)?.close().catch(() => {});
     await server?.close();
     rmSync(fixtures, { recursive: true, force: true });
   }

@@ -1,7 +1,7 @@
 // The save flow against the fake bridge's in-memory label library: Ctrl+S, the name prompt, insert
 // then update, the thumbnail, "Save Failed", and one save at a time.
 import assert from 'node:assert/strict';
-import { design, openEditor, shape, stageInfo } from './editorPage.mjs';
+import { design, openEditor, pictureData, shape, stageInfo } from './editorPage.mjs';
 import { bridgeCalls, heldCount, holdNext, libraryRows, rejectWith, releaseHeld } from './fakeBridge.mjs';
 import { eventually, lookAt } from './helpers.mjs';
 
@@ -22,22 +22,12 @@ async function alertIs(page, title) {
 
 const callsOf = async (page, cmd) => (await bridgeCalls(page)).filter((c) => c.cmd === cmd);
 
-/** Size and drawn pixels of a PNG data URL, decoded in the page. */
-function pictureOf(page, url) {
-  return page.evaluate(async (src) => {
-    const image = new Image();
-    image.src = src;
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.width;
-    canvas.height = image.height;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    const { data } = context.getImageData(0, 0, image.width, image.height);
-    let red = 0;
-    for (let i = 0; i < data.length; i += 4) if (data[i] > 200 && data[i + 1] < 60 && data[i + 3] > 200) red++;
-    return { width: image.width, height: image.height, red, corner: data[3] };
-  }, url);
+/** Size, red pixels and the first pixel's alpha of a PNG data URL, decoded in the page. */
+async function pictureOf(page, url) {
+  const { width, height, data } = await pictureData(page, url);
+  let red = 0;
+  for (let i = 0; i < data.length; i += 4) if (data[i] > 200 && data[i + 1] < 60 && data[i + 3] > 200) red++;
+  return { width, height, red, corner: data[3] };
 }
 
 export const tests = {
@@ -85,8 +75,33 @@ export const tests = {
     await alertIs(page, 'Design "Shelf tag" updated successfully!');
   },
 
-  'a double Ctrl+S stores once; a second save while the prompt is answered is ignored': async (t) => {
+  'a rename, then a new size: the prompt offers the new name and stores it': async (t) => {
     const page = await openEditor(t, { shapes: SHAPES, bridge: { library: true } });
+    await page.getByTitle('Click to rename').click();
+    await page.getByLabel('Label Name').fill('Shipping label');
+    await page.getByRole('button', { name: 'Rename', exact: true }).click();
+    await page.getByTitle('Configure Label Size').click();
+    const setup = page.getByRole('dialog', { name: 'Label Setup' });
+    await setup.getByLabel('Width', { exact: true }).fill('80');
+    await setup.getByLabel('Height', { exact: true }).fill('50');
+    await setup.getByRole('button', { name: 'Apply Changes' }).click();
+
+    await page.locator('header').getByRole('button', { name: 'Save', exact: true }).click();
+    const field = page.locator('#nameInput');
+    await field.waitFor();
+    assert.equal(await field.inputValue(), 'Shipping label');
+    await field.press('Enter');
+    await alertIs(page, 'Design "Shipping label" saved successfully!');
+    const [row] = await libraryRows(page);
+    assert.deepEqual([row.name, row.width, row.height], ['Shipping label', 80, 50]);
+    assert.equal(await page.getByTitle('Click to rename').textContent(), 'Shipping label (80 × 50mm)');
+  },
+
+  'while a save waits for the store Save is disabled, and Ctrl+S, the button and the handle store nothing more':
+  async (t) => {
+    const page = await openEditor(t, { shapes: SHAPES, bridge: { library: true } });
+    const saveButton = page.locator('header').getByRole('button', { name: 'Save', exact: true });
+    assert.equal(await saveButton.isEnabled(), true);
     // A design that is not new but has no row inserts at once, without the prompt.
     await page.evaluate(() => (window.isNewDesign = false));
     await holdNext(page, 'save_label');
@@ -94,9 +109,13 @@ export const tests = {
     await page.keyboard.press('Control+s');
     await eventually(async () => assert.equal(await heldCount(page, 'save_label'), 1));
     assert.equal(await page.evaluate(() => window.__tiklonStores.ui.getState().isSaving), true);
+    assert.equal(await saveButton.isDisabled(), true, 'Save is disabled while the store has not answered');
+    await saveButton.click({ force: true });
+    await page.evaluate(() => window.saveDialogRef.handleSave());
     assert.equal((await callsOf(page, 'save_label')).length, 1);
     await releaseHeld(page, 'save_label');
     await eventually(async () => assert.equal(await page.evaluate(() => window.__tiklonStores.ui.getState().isSaving), false));
+    await eventually(async () => assert.equal(await saveButton.isEnabled(), true));
     assert.equal((await libraryRows(page)).length, 1);
 
     // A new design: the prompt's save is under way, Ctrl+S neither prompts again nor inserts twice.
@@ -105,6 +124,7 @@ export const tests = {
     await page.keyboard.press('Control+s');
     await page.locator('#nameInput').press('Enter');
     await eventually(async () => assert.equal(await heldCount(page, 'save_label'), 1));
+    assert.equal(await saveButton.isDisabled(), true);
     await page.keyboard.press('Control+s');
     assert.equal(await page.locator('#nameInput').count(), 0);
     await releaseHeld(page, 'save_label');

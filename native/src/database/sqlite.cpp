@@ -107,7 +107,6 @@ fw::Result<void> Connection::execute(std::string_view sql) {
 
 std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
 
-std::string Connection::error_message() const { return sqlite3_errmsg(db_); }
 
 // ---- Statement
 

@@ -34,9 +34,6 @@ public:
     fw::Result<void> execute(std::string_view sql);
     std::int64_t last_insert_rowid() const;
 
-    // sqlite3_errmsg of this connection.
-    std::string error_message() const;
-
 private:
     explicit Connection(sqlite3* db) : db_(db) {}
     sqlite3* db_ = nullptr;

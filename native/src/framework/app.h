@@ -63,13 +63,12 @@ public:
     // Delivers an event to every listener of every window and to native listeners; any thread.
     virtual Result<void> emit(std::string_view event, const Json& payload) = 0;
 
-    // A native listener of `event`, called on the emitting thread; answers its id (0: none taken).
+    // A native listener of `event` for the rest of the run, called on the emitting thread; answers its id (0: none taken).
     virtual std::uint64_t listen(std::string event, std::function<void(const Json& payload)> listener) {
         (void)event;
         (void)listener;
         return 0;
     }
-    virtual void unlisten(std::uint64_t id) { (void)id; }
 
     // $XDG_DATA_HOME (else ~/.local/share) joined with the application identifier.
     virtual Result<std::filesystem::path> app_data_dir() = 0;

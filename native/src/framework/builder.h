@@ -35,7 +35,6 @@ using SetupHook = std::function<Result<void>(const AppRef& app)>;
 class App {
 public:
     virtual ~App() = default;
-    virtual AppRef handle() = 0;
     // Runs the event loop on the calling thread; the process ends from inside it.
     [[noreturn]] virtual void run() = 0;
 };

@@ -56,6 +56,8 @@ struct CommandCall {
     std::shared_ptr<Responder> responder;
     // Extra named values sent beside a raw-bytes body ("path" for a file write).
     std::map<std::string, std::string> headers;
+    // The length of the body's text as the page sent it.
+    std::size_t body_bytes = 0;
 };
 
 // Returns false when the name is not the application's; the framework then answers

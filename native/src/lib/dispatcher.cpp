@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "framework/runtime.h"
+#include "lib/hand_back.h"
 #include "lib/handover.h"
 #include "lib/print_arms.h"
 #include "lib/printer_arms.h"
@@ -52,14 +53,21 @@ constexpr CommandRow kCommands[] = {
 std::span<const CommandRow> command_table() { return kCommands; }
 
 bool dispatch_command(fw::CommandCall& call) {
-    for (const auto& row : kCommands) {
+    for (const auto& row : command_table()) {
         if (row.name != call.name) continue;
         if (row.runs == Runs::Ui) {
             row.arm(call);
             return true;
         }
         auto moved = std::make_shared<fw::CommandCall>(std::move(call));
-        auto run = [arm = row.arm, moved] { arm(*moved); };
+        auto run = [arm = row.arm, moved]() mutable {
+            arm(*moved);
+            // The call goes first, its argument's text with it: then what a large request freed
+            // goes back to the system.
+            const std::size_t argument_bytes = moved->body_bytes;
+            moved.reset();
+            hand_back_after_request(argument_bytes);
+        };
         switch (row.runs) {
             case Runs::Blocking: fw::rt::spawn_blocking(std::move(run)); break;
             case Runs::InOrder: fw::rt::spawn_in_order(std::move(run)); break;

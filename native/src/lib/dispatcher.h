@@ -32,6 +32,7 @@ struct CommandRow {
     CommandArm arm;
 };
 
+// The program's commands, each once: the table dispatch_command looks a name up in.
 std::span<const CommandRow> command_table();
 
 // True when the name is the program's: the call is answered, or handed to a task that answers it.

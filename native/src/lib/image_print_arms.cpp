@@ -45,12 +45,14 @@ fw::Result<printing_win::ImagePrintRequest> read_image_print_request(const fw::C
 void invoke_print_raw_image(fw::CommandCall& call) {
     auto request = read_image_print_request(call, "print_raw_image", false);
     if (refused(call, request)) return;
+    call.body = fw::Json();  // the request holds its own image text
     answer(call, printing_cross_platform::print_raw_image(platform::cups::print_system(), std::move(*request)));
 }
 
 void invoke_print_raw_image_cross_platform(fw::CommandCall& call) {
     auto request = read_image_print_request(call, "print_raw_image_cross_platform", true);
     if (refused(call, request)) return;
+    call.body = fw::Json();
     answer(call, printing_cross_platform::print_raw_image_cross_platform(platform::cups::print_system(), *request));
 }
 

@@ -32,8 +32,10 @@ void invoke_print_label_protocol(fw::CommandCall& call) {
     auto payload = fw::read_record_argument(call, "print_label_protocol", "payload",
                                             read_protocol_print_payload);
     if (refused(call, payload)) return;
+    // The payload holds its own image text: the call's copy goes before the print begins.
+    call.body = fw::Json();
     answer(call, protocol_printing::print_label_protocol(
-                     *payload, protocol_printing::system_print_targets()));
+                     std::move(*payload), protocol_printing::system_print_targets()));
 }
 
 }  // namespace tiklon::lib

@@ -74,11 +74,6 @@ inline fw::Result<std::int32_t> convert_int32(const fw::Json& value) {
     return **n;
 }
 
-inline fw::Result<bool> convert_bool(const fw::Json& value) {
-    if (!value.is_boolean()) return fw::make_error(fw::type_detail(value, "a boolean"));
-    return value.get<bool>();
-}
-
 // An object is read member by member in byte order of the names (foreign names skipped, the
 // first bad value refused at once), then the first required field that no member supplied is
 // reported. An array is read element by element in field order. Anything else is refused.

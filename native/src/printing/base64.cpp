@@ -94,7 +94,7 @@ std::string encode_base64(const std::uint8_t* data, std::size_t size) {
     return out;
 }
 
-fw::Result<std::vector<std::uint8_t>> image_file_of_text(std::string_view image_text, MemoryBudget& budget) {
+fw::Result<CountedBuffer> image_file_of_text(std::string_view image_text, MemoryBudget& budget) {
     const auto comma = image_text.find(',');
     if (comma == std::string_view::npos) return fw::make_error("Invalid base64 image data");
     auto piece = image_text.substr(comma + 1);
@@ -105,17 +105,27 @@ fw::Result<std::vector<std::uint8_t>> image_file_of_text(std::string_view image_
     const std::uint64_t file_size = piece.size() / 4 * 3 + 3;
     if (!budget.take(file_size)) return fw::make_error(std::string("Image Load Error: ") + kTooLargeToDecode);
     auto bytes = decode_base64(piece);
-    if (!bytes) return fw::make_error("Base64 Decode Error: " + bytes.error());
-    return bytes;
+    if (!bytes) {
+        budget.give_back(file_size);
+        return fw::make_error("Base64 Decode Error: " + bytes.error());
+    }
+    CountedBuffer file;
+    file.adopt(budget, std::move(*bytes), file_size);
+    return file;
+}
+
+fw::Result<Image> decode_base64_image(std::string_view image_text, DecodeOptions options, ProcessBudget::Hold& hold) {
+    MemoryBudget budget(kMaxDecodeBytes, &hold);
+    auto file = image_file_of_text(image_text, budget);
+    if (!file) return std::move(file).take_error();
+    auto image = load_image(*file, options, budget);
+    if (!image) return fw::make_error("Image Load Error: " + image.error());
+    return image;
 }
 
 fw::Result<Image> decode_base64_image(std::string_view image_text, DecodeOptions options) {
-    MemoryBudget budget;
-    auto bytes = image_file_of_text(image_text, budget);
-    if (!bytes) return std::move(bytes).take_error();
-    auto image = load_image(*bytes, options, budget);
-    if (!image) return fw::make_error("Image Load Error: " + image.error());
-    return image;
+    ProcessBudget::Hold hold;
+    return decode_base64_image(image_text, options, hold);
 }
 
 }  // namespace tiklon::printing

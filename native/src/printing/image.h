@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/result.h"
+#include "printing/process_budget.h"
 
 namespace tiklon::printing {
 
@@ -41,7 +42,10 @@ fw::Result<Image> load_image_from_memory(const std::uint8_t* data, std::size_t s
                                          DecodeOptions options = {});
 
 // Image text (a data URL) to image: the base64 piece after the first comma, up to a second one.
-// Errors: "Invalid base64 image data", "Base64 Decode Error: …", "Image Load Error: …".
+// Errors: "Invalid base64 image data", "Base64 Decode Error: …", "Image Load Error: …". The decode
+// draws from the job's hold, where the image stays counted; without one, from a hold of its own
+// while it runs.
+fw::Result<Image> decode_base64_image(std::string_view image_text, DecodeOptions options, ProcessBudget::Hold& hold);
 fw::Result<Image> decode_base64_image(std::string_view image_text, DecodeOptions options = {});
 
 // Strict standard base64 with canonical padding; the error is the codec's description.
@@ -78,6 +82,9 @@ void for_each_grey_row(const Image& image, Fn&& fn) {
 Image rotate_image_cw90(const Image& image);
 
 // PNG file bytes (8 bits a sample, the image's channels); the error is the encoder's description.
+// The encoder's memory is drawn from the job's hold, where the file stays counted; without one,
+// from a hold of its own while it runs.
+fw::Result<std::vector<std::uint8_t>> encode_png(const Image& image, ProcessBudget::Hold& hold);
 fw::Result<std::vector<std::uint8_t>> encode_png(const Image& image);
 
 // (mm / 25.4) × dpi, halves away from zero, saturated to int32; NaN gives 0.

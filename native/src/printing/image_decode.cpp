@@ -36,6 +36,12 @@ fw::Result<Image> load_image(std::span<const std::uint8_t> file, DecodeOptions o
         return fw::make_error(kTooLargeToDecode);
     }
 
+    // A failed decode gives the image's bytes back; a decoded image keeps them counted.
+    struct UnlessKept {
+        MemoryBudget& budget;
+        std::uint64_t bytes;
+        ~UnlessKept() { budget.give_back(bytes); }
+    } counted{budget, size};
     Image image;
     image.color = source.color();
     image.width = static_cast<std::uint32_t>(options.turn_cw90 ? h : w);
@@ -47,6 +53,7 @@ fw::Result<Image> load_image(std::span<const std::uint8_t> file, DecodeOptions o
             auto row = source.next_row({image.pixels.data() + y * stride, stride});
             if (!row) return std::move(row).take_error();
         }
+        counted.bytes = 0;
         return image;
     }
 
@@ -62,12 +69,14 @@ fw::Result<Image> load_image(std::span<const std::uint8_t> file, DecodeOptions o
             std::memcpy(column + x * h * step, from, step);
         }
     }
+    counted.bytes = 0;
     return image;
 }
 
 fw::Result<Image> load_image_from_memory(const std::uint8_t* data, std::size_t size,
                                          DecodeOptions options) {
-    MemoryBudget budget;
+    ProcessBudget::Hold hold;
+    MemoryBudget budget(kMaxDecodeBytes, &hold);
     return load_image({data, size}, options, budget);
 }
 

@@ -69,9 +69,9 @@ fw::Result<Image> load_image(std::span<const std::uint8_t> file, DecodeOptions o
                              MemoryBudget& budget);
 
 // The file of an image text (the base64 piece after its first comma, up to a second one), counted
-// against the budget. The error is the whole answer: "Invalid base64 image data", "Base64 Decode
-// Error: …" or "Image Load Error: …".
-fw::Result<std::vector<std::uint8_t>> image_file_of_text(std::string_view image_text, MemoryBudget& budget);
+// against the budget while it lives. The error is the whole answer: "Invalid base64 image data",
+// "Base64 Decode Error: …" or "Image Load Error: …".
+fw::Result<CountedBuffer> image_file_of_text(std::string_view image_text, MemoryBudget& budget);
 
 inline constexpr const char* kTooLargeToDecode = "The image is too large to decode";
 

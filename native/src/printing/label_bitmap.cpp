@@ -103,8 +103,9 @@ public:
     fw::Result<std::span<const std::uint8_t>> next() override;
 
 private:
-    MemoryBudget budget_;  // first in, last out: everything below is counted in it
-    std::vector<std::uint8_t> file_;
+    ProcessBudget::Hold hold_;
+    MemoryBudget budget_{kMaxDecodeBytes, &hold_};  // everything below is counted in it
+    CountedBuffer file_;
     std::unique_ptr<ImageRows> source_;
     DotRule rule_;
     std::uint64_t graphic_bytes_ = 0;
@@ -236,7 +237,8 @@ fw::Result<MonochromeBitmap> decode_file_bitmap(std::span<const std::uint8_t> fi
 }
 
 fw::Result<MonochromeBitmap> decode_base64_bitmap(std::string_view image_text, DotRule rule, bool turn_cw90) {
-    MemoryBudget budget;
+    ProcessBudget::Hold hold;
+    MemoryBudget budget(kMaxDecodeBytes, &hold);
     auto file = image_file_of_text(image_text, budget);
     if (!file) return std::move(file).take_error();
     auto bitmap = decode_file_bitmap(*file, rule, turn_cw90, budget);

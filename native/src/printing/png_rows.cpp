@@ -277,7 +277,7 @@ fw::Result<std::unique_ptr<ImageRows>> open_png_rows(std::span<const std::uint8_
     return std::unique_ptr<ImageRows>(std::move(rows));
 }
 
-fw::Result<std::vector<std::uint8_t>> encode_png(const Image& image) {
+fw::Result<std::vector<std::uint8_t>> encode_png(const Image& image, ProcessBudget::Hold& hold) {
     if (image.width == 0 || image.height == 0) return fw::make_error("Image has no pixels to encode");
     const std::uint64_t expected =
         std::uint64_t{image.width} * image.height * channel_count(image.color);
@@ -294,7 +294,11 @@ fw::Result<std::vector<std::uint8_t>> encode_png(const Image& image) {
         return fw::make_error("Image is too large to encode as PNG");
     }
 
-    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+    // The encoder's rows and its growing output are counted as they are allocated; the file
+    // handed out stays counted in the hold.
+    MemoryBudget budget(ProcessBudget::kUnlimited, &hold);
+    BudgetScope scope(budget);
+    spng_ctx* ctx = spng_ctx_new2(&kCountedAlloc, SPNG_CTX_ENCODER);
     if (!ctx) return fw::make_error("PNG encoding failed: out of memory");
     spng_ihdr ihdr{image.width, image.height, 8, color_type, 0, 0, 0};
     int ret = spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
@@ -307,9 +311,16 @@ fw::Result<std::vector<std::uint8_t>> encode_png(const Image& image) {
     void* bytes = ret ? nullptr : spng_get_png_buffer(ctx, &size, &ret);
     spng_ctx_free(ctx);
     if (!bytes) return fw::make_error(std::string("PNG encoding failed: ") + spng_strerror(ret));
+    // The buffer came from the counted allocator, and goes back to it.
+    (void)budget.take(size);
     std::vector<std::uint8_t> out(static_cast<std::uint8_t*>(bytes), static_cast<std::uint8_t*>(bytes) + size);
-    std::free(bytes);
+    counted_free(bytes);
     return out;
+}
+
+fw::Result<std::vector<std::uint8_t>> encode_png(const Image& image) {
+    ProcessBudget::Hold hold;
+    return encode_png(image, hold);
 }
 
 }  // namespace tiklon::printing

@@ -82,7 +82,8 @@ printing::Image compose_page(const printing::Image& image, std::uint32_t page_wi
 
 fw::Result<void> print_image_gdi(platform::cups::PrintSystem& system, const std::string& printer_name,
                                  const printing::Image& image, double label_width_mm, double label_height_mm,
-                                 std::optional<std::int32_t> fallback_dpi, int copies) {
+                                 std::optional<std::int32_t> fallback_dpi, int copies,
+                                 printing::ProcessBudget::Hold& hold) {
     auto opened = system.open_printer(printer_name);
     if (!opened) return failed("Failed to open printer", opened.failure());
     platform::cups::PrintQueue& queue = **opened;
@@ -114,8 +115,12 @@ fw::Result<void> print_image_gdi(platform::cups::PrintSystem& system, const std:
         return fw::make_error("Failed to get printer printable area");
     }
 
+    // The page lives until its PNG is made; the PNG until the last copy is sent.
+    const std::uint64_t page_bytes = static_cast<std::uint64_t>(width * height) * 3;
+    hold.take(page_bytes);
     auto png = printing::encode_png(
-        compose_page(image, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)));
+        compose_page(image, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)), hold);
+    hold.give_back(page_bytes);
     if (!png) return fw::make_error("Failed to draw image to printer device, return value: 0");
 
     // One page for every copy: each copy is a job of its own, the first failure ends the run and
@@ -136,13 +141,15 @@ fw::Result<void> print_image_job(platform::cups::PrintSystem& system, const Imag
     if (name.empty()) return fw::make_error("Printer name is empty");
 
     const bool turn = request.rotate90.value_or(false);
-    auto image = printing::decode_base64_image(request.image_base64, {printing::PixelForm::Colour, turn});
+    // The print's one share of the process's image budget: its decode, image, page and PNG.
+    printing::ProcessBudget::Hold hold;
+    auto image = printing::decode_base64_image(request.image_base64, {printing::PixelForm::Colour, turn}, hold);
     if (!image) return std::move(image).take_error();
     double width_mm = request.label_width_mm;
     double height_mm = request.label_height_mm;
     if (turn) std::swap(width_mm, height_mm);
 
-    return print_image_gdi(system, name, *image, width_mm, height_mm, request.dpi, copies);
+    return print_image_gdi(system, name, *image, width_mm, height_mm, request.dpi, copies, hold);
 }
 
 }  // namespace tiklon::printing_win

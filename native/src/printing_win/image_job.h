@@ -10,6 +10,7 @@
 #include "framework/result.h"
 #include "platform/cups/print_system.h"
 #include "printing/image.h"
+#include "printing/process_budget.h"
 
 namespace tiklon::printing_win {
 
@@ -38,13 +39,16 @@ struct ImagePrintRequest {
 fw::Result<void> print_image_job(const ImagePrintRequest& request, int copies = 1);
 fw::Result<void> print_image_job(platform::cups::PrintSystem& system, const ImagePrintRequest& request, int copies = 1);
 
-// Blocking: the label's paper (portrait), the page composed at the printer's resolution (its
-// printer-resolution-default, else `fallback_dpi`, else 203) once, then sent as one page in a job
-// named "Address Label Print" for each copy; the first failed copy ends the run. A printer without
-// a driver is refused with kNoDriver before anything is set or sent.
+// print_image_job's page print, blocking: the label's paper (portrait), the page composed at the
+// printer's resolution (its printer-resolution-default, else `fallback_dpi`, else 203) once, then
+// sent as one page in a job named "Address Label Print" for each copy; the first failed copy ends
+// the run. A printer without a driver is refused with kNoDriver before anything is set or sent.
+// `hold` is the job's share of the image budget, which counts the image already; the page and its
+// PNG are taken from it as they are made.
 fw::Result<void> print_image_gdi(platform::cups::PrintSystem& system, const std::string& printer_name,
                                  const printing::Image& image, double label_width_mm, double label_height_mm,
-                                 std::optional<std::int32_t> fallback_dpi, int copies = 1);
+                                 std::optional<std::int32_t> fallback_dpi, int copies,
+                                 printing::ProcessBudget::Hold& hold);
 
 // The page as the printer receives it: `page_width` x `page_height` white RGB pixels with the
 // image's colour (alpha ignored) at ((page_width - w) / 2, (page_height - h) / 2), or at 0 on a

@@ -13,8 +13,6 @@ const PrinterLanguage* const kLanguages[] = {&kZpl, &kTspl, &kEpl, &kCpcl};
 
 }  // namespace
 
-std::span<const PrinterLanguage* const> printer_languages() { return kLanguages; }
-
 const PrinterLanguage* find_printer_language(std::string_view protocol) {
     for (const PrinterLanguage* language : kLanguages) {
         if (fw::equals_ignoring_ascii_case(protocol, language->name)) return language;

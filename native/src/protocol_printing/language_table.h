@@ -1,15 +1,11 @@
 // The printer languages a print request may name: the one list of them.
 #pragma once
 
-#include <span>
 #include <string_view>
 
 #include "protocol_printing/printer_language.h"
 
 namespace tiklon::protocol_printing {
-
-// Every language, once.
-std::span<const PrinterLanguage* const> printer_languages();
 
 // The language whose name is `protocol` without regard to ASCII case (the whole text, blanks
 // included), or null.

@@ -37,17 +37,16 @@ PrintTargets system_print_targets() {
     };
 }
 
-fw::Result<void> print_label_protocol(const ProtocolPrintPayload& payload,
-                                      const PrintTargets& targets) {
+fw::Result<void> print_label_protocol(ProtocolPrintPayload payload, const PrintTargets& targets) {
     const std::int32_t dpi = payload.dpi.value_or(kDefaultDpi);
     const int copies = payload.copies >= 2 ? payload.copies : 1;
 
     if (names_page_printing(payload.protocol)) {
         // The raster job decodes and turns the image itself, once for all the copies.
         return targets.print_image(
-            printing_win::ImagePrintRequest{payload.printer_name, payload.image_data, payload.width,
-                                        payload.height, payload.offset_x, payload.offset_y, dpi,
-                                        payload.rotate90},
+            printing_win::ImagePrintRequest{std::move(payload.printer_name), std::move(payload.image_data),
+                                            payload.width, payload.height, payload.offset_x, payload.offset_y, dpi,
+                                            payload.rotate90},
             copies);
     }
 
@@ -74,15 +73,21 @@ fw::Result<void> print_label_protocol(const ProtocolPrintPayload& payload,
     }
 
     // Any other protocol prints the image as a page at the label's size, decoded once, straight
-    // into the orientation the raster job prints.
-    auto image = printing::decode_base64_image(payload.image_data, {printing::PixelForm::Colour, turn});
-    if (!image) return std::move(image).take_error();
-    std::string image_text = payload.image_data;
-    if (turn) {
-        auto png = printing::encode_png(*image);
-        if (!png) return fw::make_error("Failed to encode rotated image: " + png.error());
-        image_text = "data:image/png;base64," + printing::encode_base64(png->data(), png->size());
+    // into the orientation the raster job prints. The decode's share of the image budget is given
+    // back before the raster job takes its own: one job waiting for room while it holds some
+    // could wait for ever.
+    std::string image_text;
+    {
+        printing::ProcessBudget::Hold hold;
+        auto image = printing::decode_base64_image(payload.image_data, {printing::PixelForm::Colour, turn}, hold);
+        if (!image) return std::move(image).take_error();
+        if (turn) {
+            auto png = printing::encode_png(*image, hold);
+            if (!png) return fw::make_error("Failed to encode rotated image: " + png.error());
+            image_text = "data:image/png;base64," + printing::encode_base64(png->data(), png->size());
+        }
     }
+    if (!turn) image_text = std::move(payload.image_data);
     return targets.print_image(
         printing_win::ImagePrintRequest{payload.printer_name, std::move(image_text), at.width_mm, at.height_mm,
                                     at.offset_x_mm, at.offset_y_mm, dpi, false},

@@ -42,8 +42,8 @@ struct PrintTargets {
 PrintTargets system_print_targets();
 
 // Prints every copy, one after the other; the first failure ends the request with its text. The
-// stream, or the page, is made once for all the copies.
-fw::Result<void> print_label_protocol(const ProtocolPrintPayload& payload,
-                                      const PrintTargets& targets);
+// stream, or the page, is made once for all the copies. The payload is taken by value: its image
+// text, which may be megabytes, moves on to the raster job rather than being copied.
+fw::Result<void> print_label_protocol(ProtocolPrintPayload payload, const PrintTargets& targets);
 
 }  // namespace tiklon::protocol_printing

@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "support/temp_dir.h"
-#include "framework/text.h"
 
 namespace tiklon::database {
 namespace {
@@ -43,7 +42,7 @@ SaveLabelArgs design(std::string key, std::string name = "Shipping", std::string
     return args;
 }
 
-class LabelStoreTest : public ::testing::Test {
+class LabelStore : public ::testing::Test {
 protected:
     // Parents of the application folder are missing too: the first command makes them.
     std::filesystem::path app() const { return dir_.path() / "roaming" / "com.vemra.tiklon"; }
@@ -95,7 +94,7 @@ protected:
 
 // ---- Set-up and migration
 
-TEST_F(LabelStoreTest, FirstCommandCreatesFolderFileTableAndIndex) {
+TEST_F(LabelStore, FirstCommandCreatesFolderFileTableAndIndex) {
     ASSERT_FALSE(std::filesystem::exists(app()));
     auto page = list_labels(app(), {std::nullopt, 0, 20});
     ASSERT_TRUE(page.ok()) << page.error();
@@ -112,7 +111,7 @@ TEST_F(LabelStoreTest, FirstCommandCreatesFolderFileTableAndIndex) {
 
 // A page walks the sort index from its newest end, filter or none: without it every page reads and
 // sorts every row of the library.
-TEST_F(LabelStoreTest, PagesWalkTheSortIndex) {
+TEST_F(LabelStore, PagesWalkTheSortIndex) {
     ASSERT_TRUE(list_labels(app(), {std::nullopt, 0, 20}).ok());
     auto db = raw();
     for (bool filtered : {false, true}) {
@@ -125,7 +124,7 @@ TEST_F(LabelStoreTest, PagesWalkTheSortIndex) {
     }
 }
 
-TEST_F(LabelStoreTest, OldTableGainsShapeTypeAndMargin) {
+TEST_F(LabelStore, OldTableGainsShapeTypeAndMargin) {
     exec("CREATE TABLE labels (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, description TEXT, "
          "key TEXT NOT NULL UNIQUE, width REAL NOT NULL, height REAL NOT NULL, json TEXT NOT NULL, "
          "thumbnail_base64 TEXT NOT NULL, created_at TEXT NOT NULL, updated_at TEXT NOT NULL)");
@@ -148,7 +147,7 @@ TEST_F(LabelStoreTest, OldTableGainsShapeTypeAndMargin) {
     EXPECT_EQ(get_label_by_key(app(), "NEWKEY0001")->shape_type, "rounded");
 }
 
-TEST_F(LabelStoreTest, CompleteDatabaseIsLeftUnchanged) {
+TEST_F(LabelStore, CompleteDatabaseIsLeftUnchanged) {
     save(design("KEY0000001"));
     const auto before = read_file(file());
     ASSERT_TRUE(list_labels(app(), {std::nullopt, 0, 20}).ok());
@@ -156,7 +155,7 @@ TEST_F(LabelStoreTest, CompleteDatabaseIsLeftUnchanged) {
     EXPECT_EQ(read_file(file()), before);
 }
 
-TEST_F(LabelStoreTest, FileThatIsNotADatabaseIsRefusedAndKept) {
+TEST_F(LabelStore, FileThatIsNotADatabaseIsRefusedAndKept) {
     std::filesystem::create_directories(file().parent_path());
     const std::string junk(4096, 'x');
     write_file(file(), junk);
@@ -166,7 +165,7 @@ TEST_F(LabelStoreTest, FileThatIsNotADatabaseIsRefusedAndKept) {
     EXPECT_EQ(read_file(file()), junk);
 }
 
-TEST_F(LabelStoreTest, FileInPlaceOfTheFolderIsRefused) {
+TEST_F(LabelStore, FileInPlaceOfTheFolderIsRefused) {
     std::filesystem::create_directories(app());
     write_file(app() / "label-designer-desktop", "not a folder");
     auto page = list_labels(app(), {std::nullopt, 0, 20});
@@ -175,11 +174,11 @@ TEST_F(LabelStoreTest, FileInPlaceOfTheFolderIsRefused) {
     EXPECT_THAT(page.error(), ::testing::MatchesRegex(".*\\(os error [0-9]+\\)"));
 }
 
-TEST_F(LabelStoreTest, ResolverFailureText) {
+TEST_F(LabelStore, ResolverFailureText) {
     EXPECT_EQ(app_data_dir_failure("unknown path").message, "DB init error: resolve app_data_dir failed: unknown path");
 }
 
-TEST_F(LabelStoreTest, LockHeldBrieflyByAnotherConnectionIsWaitedFor) {
+TEST_F(LabelStore, LockHeldBrieflyByAnotherConnectionIsWaitedFor) {
     save(design("KEY0000001"));
     auto other = raw();
     ASSERT_TRUE(other.execute("BEGIN EXCLUSIVE").ok());
@@ -195,7 +194,7 @@ TEST_F(LabelStoreTest, LockHeldBrieflyByAnotherConnectionIsWaitedFor) {
 
 // ---- Saving
 
-TEST_F(LabelStoreTest, KeyMustBeTenAsciiBytes) {
+TEST_F(LabelStore, KeyMustBeTenAsciiBytes) {
     struct Case {
         std::string key;
         bool valid;
@@ -227,7 +226,7 @@ TEST_F(LabelStoreTest, KeyMustBeTenAsciiBytes) {
     }
 }
 
-TEST_F(LabelStoreTest, SetUpFailureIsAnsweredBeforeABadKey) {
+TEST_F(LabelStore, SetUpFailureIsAnsweredBeforeABadKey) {
     std::filesystem::create_directories(file().parent_path());
     write_file(file(), std::string(4096, 'x'));
     auto id = save_label(app(), design("short"));
@@ -235,7 +234,7 @@ TEST_F(LabelStoreTest, SetUpFailureIsAnsweredBeforeABadKey) {
     EXPECT_THAT(id.error(), StartsWith("DB init error: "));
 }
 
-TEST_F(LabelStoreTest, DuplicateKeyChangesNothing) {
+TEST_F(LabelStore, DuplicateKeyChangesNothing) {
     const auto first = save(design("KEY0000001", "First"));
     auto second = save_label(app(), design("KEY0000001", "Second"));
     ASSERT_FALSE(second.ok());
@@ -246,7 +245,7 @@ TEST_F(LabelStoreTest, DuplicateKeyChangesNothing) {
     EXPECT_EQ(stored->name, "First");
 }
 
-TEST_F(LabelStoreTest, SavedRowReadsBackWhole) {
+TEST_F(LabelStore, SavedRowReadsBackWhole) {
     auto args = design("KEY0000001", std::string("Caf\xC3\xA9 \0 nul", 10), "");
     args.json = std::string("{\"text\":\"a\0b\"}", 14);  // a JSON string may hold U+0000
     args.width = 101.6;
@@ -270,7 +269,7 @@ TEST_F(LabelStoreTest, SavedRowReadsBackWhole) {
     EXPECT_EQ(row->json, args.json);
 }
 
-TEST_F(LabelStoreTest, IdsAreNeverReused) {
+TEST_F(LabelStore, IdsAreNeverReused) {
     save(design("KEY0000001"));
     const auto second = save(design("KEY0000002"));
     ASSERT_TRUE(delete_label(app(), second).ok());
@@ -279,7 +278,7 @@ TEST_F(LabelStoreTest, IdsAreNeverReused) {
 
 // ---- Update, delete, lookups
 
-TEST_F(LabelStoreTest, UpdateChangesContentAndUpdateTimeOnly) {
+TEST_F(LabelStore, UpdateChangesContentAndUpdateTimeOnly) {
     const auto id = save(design("KEY0000001"));
     exec("UPDATE labels SET created_at = '2020-01-01T00:00:00+00:00', updated_at = '2020-01-01T00:00:00+00:00'");
 
@@ -294,7 +293,7 @@ TEST_F(LabelStoreTest, UpdateChangesContentAndUpdateTimeOnly) {
     EXPECT_NE(label->updated_at, "2020-01-01T00:00:00+00:00");
 }
 
-TEST_F(LabelStoreTest, MissingIdsChangeNothing) {
+TEST_F(LabelStore, MissingIdsChangeNothing) {
     save(design("KEY0000001"));
     const auto before = read_file(file());
     UpdateLabelArgs change{999, "x", "x", 1, 1, "x", 0, "x", "x"};
@@ -310,7 +309,7 @@ TEST_F(LabelStoreTest, MissingIdsChangeNothing) {
     EXPECT_EQ(by_key.error(), "Label not found");
 }
 
-TEST_F(LabelStoreTest, DeleteRemovesTheRow) {
+TEST_F(LabelStore, DeleteRemovesTheRow) {
     const auto id = save(design("KEY0000001"));
     ASSERT_TRUE(delete_label(app(), id).ok());
     EXPECT_EQ(count_rows(), 0);
@@ -319,7 +318,7 @@ TEST_F(LabelStoreTest, DeleteRemovesTheRow) {
 
 // ---- Listing
 
-TEST_F(LabelStoreTest, SearchFiltersByNameOrDescription) {
+TEST_F(LabelStore, SearchFiltersByNameOrDescription) {
     save(design("KEY0000001", "Shipping box", "warehouse"));
     save(design("KEY0000002", "Price tag", "shop shelf"));
     save(design("KEY0000003", "Caf\xC3\xA9 menu", "100% cotton"));
@@ -356,7 +355,7 @@ TEST_F(LabelStoreTest, SearchFiltersByNameOrDescription) {
     }
 }
 
-TEST_F(LabelStoreTest, PagesComeNewestFirstWithTheFullTotal) {
+TEST_F(LabelStore, PagesComeNewestFirstWithTheFullTotal) {
     for (int i = 1; i <= 5; ++i) save(design("KEY000000" + std::to_string(i), "L" + std::to_string(i)));
     // Creation times a day apart, L5 newest; datetime() orders them as times.
     exec("UPDATE labels SET created_at = '2024-01-0' || id || 'T12:00:00.5+00:00'");
@@ -395,7 +394,7 @@ TEST_F(LabelStoreTest, PagesComeNewestFirstWithTheFullTotal) {
 
 // An older file gains the sort index at set-up, built over the rows it already has; the order is
 // still datetime()'s, with a time it cannot read after all others.
-TEST_F(LabelStoreTest, OlderFileGainsTheSortIndexOverItsRows) {
+TEST_F(LabelStore, OlderFileGainsTheSortIndexOverItsRows) {
     exec("CREATE TABLE labels (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, description TEXT, "
          "key TEXT NOT NULL UNIQUE, width REAL NOT NULL, height REAL NOT NULL, json TEXT NOT NULL, "
          "thumbnail_base64 TEXT NOT NULL, created_at TEXT NOT NULL, updated_at TEXT NOT NULL)");
@@ -413,7 +412,7 @@ TEST_F(LabelStoreTest, OlderFileGainsTheSortIndexOverItsRows) {
     EXPECT_EQ(*index->read_int64(0), 1);
 }
 
-TEST_F(LabelStoreTest, ListItemCarriesItsColumns) {
+TEST_F(LabelStore, ListItemCarriesItsColumns) {
     const auto id = save(design("KEY0000001"));
     auto page = list_labels(app(), {std::nullopt, 0, 10});
     ASSERT_TRUE(page.ok());
@@ -431,7 +430,7 @@ TEST_F(LabelStoreTest, ListItemCarriesItsColumns) {
 
 // ---- Columns written by other programs
 
-TEST_F(LabelStoreTest, NullDescriptionIsReportedByEveryReader) {
+TEST_F(LabelStore, NullDescriptionIsReportedByEveryReader) {
     const auto id = save(design("KEY0000001"));
     exec("UPDATE labels SET description = NULL");
     auto page = list_labels(app(), {std::nullopt, 0, 10});
@@ -445,7 +444,7 @@ TEST_F(LabelStoreTest, NullDescriptionIsReportedByEveryReader) {
     EXPECT_EQ(row.error(), "Invalid column type Null at index: 1, name: description");
 }
 
-TEST_F(LabelStoreTest, ColumnFaultsByStorageClass) {
+TEST_F(LabelStore, ColumnFaultsByStorageClass) {
     struct Case {
         std::string assignment;
         std::string error;  // empty: readable
@@ -476,7 +475,7 @@ TEST_F(LabelStoreTest, ColumnFaultsByStorageClass) {
     }
 }
 
-TEST_F(LabelStoreTest, ShapeTypeAndMarginFallBackToDefaults) {
+TEST_F(LabelStore, ShapeTypeAndMarginFallBackToDefaults) {
     struct Case {
         std::string assignment;
         std::string shape_type;
@@ -504,7 +503,7 @@ TEST_F(LabelStoreTest, ShapeTypeAndMarginFallBackToDefaults) {
     }
 }
 
-TEST_F(LabelStoreTest, StatementThatCannotCompileNamesItsOffset) {
+TEST_F(LabelStore, StatementThatCannotCompileNamesItsOffset) {
     // A table from some other program that lacks a column the lookup selects.
     exec("CREATE TABLE labels (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, description TEXT, "
          "key TEXT NOT NULL UNIQUE, width REAL NOT NULL, height REAL NOT NULL, json TEXT NOT NULL, "
@@ -524,7 +523,7 @@ TEST_F(LabelStoreTest, StatementThatCannotCompileNamesItsOffset) {
 
 // ---- Texts
 
-TEST(Timestamp, FractionIsTheShortestExactWidth) {
+TEST(LabelStoreTimestamp, FractionIsTheShortestExactWidth) {
     using namespace std::chrono;
     const auto base = sys_days{year{2024} / February / 29} + 23h + 59min + 59s;
     struct Case {
@@ -542,46 +541,6 @@ TEST(Timestamp, FractionIsTheShortestExactWidth) {
     };
     for (const auto& c : cases) EXPECT_EQ(format_timestamp(base + c.fraction), c.text);
     EXPECT_EQ(format_timestamp(sys_days{year{1970} / January / 1}), "1970-01-01T00:00:00+00:00");
-}
-
-TEST(WhiteSpace, TrimsOnlyWhiteSpaceAtTheEnds) {
-    struct Case {
-        std::string text, trimmed;
-    };
-    const Case cases[] = {
-        {" \t\nArial Black\r\v\f", "Arial Black"},
-        {"\xC2\x85\xC2\xA0x\xE1\x9A\x80", "x"},                     // NEL, no-break space, ogham mark
-        {"\xE2\x80\x80\xE2\x80\x8Ax\xE2\x80\xA8\xE2\x80\xA9", "x"},   // en quad, hair space, line/para
-        {"\xE2\x80\xAFx\xE2\x81\x9F\xE3\x80\x80", "x"},             // narrow nbsp, math space, ideographic
-        {"\xE2\x80\x8Bx\xE2\x80\x8B", "\xE2\x80\x8Bx\xE2\x80\x8B"},     // zero width space stays
-        {"\xA0x\x85", "\xA0x\x85"},                                     // stray bytes are not spaces
-        {"\xC0\xA0" "Arial", "\xC0\xA0" "Arial"},                       // overlong forms of blanks are not
-        {"Arial\xE0\x80\xA0", "Arial\xE0\x80\xA0"},                       // spaces: 2, 3 and 4 bytes wide
-        {"\xF0\x80\x80\xA0x\xE0\x82\x85", "\xF0\x80\x80\xA0x\xE0\x82\x85"},
-        {" a b ", "a b"},
-        {"   ", ""},
-        {"", ""},
-    };
-    for (const auto& c : cases) EXPECT_EQ(fw::trim_white_space(c.text), c.trimmed) << c.text;
-}
-
-TEST(Utf8Fault, NamesTheFirstBadSequence) {
-    struct Case {
-        std::string bytes;
-        std::string fault;
-    };
-    const Case cases[] = {
-        {"plain", ""},
-        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", ""},
-        {"ab\x80", "invalid utf-8 sequence of 1 bytes from index 2"},
-        {"\xC0\xAF", "invalid utf-8 sequence of 1 bytes from index 0"},   // overlong lead
-        {"\xE0\x80\x80", "invalid utf-8 sequence of 1 bytes from index 0"},  // overlong
-        {"\xED\xA0\x80", "invalid utf-8 sequence of 1 bytes from index 0"},  // surrogate
-        {"x\xE2\x82y", "invalid utf-8 sequence of 2 bytes from index 1"},
-        {"x\xE2\x82", "incomplete utf-8 byte sequence from index 1"},
-        {"\xF4\x90\x80\x80", "invalid utf-8 sequence of 1 bytes from index 0"},  // above U+10FFFF
-    };
-    for (const auto& c : cases) EXPECT_EQ(utf8_fault(c.bytes), c.fault) << c.fault;
 }
 
 }  // namespace

@@ -130,9 +130,14 @@ def case_design_survives_restart(binary, box):
         click(d, f'button[title="{entry}"]')
     shapes = d.wait_for(f"const s = (() => {{ {SHAPE_NODES} }})(); return s.length === 3 && s;", 10)
 
-    # The first save asks for the name.
-    click(d, 'button[title="Save"]')
+    # The first save asks for the name, offering the one the design was given in the header.
+    click(d, 'button[title="Click to rename"]')
     type_into(d, "#nameInput", "Pantry shelf 42")
+    press_keys(d, "\ue007")  # Enter
+    d.wait_for("return !document.querySelector('#nameInput') && window.labelName === 'Pantry shelf 42'", 10)
+    click(d, 'button[title="Save"]')
+    equal(d.wait_for("return document.querySelector('#nameInput')?.value", 10), "Pantry shelf 42",
+          "the save prompt offers the new name")
     shot(d, "real-save-prompt")
     press_keys(d, "\ue007")  # Enter
     wait_alert(d, 'Design "Pantry shelf 42" saved successfully!')
@@ -215,9 +220,104 @@ def case_library_screenshots(binary, box):
     shot(d, "real-unsaved-changes")
 
 
+# Hands a design file made in the page to the library's own file input, as the file chooser would,
+# and counts the files the page reads (Blob.text) from then on.
+CHOOSE_DESIGN_FILE = """
+const [kind] = arguments;
+const reads = {count: 0};
+const read = Blob.prototype.text;
+Blob.prototype.text = function () { reads.count += 1; return read.call(this); };
+window.__designFileReads = reads;
+const stage = (children, label) => JSON.stringify({className: 'Stage', attrs: {width: 226.77168, height: 113.38584},
+  children: [{className: 'Layer', attrs: {}, children}], labelProperties: label});
+const rect = (i) => ({className: 'Rect', attrs: {id: `s${i}`, type: 'rectangle', name: `s${i}`, x: 20, y: 20, width: 10, height: 10}});
+const parts = {
+  // 40 MB, past the 16 MB a design file may have.
+  oversized: () => [stage([rect(0)]), ' '.repeat(40 * 1024 * 1024)],
+  crowded: () => [stage(Array.from({length: 2001}, (_, i) => rect(i)))],
+  huge_label: () => [stage([rect(0)], {designKey: '', name: 'Huge', templateId: 0, labelWidth: 1000000,
+                                      labelHeight: 1000000, labelType: 'rectangle'})],
+}[kind]();
+const input = document.querySelector('input[type=file][accept=".json"]');
+const files = new DataTransfer();
+files.items.add(new File(parts, `${kind}.json`, {type: 'application/json'}));
+input.files = files.files;
+input.dispatchEvent(new Event('change', {bubbles: true}));
+return true;
+"""
+
+REFUSALS = [
+    ("oversized", "The design file is too large: 40.0 MB. A design file can be at most 16 MB.", 0),
+    ("crowded", "The design has too many shapes: 2001. A design can hold at most 2000 shapes.", 1),
+    ("huge_label", "Label width cannot be greater than 200mm (200mm)", 1),
+]
+
+DOCUMENT_GLOBALS = "return [window.designId, window.designKey, window.labelName, window.labelWidth, window.labelHeight]"
+
+
+def case_import_refusals(binary, box):
+    """Design files the editor cannot hold, imported through the library's own file input in main: each is
+    refused with its reason, the oversized one without being read at all, and the open design stays."""
+    d = box.driver()
+    d.start(PROGRAM_NAME, binary)
+    main_shown(d)
+    d.wait_for("return window.Konva && Konva.stages.length === 1", 20)
+    click(d, 'button[title="Add Text"]')
+    shapes = d.wait_for(f"const s = (() => {{ {SHAPE_NODES} }})(); return s.length === 1 && s;", 10)
+    kept = d.script(DOCUMENT_GLOBALS)
+    for kind, message, reads in REFUSALS:
+        open_library(d)
+        d.script(CHOOSE_DESIGN_FILE, kind)
+        wait_alert(d, "Open Failed")
+        equal(d.script("return document.querySelector('.swal2-html-container').textContent"), message, f"{kind}: the reason")
+        equal(d.script("return window.__designFileReads.count"), reads, f"{kind}: files read")
+        check(d.script("return !!document.getElementById('library-title')"), f"{kind}: the library stays open")
+        equal(d.script(SHAPE_NODES), shapes, f"{kind}: the canvas keeps the open design")
+        equal(d.script(DOCUMENT_GLOBALS), kept, f"{kind}: the open design's globals")
+        shot(d, f"real-import-refused-{kind}")
+        click(d, ".swal2-confirm")
+        d.wait_for("return !document.querySelector('.swal2-container')", 10)
+        click(d, 'button[aria-label="Close"]')
+        d.wait_for("return !document.getElementById('library-title')", 10)
+
+
+FOOTER_ROWS = """
+const footer = document.querySelector('[role=dialog][aria-labelledby=library-title] > div:last-child');
+const box = (e) => e.getBoundingClientRect();
+const items = [...footer.children].flatMap((group) => [...group.children]).filter((e) => box(e).width > 0);
+return {groups: [...new Set([...footer.children].map((g) => Math.round(box(g).top)))].length,
+        lines: [...new Set(items.map((e) => Math.round(box(e).top + box(e).height / 2)))].length,
+        window: [window.innerWidth, window.innerHeight], text: footer.innerText.replace(/\\s+/g, ' ')};
+"""
+
+
+def case_library_footer(binary, box):
+    """201 designs in the real label store: at main's least size (1200 x 800) the library's footer holds its
+    left group (import, search) and its right one (total, page size, pager) on one line."""
+    d = box.driver()
+    d.start(PROGRAM_NAME, binary)
+    main_shown(d)
+    d.wait_for("return window.Konva && Konva.stages.length === 1", 20)
+    document = ('{"className":"Stage","attrs":{"width":226.77168,"height":113.38584},'
+                '"children":[{"className":"Layer","attrs":{},"children":[]}]}')
+    for i in range(201):
+        saved = d.call("save_label", {"args": {
+            "name": f"Shelf label {i + 1}", "description": "", "key": f"Footer{i:04d}", "width": 60, "height": 30,
+            "shape_type": "rectangle", "margin": 0, "json": document, "thumbnail_base64": ""}})
+        check("ok" in saved, f"design {i + 1} stored: {saved}")
+    open_library(d)
+    rows = d.script(FOOTER_ROWS)
+    equal(rows["window"], [1200, 800], "main at its least size")
+    check("Total: 201" in rows["text"] and "Page 1 / 13" in rows["text"], f"the footer's text: {rows['text']}")
+    equal([rows["groups"], rows["lines"]], [1, 1], f"both groups on one line ({rows['text']})")
+    shot(d, "real-library-footer-201")
+
+
 CASES = {
     "design_survives_restart": case_design_survives_restart,
     "library_screenshots": case_library_screenshots,
+    "import_refusals": case_import_refusals,
+    "library_footer": case_library_footer,
 }
 
 

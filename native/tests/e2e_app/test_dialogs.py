@@ -152,6 +152,18 @@ def case_image_into_main(binary, box):
     subprocess.run(["import", "-window", "root", ADDED_SCREENSHOT], check=True, timeout=30)
     print(f"screenshot: {ADDED_SCREENSHOT}")
 
+    # Tinted red, the square shows red, and the picture's transparent white lets the white label through
+    # (70 screen px left of the centre, inside the shape and clear of the grid).
+    d.script("const s = __tiklonStores.design.getState();"
+             "s.updateShapes([{id: s.shapes[0].id, props: {stroke: '#ff0000'}}]); s.clearSelection();")
+
+    def tinted():
+        ink = screen_pixels(cx - 2, cy - 2, 5, 5, box.path("probe.png"))
+        clear = screen_pixels(cx - 72, cy - 2, 5, 5, box.path("probe.png"))
+        return (all(p[0] > 200 and p[1] < 60 and p[2] < 60 for row in ink for p in row)
+                and all(min(p) > 240 for row in clear for p in row))
+    wait_until(tinted, "the tinted square red on the white label", wait=20, interval=0.2)
+
 
 def case_about_opens_browser(binary, box):
     """About's link reaches the default browser through open_url_in_browser; the guide opens beside it."""

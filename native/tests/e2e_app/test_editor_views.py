@@ -1,6 +1,6 @@
 """End-to-end checks of the editor's views in the real main window (run under Xvfb), driven by real
-pointer input: the shape gallery adds a shape; the layers list hides a shape and restacks one by a
-row drag, which the keyboard's undo takes back.
+pointer input: the shape gallery adds a shape; the layers list shows ordinary names whole, hides a shape
+and restacks one by a row drag, which the keyboard's undo takes back.
 
     test_editor_views.py --program PATH CASE
 
@@ -32,6 +32,9 @@ ROW_IDS = "return [...document.querySelectorAll('li[data-layer-id]')].map((li) =
 GALLERY = "[role=dialog][aria-labelledby]"
 # Whether the canvas shows the shape of id arguments[0] (a hidden shape has no node at all).
 SHOWN = "(Konva.stages[0].findOne('#' + arguments[0])?.isVisible() ?? false)"
+# Each row's name with the width it needs and the width its field gives it.
+NAME_FITS = ("return [...document.querySelectorAll('li[data-layer-id] input')]"
+             ".map((f) => [f.value, f.scrollWidth, f.clientWidth]);")
 
 
 def place(d, selector, wait=10):
@@ -98,6 +101,14 @@ def case_gallery_and_layers(binary, box):
     press(d, origin, "button[aria-label='Layers']")
     equal(d.wait_for(ROW_IDS.replace("return ", "const r = ") + " return r.length === 3 && r;", 10),
           [text_id, circle_id, heart_id], "rows top-most first")
+
+    # Names as a design soon has them fit their fields whole, so that rows of one kind tell apart.
+    d.script("window.__tiklonStores.design.getState().updateShapes(arguments[0])",
+             [{"id": heart_id, "props": {"name": "Geometry 10"}}, {"id": circle_id, "props": {"name": "Rectangle 12"}}])
+    fits = d.wait_for(NAME_FITS.replace("return ", "const f = ") + " return f[2]?.[0] === 'Geometry 10' && f;", 10)
+    print(f"layer names (name, needed px, field px): {fits}")
+    cut = [name for name, needed, given in fits if needed > given]
+    check(not cut, f"names cut in the layers list: {cut}")
 
     # The eye hides the circle on the canvas; its row stays.
     press(d, origin, f"li[data-layer-id='{circle_id}'] button[aria-label='Hide']")

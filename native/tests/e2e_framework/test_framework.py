@@ -177,12 +177,20 @@ def case_channel(c):
     equal(d.script("return [window.__TIKLON_BRIDGE__.windowLabel, Object.keys(window).filter(k => /tiklon/i.test(k))]"),
           ["main", []], "only the bridge object, and not enumerable")
 
-    nested = {"text": "ü \u2603", "list": [1, 2.5, None, True], "object": {"z": 1, "a": [{}]}}
+    nested = {"text": "ü \u2603 \u0000 end", "list": [1, 2.5, None, True], "object": {"z": 1, "a": [{}]}}
     equal(d.call("echo", nested), {"ok": nested}, "answer")
     equal(d.call("fail"), {"err": "failed on purpose: \u00fc \ufffd", "type": "string"}, "rejection as a plain string")
     equal(d.call("late"), {"ok": "late"}, "answer from a worker thread")
     equal(d.call("drop"), {"err": "Command drop ended without an answer", "type": "string"}, "dropped answer")
     equal(d.call("nope"), {"err": "Command nope not found", "type": "string"}, "unknown command")
+    # A name is compared whole, as sent: a NUL inside it cuts nothing off, in the name or in the
+    # answer; a lone surrogate (no text of UTF-8 can hold it) arrives as U+FFFD.
+    for name, named in (("echo\u0000x", "echo\u0000x"), ("\u0000echo", "\u0000echo"), ("echo\ud800", "echo\ufffd"),
+                        ("echo\udc00x", "echo\ufffdx")):
+        equal(d.call(name, {"a": 1}), {"err": f"Command {named} not found", "type": "string"}, f"name {name!r}")
+    equal(d.call("plugin:window|is_maximized\u0000x"),
+          {"err": "Command plugin:window|is_maximized\u0000x not allowed by ACL", "type": "string"},
+          "a granted key with more after a NUL")
 
     # Bodies nested as deep as the parser allows, and one level deeper.
     deepest, deeper = 0, 0
@@ -297,7 +305,7 @@ const post = (cmd, key) => { try { return window.webkit.messageHandlers.tiklon.p
   catch (e) { return Promise.resolve('no channel: ' + e); } };
 const viaTop = () => { try { return parent.__TIKLON_BRIDGE__.post({cmd: 'echo', payload: {}}).then(() => 'answered', (e) => e); }
   catch (e) { return Promise.resolve('blocked'); } };
-Promise.all([post('echo'), post('plugin:window|minimize'), post('list_labels', 'guess'), viaTop()])
+Promise.all([post('echo'), post('plugin:window|minimize'), post('list_labels', 'guess'), post('echo\\u0000x'), viaTop()])
   .then((answers) => parent.postMessage({frame: FRAME, answers}, '*'));
 </script>"""
 
@@ -320,8 +328,9 @@ def case_frames(c):
         const inline = document.createElement('iframe');
         inline.srcdoc = probe('srcdoc');
         document.body.appendChild(inline);""", "args": [FRAME_PROBE]})
+    # A rejection's message is a C string: a NUL in the name shows as U+FFFD, and the text stays whole.
     refusals = ["Command echo not allowed by ACL", "Command plugin:window|minimize not allowed by ACL",
-                "Command list_labels not allowed by ACL"]
+                "Command list_labels not allowed by ACL", "Command echo\ufffdx not allowed by ACL"]
     equal(answers["data"], refusals + ["blocked"], "a frame of another origin")
     equal(answers["srcdoc"], refusals + ["answered"], "a frame of ours, which may use the page's bridge")
     equal(d.call("echo", {"after": "frames"}), {"ok": {"after": "frames"}}, "the page's own calls")
@@ -749,6 +758,8 @@ def case_program_starts(c):
     d.switch_to_title(PROGRAM_MAIN)
     equal(d.cmd("GET", "/url"), "tiklon://localhost/index.html", "the page shell")
     equal(d.call("nope"), {"err": "Command nope not found", "type": "string"}, "unknown command")
+    for name in ("get_label\u0000x", "Save_Label\u0000x"):
+        equal(d.call(name, {"id": 1}), {"err": f"Command {name} not found", "type": "string"}, f"name {name!r}")
     answer = d.call("list_labels", {"offset": 0, "limit": 5})
     check("ok" in answer or answer.get("type") == "string", f"list_labels answered: {answer}")
     refused = d.call("save_label", {})

@@ -23,7 +23,7 @@ fw::CommandCall call_with(fw::CommandBody body) {
     return call;
 }
 
-TEST(DescribeFound, NamesEachKindOfValue) {
+TEST(ArgsDescribeFound, NamesEachKindOfValue) {
     struct Case {
         std::string text;
         std::string found;
@@ -47,7 +47,7 @@ TEST(DescribeFound, NamesEachKindOfValue) {
 }
 
 // One table for every conversion: the value's text and the answer (a value or the detail).
-TEST(Convert, AcceptsOrRefusesByKind) {
+TEST(ArgsConvert, AcceptsOrRefusesByKind) {
     struct Case {
         std::string text;
         std::string text_answer;
@@ -111,13 +111,13 @@ TEST(Convert, AcceptsOrRefusesByKind) {
     }
 }
 
-TEST(Convert, ReadsBigIntegersAsTheNearestDouble) {
+TEST(ArgsConvert, ReadsBigIntegersAsTheNearestDouble) {
     auto x = fw::convert_double(parse("123456789012345678901234567890"));
     ASSERT_TRUE(x);
     EXPECT_EQ(*x, 123456789012345678901234567890.0);
 }
 
-TEST(Convert, OptionalTextAndBoolean) {
+TEST(ArgsConvert, OptionalTextAndBoolean) {
     EXPECT_EQ(fw::convert_optional_text(Json(nullptr)).value(), std::nullopt);
     EXPECT_EQ(fw::convert_optional_text(Json("")).value(), std::optional<std::string>(""));
     EXPECT_EQ(fw::convert_optional_text(Json(5)).error(), "invalid type: integer `5`, expected a string");
@@ -127,7 +127,7 @@ TEST(Convert, OptionalTextAndBoolean) {
     EXPECT_EQ(fw::convert_optional_bool(Json("true")).error(), "invalid type: string \"true\", expected a boolean");
 }
 
-TEST(ReadArgument, FindsKeysOnlyInObjects) {
+TEST(ArgsReadArgument, FindsKeysOnlyInObjects) {
     struct Case {
         std::string body;
         std::string answer;
@@ -154,7 +154,7 @@ TEST(ReadArgument, FindsKeysOnlyInObjects) {
     }
 }
 
-TEST(ReadArgument, TextIsTakenUnchanged) {
+TEST(ArgsReadArgument, TextIsTakenUnchanged) {
     auto call = call_with(parse(R"({"printerName":"  ","n":7})"));
     EXPECT_EQ(fw::read_text_argument(call, "get_printer_dpi", "printerName").value(), "  ");
     EXPECT_EQ(fw::read_text_argument(call, "get_printer_dpi", "n").error(),
@@ -162,7 +162,7 @@ TEST(ReadArgument, TextIsTakenUnchanged) {
     EXPECT_EQ(fw::read_double_argument(call, "x", "n").value(), 7.0);
 }
 
-TEST(ReadArgument, OptionalKeysReadNoneWhenAbsentOrNull) {
+TEST(ArgsReadArgument, OptionalKeysReadNoneWhenAbsentOrNull) {
     for (std::string body : {"{}", R"({"dpi":null})", "[]", R"("s")"}) {
         auto call = call_with(parse(body));
         auto dpi = fw::read_optional_int32_argument(call, "print_raw_image", "dpi");
@@ -179,7 +179,7 @@ TEST(ReadArgument, OptionalKeysReadNoneWhenAbsentOrNull) {
               "invalid args `rotate90` for command `c`: invalid type: string \"yes\", expected a boolean");
 }
 
-TEST(ReadArgument, BytesBodyRefusesEveryKeyedArgument) {
+TEST(ArgsReadArgument, BytesBodyRefusesEveryKeyedArgument) {
     auto call = call_with(fw::Bytes{1, 2, 3});
     const std::string refusal =
         "invalid args `dpi` for command `print_raw_image`: command print_raw_image expected a value for key dpi but "
@@ -195,7 +195,7 @@ TEST(ReadArgument, BytesBodyRefusesEveryKeyedArgument) {
               "IPC call used a bytes payload");
 }
 
-TEST(ReadArgument, RecordRefusalsCarryTheKeyAndCommand) {
+TEST(ArgsReadArgument, RecordRefusalsCarryTheKeyAndCommand) {
     auto reader = [](const Json& v) -> fw::Result<int> {
         if (!v.is_object()) return fw::make_error(fw::type_detail(v, "struct Thing"));
         return 1;

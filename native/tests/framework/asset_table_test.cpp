@@ -24,7 +24,7 @@ std::string compressed(std::string_view bytes) {
 }
 
 // A small table of brotli streams, as the build embeds them, plus two damaged entries.
-class FixtureTable : public ::testing::Test {
+class AssetTableStreams : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::pair<const char*, const char*> files[] = {
@@ -57,7 +57,7 @@ protected:
     fw::AssetTable table_;
 };
 
-TEST_F(FixtureTable, ResolvesPagesWithTheServingFallbacks) {
+TEST_F(AssetTableStreams, ResolvesPagesWithTheServingFallbacks) {
     const struct {
         const char* path;
         const char* key;
@@ -83,7 +83,7 @@ TEST_F(FixtureTable, ResolvesPagesWithTheServingFallbacks) {
     }
 }
 
-TEST_F(FixtureTable, GetAnswersExactKeysOnlyAndNothingForDamagedEntries) {
+TEST_F(AssetTableStreams, GetAnswersExactKeysOnlyAndNothingForDamagedEntries) {
     EXPECT_EQ(text_of(table_.get("/index.html").value()), "<div id=\"root\"></div>");
     EXPECT_EQ(table_.get("/empty.txt").value().size(), 0u);
     for (const char* key : {"/INDEX.HTML", "index.html", "/index.html/", "/broken.js", "/short.txt", ""}) {
@@ -93,7 +93,7 @@ TEST_F(FixtureTable, GetAnswersExactKeysOnlyAndNothingForDamagedEntries) {
     EXPECT_EQ(table_.find("/missing"), nullptr);
 }
 
-TEST(AssetTable, WithoutAStartPageNothingResolves) {
+TEST(AssetTableEmpty, WithoutAStartPageNothingResolves) {
     fw::AssetTable empty;
     EXPECT_FALSE(empty.resolve_page("/"));
     EXPECT_FALSE(empty.resolve_page("/splashscreen"));

@@ -6,7 +6,6 @@
 
 #include "recording_sink.h"
 #include "framework/events.h"
-#include "framework/runtime.h"
 #include "framework/view_link.h"
 
 namespace fw {
@@ -31,7 +30,7 @@ struct FakeUi {
     std::deque<std::function<void()>> jobs;
 };
 
-TEST(PageAnswerSink, OnlyThePageThatAskedGetsTheAnswer) {
+TEST(ChannelAnswers, OnlyThePageThatAskedGetsTheAnswer) {
     struct Case {
         const char* what;
         std::function<void(std::shared_ptr<ViewLink>&, Responder&)> between;
@@ -63,7 +62,7 @@ TEST(PageAnswerSink, OnlyThePageThatAskedGetsTheAnswer) {
     }
 }
 
-TEST(EventHub, ListenersHearTheirEventsAndGoWithTheirView) {
+TEST(ChannelEvents, ListenersHearTheirEventsAndGoWithTheirView) {
     EventHub hub;
     const auto any = hub.listen_page(1, 1, "main", "show-about", std::nullopt, 10);
     const auto resized_main = hub.listen_page(1, 1, "main", std::string(kResizedEvent), "main", 11);
@@ -100,26 +99,11 @@ TEST(EventHub, ListenersHearTheirEventsAndGoWithTheirView) {
     EXPECT_EQ(heard, (std::vector<Json>{nullptr}));
 }
 
-TEST(EventHub, EventNamesAndTheScriptThatDeliversThem) {
+TEST(ChannelEvents, EventNamesAndTheScriptThatDeliversThem) {
     for (const char* good : {"show-about", "tiklon://resized", "a_b:c/d-1"}) EXPECT_TRUE(valid_event_name(good)) << good;
     for (const char* bad : {"", "a b", "x\");alert(1);//", "é"}) EXPECT_FALSE(valid_event_name(bad)) << bad;
     EXPECT_EQ(event_script("show-about", {1, 1, 7, 3}, "null"),
               R"JS((function(b){if(b&&b.onEvent)b.onEvent({event:"show-about",id:3,handler:7,payload:null});})(window.__TIKLON_BRIDGE__);)JS");
-}
-
-TEST(Runtime, PoolsAndTimersRunTheirWork) {
-    auto blocking = rt::spawn_blocking_task([] { return std::this_thread::get_id(); });
-    EXPECT_NE(blocking.get(), std::this_thread::get_id());
-
-    std::promise<std::thread::id> task, later;
-    rt::spawn_task([&] { task.set_value(std::this_thread::get_id()); });
-    EXPECT_NE(task.get_future().get(), std::this_thread::get_id());
-    rt::run_after(std::chrono::milliseconds(20), [&] { later.set_value(std::this_thread::get_id()); });
-    EXPECT_NE(later.get_future().get(), std::this_thread::get_id());
-
-    // A throwing task does not take the pool down.
-    rt::spawn_task([] { throw std::runtime_error("x"); });
-    EXPECT_EQ(rt::spawn_blocking_task([] { return 7; }).get(), 7);
 }
 
 }  // namespace

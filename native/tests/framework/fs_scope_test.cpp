@@ -32,7 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FsScopeTest : public ::testing::Test {
+class FsScopeWrites : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("fw-scope-" + std::to_string(::getpid()) + "-" +
@@ -69,7 +69,7 @@ protected:
     FsScope scope;
 };
 
-TEST_F(FsScopeTest, WritesOnlyWhereTheDialogAnswered) {
+TEST_F(FsScopeWrites, WritesOnlyWhereTheDialogAnswered) {
     const auto picked = dir / "Box-300dpi.png";
     const auto other = dir / "other.png";
     scope.allow(picked);
@@ -99,7 +99,7 @@ TEST_F(FsScopeTest, WritesOnlyWhereTheDialogAnswered) {
     EXPECT_FALSE(fs::exists(other));
 }
 
-TEST_F(FsScopeTest, WritesThePathThatWasCheckedNotWhereALinkLeads) {
+TEST_F(FsScopeWrites, WritesThePathThatWasCheckedNotWhereALinkLeads) {
     // The user picked chosen/out.png; chosen/link leads to another folder, in which ".." is
     // that folder's parent.
     const auto chosen = dir / "chosen";
@@ -127,7 +127,7 @@ TEST_F(FsScopeTest, WritesThePathThatWasCheckedNotWhereALinkLeads) {
     EXPECT_TRUE(fs::is_symlink(chosen / "shortcut.png"));
 }
 
-TEST_F(FsScopeTest, NewFilesTakeTheUmaskAndReplacedOnesKeepTheirMode) {
+TEST_F(FsScopeWrites, NewFilesTakeTheUmaskAndReplacedOnesKeepTheirMode) {
     const mode_t saved = ::umask(022);
     const auto fresh = dir / "fresh.png";
     const auto kept = dir / "kept.png";
@@ -147,7 +147,7 @@ TEST_F(FsScopeTest, NewFilesTakeTheUmaskAndReplacedOnesKeepTheirMode) {
     EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
 
-TEST_F(FsScopeTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
+TEST_F(FsScopeWrites, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
     const auto picked = dir / "design.json";
     { std::ofstream(picked) << "old"; }
     scope.allow(picked);
@@ -169,7 +169,7 @@ TEST_F(FsScopeTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
 }
 
-TEST_F(FsScopeTest, WriteFileCommand) {
+TEST_F(FsScopeWrites, WriteFileCommand) {
     const auto picked = dir / "dir with space" / "ü|x.json";
     fs::create_directories(picked.parent_path());
     scope.allow(picked);

@@ -16,7 +16,7 @@ struct ParseCase {
     std::string written;  // what to_json_text gives back for the parsed value
 };
 
-TEST(ParseJson, ReadsAndWritesBackCompactly) {
+TEST(JsonParse, ReadsAndWritesBackCompactly) {
     const ParseCase cases[] = {
         {R"( { "b" : 1 , "a" : [ true , null , -2 ] } )", R"({"a":[true,null,-2],"b":1})"},
         // Members come out in byte order of the names; upper case sorts before lower case.
@@ -36,7 +36,7 @@ TEST(ParseJson, ReadsAndWritesBackCompactly) {
     }
 }
 
-TEST(ParseJson, KeepsIntegersBeyondSixtyFourBitsWithTheirDigits) {
+TEST(JsonParse, KeepsIntegersBeyondSixtyFourBitsWithTheirDigits) {
     for (std::string digits : {"18446744073709551616", "-9223372036854775809",
                                "123456789012345678901234567890"}) {
         auto parsed = fw::parse_json(digits);
@@ -55,7 +55,7 @@ TEST(ParseJson, KeepsIntegersBeyondSixtyFourBitsWithTheirDigits) {
     EXPECT_FALSE(fw::is_big_integer(Json::binary({1, 2})));
 }
 
-TEST(ParseJson, RefusesMalformedText) {
+TEST(JsonParse, RefusesMalformedText) {
     for (std::string text : {"", "{", "[1,]", "{\"a\"}", "nul", "1e400", "-1e400", "{} {}", "\"\xFF\""}) {
         auto parsed = fw::parse_json(text);
         EXPECT_FALSE(parsed) << text;
@@ -65,7 +65,7 @@ TEST(ParseJson, RefusesMalformedText) {
     }
 }
 
-TEST(ParseJson, RefusesNestingBeyondItsDepth) {
+TEST(JsonParse, RefusesNestingBeyondItsDepth) {
     const auto nested = [](std::size_t depth, char open, char close, const std::string& inner) {
         std::string text;
         for (std::size_t i = 0; i < depth; ++i) text += open == '{' ? std::string("{\"a\":") : std::string(1, open);

@@ -44,7 +44,7 @@ struct Harness {
 
 using Answers = std::vector<std::pair<bool, std::string>>;
 
-TEST(CommandRouter, AclRefusesWithTheExactText) {
+TEST(Router, AclRefusesWithTheExactText) {
     Harness h;
     struct Case {
         const char* name;
@@ -66,7 +66,7 @@ TEST(CommandRouter, AclRefusesWithTheExactText) {
     for (const auto& c : cases) EXPECT_EQ(h.call(c.name, c.window, c.local), c.expected) << c.name << " from " << c.window;
 }
 
-TEST(CommandRouter, SplashscreenIsRefusedEveryGrantedKey) {
+TEST(Router, SplashscreenIsRefusedEveryGrantedKey) {
     Harness h;
     const auto capability = main_grants();
     for (const auto& [key, grants] : capability.grants()) {
@@ -74,7 +74,7 @@ TEST(CommandRouter, SplashscreenIsRefusedEveryGrantedKey) {
     }
 }
 
-TEST(CommandRouter, ProgramCommandsAreOpenToBothWindows) {
+TEST(Router, ProgramCommandsAreOpenToBothWindows) {
     Harness h([](CommandCall& c) {
         if (c.name != "list_labels") return false;
         c.responder->resolve(Json::array({Json::array(), 0}));
@@ -84,12 +84,18 @@ TEST(CommandRouter, ProgramCommandsAreOpenToBothWindows) {
         EXPECT_EQ(h.call("list_labels", window), (Answers{{true, "[[],0]"}}));
         EXPECT_EQ(h.call("Save_Label", window), (Answers{{false, R"("Command Save_Label not found")"}}));
     }
+    // A name is whole with what follows a NUL in it, and so is the answer's text: its JSON form
+    // writes the NUL as \u0000.
+    using namespace std::string_literals;
+    EXPECT_EQ(h.call("list_labels\0x"s, "main"), (Answers{{false, R"("Command list_labels\u0000x not found")"}}));
+    EXPECT_EQ(h.call("plugin:window|is_maximized\0"s, "main"),
+              (Answers{{false, R"("Command plugin:window|is_maximized\u0000 not allowed by ACL")"}}));
     // Without a handler every program command is unknown.
     Harness bare;
     EXPECT_EQ(bare.call("list_labels", "main"), (Answers{{false, R"("Command list_labels not found")"}}));
 }
 
-TEST(Responder, AnswersExactlyOnceOnEveryPath) {
+TEST(RouterAnswers, AnswersExactlyOnceOnEveryPath) {
     struct Case {
         const char* path;
         std::function<void(CommandCall&)> body;
@@ -118,7 +124,7 @@ TEST(Responder, AnswersExactlyOnceOnEveryPath) {
     }
 }
 
-TEST(Responder, AnswerFromAnotherThreadAfterTheCallReturned) {
+TEST(RouterAnswers, AnswerFromAnotherThreadAfterTheCallReturned) {
     auto sink = std::make_shared<test::RecordingSink>();
     std::thread worker;
     CommandRouter router({}, [&](CommandCall& call) {

@@ -5,7 +5,7 @@
 namespace fw {
 namespace {
 
-TEST(ContentType, ByExtension) {
+TEST(ServingContentType, ByExtension) {
     struct Case {
         const char* key;
         const char* type;

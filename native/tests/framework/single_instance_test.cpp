@@ -80,7 +80,7 @@ TEST(SingleInstanceCodec, IgnoresAnotherDataKind) {
     for (std::uint32_t kind : {0u, 1541u, 1543u, 0xFFFFFFFFu}) EXPECT_FALSE(decode(kind, encode("/w", {"/bin/t"})));
 }
 
-class ClaimTest : public ::testing::Test {
+class SingleInstanceClaim : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() / ("fw-si-" + std::to_string(::getpid()));
@@ -91,7 +91,7 @@ protected:
     std::filesystem::path dir;
 };
 
-TEST_F(ClaimTest, SecondClaimHandsItsMessageToTheFirst) {
+TEST_F(SingleInstanceClaim, SecondClaimHandsItsMessageToTheFirst) {
     std::promise<Message> received;
     auto first = claim(dir, "com.example.app", {"/a", {"/bin/app"}}, [&](Message m) { received.set_value(std::move(m)); });
     ASSERT_TRUE(first) << first.error();
@@ -140,7 +140,7 @@ void send(const std::filesystem::path& socket, const std::vector<std::uint8_t>& 
     asio::write(s, asio::buffer(bytes), ignored);
 }
 
-TEST_F(ClaimTest, AnOversizedRequestStillCountsAndForeignFramesAreDropped) {
+TEST_F(SingleInstanceClaim, AnOversizedRequestStillCountsAndForeignFramesAreDropped) {
     Received received;
     auto first = claim(dir, "app", {"/", {}}, [&](Message m) { received.add(std::move(m)); });
     ASSERT_TRUE(first);
@@ -162,7 +162,7 @@ TEST_F(ClaimTest, AnOversizedRequestStillCountsAndForeignFramesAreDropped) {
     EXPECT_EQ(messages[2].cwd, "/ours");
 }
 
-TEST_F(ClaimTest, ASecondStartWithHugeArgumentsIsStillHandedOver) {
+TEST_F(SingleInstanceClaim, ASecondStartWithHugeArgumentsIsStillHandedOver) {
     Received received;
     auto first = claim(dir, "app", {"/", {}}, [&](Message m) { received.add(std::move(m)); });
     ASSERT_TRUE(first);
@@ -176,7 +176,7 @@ TEST_F(ClaimTest, ASecondStartWithHugeArgumentsIsStillHandedOver) {
     EXPECT_EQ(messages[0].args, (std::vector<std::string>{"/bin/app", "--small"}));
 }
 
-TEST_F(ClaimTest, AcceptFailuresBackOffAndTheListenerRecovers) {
+TEST_F(SingleInstanceClaim, AcceptFailuresBackOffAndTheListenerRecovers) {
     Received received;
     auto first = claim(dir, "app", {"/", {}}, [&](Message m) { received.add(std::move(m)); });
     ASSERT_TRUE(first);
@@ -216,7 +216,7 @@ TEST_F(ClaimTest, AcceptFailuresBackOffAndTheListenerRecovers) {
     EXPECT_EQ(messages[0].cwd, "/late");
 }
 
-TEST_F(ClaimTest, AStaleSocketOfADeadInstanceIsReplaced) {
+TEST_F(SingleInstanceClaim, AStaleSocketOfADeadInstanceIsReplaced) {
     { std::ofstream(dir / "app-sic") << "left over"; }
     auto first = claim(dir, "app", {"/", {}}, [](Message) {});
     ASSERT_TRUE(first) << first.error();
@@ -227,7 +227,7 @@ TEST_F(ClaimTest, AStaleSocketOfADeadInstanceIsReplaced) {
     EXPECT_EQ(again->role, Role::First);
 }
 
-TEST_F(ClaimTest, RuntimeFolder) {
+TEST_F(SingleInstanceClaim, RuntimeFolder) {
     const char* saved = std::getenv("XDG_RUNTIME_DIR");
     const std::string restore = saved ? saved : "";
     ::setenv("XDG_RUNTIME_DIR", "/run/user/1000", 1);

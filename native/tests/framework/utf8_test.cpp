@@ -65,7 +65,7 @@ TEST(Utf8Sequence, TakesACharacterOrTheMaximalIllFormedSubpart) {
     EXPECT_EQ(utf8_sequence_at(text, 2).fault, Utf8Sequence::Fault::invalid);
 }
 
-TEST(IsUtf8, OnlyWellFormedText) {
+TEST(Utf8WellFormed, OnlyWellFormedText) {
     const std::pair<std::string, bool> cases[] = {
         {"Arial", true},
         {"IPAゴシック", true},
@@ -82,7 +82,7 @@ TEST(IsUtf8, OnlyWellFormedText) {
     for (const auto& [text, valid] : cases) EXPECT_EQ(is_utf8(text), valid) << ::testing::PrintToString(text);
 }
 
-TEST(RepairUtf8, ReplacesEachIllFormedPieceOnce) {
+TEST(Utf8Repair, ReplacesEachIllFormedPieceOnce) {
     struct Case {
         std::string in;
         std::string out;

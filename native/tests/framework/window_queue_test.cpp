@@ -94,7 +94,7 @@ private:
     bool maximized_ = false;
 };
 
-TEST(WindowOpQueue, OnTheUiThreadRunsAtOnceExceptClose) {
+TEST(WindowQueue, OnTheUiThreadRunsAtOnceExceptClose) {
     std::vector<std::string> log;
     int wakes = 0;
     WindowOpQueue queue(
@@ -119,7 +119,7 @@ TEST(WindowOpQueue, OnTheUiThreadRunsAtOnceExceptClose) {
     EXPECT_EQ(log.back(), "splashscreen close");
 }
 
-TEST(WindowOpQueue, FromOtherThreadsQueuedInOrderAndNotWaitedFor) {
+TEST(WindowQueue, FromOtherThreadsQueuedInOrderAndNotWaitedFor) {
     FakeLoop loop;
     // Hold the UI thread inside the first operation so the sender provably does not wait.
     std::promise<void> release;
@@ -155,7 +155,7 @@ TEST(WindowOpQueue, FromOtherThreadsQueuedInOrderAndNotWaitedFor) {
                                                     "main minimize", "main maximize", "main is_maximized"}));
 }
 
-TEST(WindowOpQueue, FailsOnlyOnceTheLoopHasEnded) {
+TEST(WindowQueue, FailsOnlyOnceTheLoopHasEnded) {
     FakeLoop loop;
     auto main = test::window("main");
     // Not started: queued operations succeed until the loop ends.

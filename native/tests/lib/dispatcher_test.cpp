@@ -25,7 +25,7 @@ std::shared_ptr<FakeApp> app_with_state() {
     return app;
 }
 
-TEST(CommandTable, HoldsEachOfTheProgramsCommandsOnce) {
+TEST(DispatcherTable, HoldsEachOfTheProgramsCommandsOnce) {
     const std::set<std::string_view> known = {
         "save_label", "update_label", "list_labels", "get_label", "get_label_by_key", "delete_label",
         "list_printers", "get_printer_details_command", "filter_printers", "get_printer_dpi", "debug_wmi",
@@ -50,7 +50,7 @@ TEST(CommandTable, HoldsEachOfTheProgramsCommandsOnce) {
 }
 
 // Refusals only: no body runs. The first bad argument in reading order is the one answered.
-TEST(Dispatch, RefusesBadArgumentsOfEveryKindOnce) {
+TEST(Dispatcher, RefusesBadArgumentsOfEveryKindOnce) {
     struct Case {
         std::string command;
         fw::CommandBody body;
@@ -95,9 +95,11 @@ TEST(Dispatch, RefusesBadArgumentsOfEveryKindOnce) {
     }
 }
 
-TEST(Dispatch, LeavesNamesOutsideTheTableToTheFramework) {
-    for (std::string name : {"Save_Label", "save_label ", "save", "", "set_complete ", "Set_Complete", "set_completed",
-                             " set_complete", "plugin:dialog|save"}) {
+TEST(Dispatcher, LeavesNamesOutsideTheTableToTheFramework) {
+    using namespace std::string_literals;
+    for (std::string name : {"Save_Label"s, "save_label "s, "save"s, ""s, "set_complete "s, "Set_Complete"s,
+                             "set_completed"s, " set_complete"s, "plugin:dialog|save"s, "set_complete\0x"s,
+                             "get_label\0"s, "\0get_label"s}) {
         auto sink = std::make_shared<FakeSink>();
         auto call = make_call(name, parse(R"({"task":"frontend"})"), app_with_state(), sink);
         EXPECT_FALSE(dispatch_command(call)) << name;
@@ -108,7 +110,7 @@ TEST(Dispatch, LeavesNamesOutsideTheTableToTheFramework) {
     }
 }
 
-TEST(Dispatch, AnswersSetCompleteOnceFromItsTask) {
+TEST(Dispatcher, AnswersSetCompleteOnceFromItsTask) {
     struct Case {
         std::string label;
         fw::CommandBody body;
@@ -147,7 +149,7 @@ TEST(Dispatch, AnswersSetCompleteOnceFromItsTask) {
     }
 }
 
-TEST(Dispatch, SetCompleteWithoutItsStateStillAnswers) {
+TEST(Dispatcher, SetCompleteWithoutItsStateStillAnswers) {
     auto sink = std::make_shared<FakeSink>();
     auto call = make_call("set_complete", parse(R"({"task":"frontend"})"), std::make_shared<FakeApp>(), sink);
     ASSERT_TRUE(dispatch_command(call));

@@ -34,7 +34,7 @@ std::string label_data_url() {
     return "data:image/png;base64," + tp::encode_base64(png->data(), png->size());
 }
 
-TEST(CommandsOnAHungPrintServer, NeverHoldTheDispatchingThreadAndEndWithTheirFailureText) {
+TEST(HungPrintServerCommands, NeverHoldTheDispatchingThreadAndEndWithTheirFailureText) {
     testbed::SilentPrintServer server;
     // The texts of a failed server query (its status, server-error-service-unavailable, 0x502).
     const std::string timed_out = "HRESULT Call failed with: 0x502";

@@ -43,7 +43,7 @@ const std::string kSaveMembers =
     R"("margin":0,"json":"{}","thumbnail_base64":"data:image/png;base64,AA")";
 const std::string kSaveRead = "N|D|K123456789|50.0|30.0|rectangle|0.0|{}|data:image/png;base64,AA";
 
-TEST(SaveLabelArgsReader, ReadsObjectsAndArrays) {
+TEST(LabelArgsReaderSave, ReadsObjectsAndArrays) {
     const Case cases[] = {
         {"{" + kSaveMembers + "}", kSaveRead},
         {R"({"id":5,)" + kSaveMembers + "}", kSaveRead},
@@ -72,7 +72,7 @@ TEST(SaveLabelArgsReader, ReadsObjectsAndArrays) {
     check_all(read_save_label_args, cases);
 }
 
-TEST(UpdateLabelArgsReader, ReadsTheIdAsA64BitInteger) {
+TEST(LabelArgsReaderUpdate, ReadsTheIdAsA64BitInteger) {
     const std::string rest =
         R"("name":"N","description":"D","width":3,"height":3.0,"shape_type":"s","margin":1e0,"json":"j",)"
         R"("thumbnail_base64":"t")";
@@ -96,7 +96,7 @@ TEST(UpdateLabelArgsReader, ReadsTheIdAsA64BitInteger) {
     check_all(read_update_label_args, cases);
 }
 
-TEST(ListLabelsArgsReader, KeywordIsOptional) {
+TEST(LabelArgsReaderList, KeywordIsOptional) {
     const Case cases[] = {
         {R"({"offset":0,"limit":20})", "none|0|20"},
         {R"({"keyword":null,"offset":0,"limit":20})", "none|0|20"},

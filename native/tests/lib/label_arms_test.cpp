@@ -28,7 +28,7 @@ private:
     fw::ManagedStates states_;
 };
 
-class LabelCommandsTest : public ::testing::Test {
+class LabelArms : public ::testing::Test {
 protected:
     std::filesystem::path data_dir() const { return dir_.path() / "com.vemra.tiklon"; }
 
@@ -63,7 +63,7 @@ constexpr const char* kSaveArgs =
     R"({"args":{"name":"Shipping","description":"Parcel","key":"KEY0000001","width":50,"height":30.5,)"
     R"("shape_type":"rectangle","margin":0,"json":"{\"a\":\"x\u0000y\"}","thumbnail_base64":"data:image/png;base64,AA=="}})";
 
-TEST_F(LabelCommandsTest, LibraryRoundTripInTheFrontEndsShapes) {
+TEST_F(LabelArms, LibraryRoundTripInTheFrontEndsShapes) {
     EXPECT_EQ(ok("save_label", kSaveArgs), "1");
 
     const auto stored_text = ok("get_label_by_key", R"({"key":"KEY0000001"})");
@@ -95,7 +95,7 @@ TEST_F(LabelCommandsTest, LibraryRoundTripInTheFrontEndsShapes) {
 
 // The page does not wait for one call before it makes the next: the store takes them in the order
 // they came, so a list made right after a save, an update and a delete sees all three.
-TEST_F(LabelCommandsTest, CommandsRunInTheOrderTheyArrive) {
+TEST_F(LabelArms, CommandsRunInTheOrderTheyArrive) {
     const auto save = [](const char* key) {
         return std::string(R"({"args":{"name":"n","description":"d","key":")") + key +
                R"(","width":1,"height":1,"shape_type":"rectangle","margin":0,"json":"{}","thumbnail_base64":""}})";
@@ -123,7 +123,7 @@ TEST_F(LabelCommandsTest, CommandsRunInTheOrderTheyArrive) {
     EXPECT_EQ((*page)[1], 1);
 }
 
-TEST_F(LabelCommandsTest, BodyErrorsAreTheRejection) {
+TEST_F(LabelArms, BodyErrorsAreTheRejection) {
     ok("save_label", kSaveArgs);
     struct Case {
         std::string name, body, error;
@@ -140,7 +140,7 @@ TEST_F(LabelCommandsTest, BodyErrorsAreTheRejection) {
     EXPECT_EQ(ok("delete_label", R"({"id":99})"), "null");
 }
 
-TEST_F(LabelCommandsTest, RefusedArgumentsTouchNothing) {
+TEST_F(LabelArms, RefusedArgumentsTouchNothing) {
     struct Case {
         std::string name, body, error;
     };
@@ -166,7 +166,7 @@ TEST_F(LabelCommandsTest, RefusedArgumentsTouchNothing) {
     EXPECT_FALSE(std::filesystem::exists(data_dir()));
 }
 
-TEST_F(LabelCommandsTest, UnresolvableDataFolderIsTheWholeAnswer) {
+TEST_F(LabelArms, UnresolvableDataFolderIsTheWholeAnswer) {
     app_ = std::make_shared<DataFolderApp>(fw::make_error("unknown path"));
     for (const auto& [name, body] : std::vector<std::pair<std::string, std::string>>{
              {"save_label", kSaveArgs},

@@ -77,7 +77,7 @@ std::string data_url(const tp::Image& image) {
 
 }  // namespace
 
-TEST(ProtocolPrintPayload, ReadsObjectsAndArrays) {
+TEST(PrintArmsPayload, ReadsObjectsAndArrays) {
     auto full = tiklon::lib::read_protocol_print_payload(
         parse("{" + kFields + R"(,"dpi":null,"rotate90":true,"printDepth":15,"labelName":"x"})"));
     ASSERT_TRUE(full.ok()) << full.error();
@@ -98,7 +98,7 @@ TEST(ProtocolPrintPayload, ReadsObjectsAndArrays) {
     EXPECT_EQ(array->print_depth, 7);
 }
 
-TEST(ProtocolPrintPayload, RefusalDetails) {
+TEST(PrintArmsPayload, RefusalDetails) {
     const struct {
         std::string json;
         std::string detail;
@@ -127,7 +127,7 @@ TEST(ProtocolPrintPayload, RefusalDetails) {
     }
 }
 
-TEST(PrintLabelProtocolCommand, RefusalsAndDecodeFailuresAnswerBeforePrinting) {
+TEST(PrintArms, RefusalsAndDecodeFailuresAnswerBeforePrinting) {
     const struct {
         std::string args;
         std::string answer;
@@ -146,7 +146,7 @@ TEST(PrintLabelProtocolCommand, RefusalsAndDecodeFailuresAnswerBeforePrinting) {
     }
 }
 
-TEST(PrintLabelProtocolCommand, EveryCopyReachesThePrinterByteForByte) {
+TEST(PrintArms, EveryCopyReachesThePrinterByteForByte) {
     auto& server = testbed::cups_server();
     ASSERT_TRUE(server.running());
     testbed::LoopbackPrinter printer;
@@ -174,7 +174,7 @@ TEST(PrintLabelProtocolCommand, EveryCopyReachesThePrinterByteForByte) {
     }
 }
 
-TEST(PrintLabelProtocolCommand, AnUnknownPrinterAnswersTheOpenFailure) {
+TEST(PrintArms, AnUnknownPrinterAnswersTheOpenFailure) {
     ASSERT_TRUE(testbed::cups_server().running());
     fw::Json payload = parse("{" + kFields + "}");
     payload["printerName"] = "No Such Printer";

@@ -16,7 +16,7 @@ namespace {
 using Kind = fw::WindowOpKind;
 using namespace std::chrono_literals;
 
-TEST(OnSetup, DropsMainsFrameSetsItsTitleAndStartsTheBackEnd) {
+TEST(StartupOnSetup, DropsMainsFrameSetsItsTitleAndStartsTheBackEnd) {
     VirtualTime time;
     auto app = std::make_shared<FakeApp>(&time);
     auto shared = std::make_shared<SharedSetupState>(VirtualTime::origin());
@@ -37,7 +37,7 @@ TEST(OnSetup, DropsMainsFrameSetsItsTitleAndStartsTheBackEnd) {
     EXPECT_EQ(time.blocking_spawned(), 1u);
 }
 
-TEST(OnSetup, WithoutMainStillStartsTheBackEnd) {
+TEST(StartupOnSetup, WithoutMainStillStartsTheBackEnd) {
     VirtualTime time;
     auto app = std::make_shared<FakeApp>(&time);
     app->remove("main");
@@ -51,7 +51,7 @@ TEST(OnSetup, WithoutMainStillStartsTheBackEnd) {
 
 // Set-up arms the hand-over: it waits for the pages of the splash and of main to be drawn, heard
 // as the windows' events, and gives up waiting 20 s after start.
-TEST(OnSetup, ArmsThePageWaitsAndTheTimeout) {
+TEST(StartupOnSetup, ArmsThePageWaitsAndTheTimeout) {
     struct Case {
         std::vector<std::string> drawn;  // the windows whose pages say so
         bool in_time;
@@ -85,7 +85,7 @@ TEST(OnSetup, ArmsThePageWaitsAndTheTimeout) {
 }
 
 // Set-up hears main come on the screen: the splash, kept over main at the switch, goes then.
-TEST(OnSetup, LetsTheSplashGoOnceMainIsShown) {
+TEST(StartupOnSetup, LetsTheSplashGoOnceMainIsShown) {
     VirtualTime time;
     auto app = std::make_shared<FakeApp>(&time);
     auto shared = std::make_shared<SharedSetupState>(VirtualTime::origin());
@@ -103,7 +103,7 @@ TEST(OnSetup, LetsTheSplashGoOnceMainIsShown) {
     EXPECT_EQ(app->count(kSplashWindow, Kind::Hide), 1u);
 }
 
-TEST(OnSecondInstance, ShowsAndFocusesMainOnly) {
+TEST(StartupOnSecondInstance, ShowsAndFocusesMainOnly) {
     auto app = std::make_shared<FakeApp>();
     on_second_instance(app, {"/usr/bin/tiklon", "--anything"}, "/tmp");
     auto ops = app->ops();
@@ -139,14 +139,14 @@ fw::Context context_noting_its_stack() {
 
 fw::Context failing_context() { throw std::runtime_error("bad manifest data"); }
 
-TEST(ManifestThread, BuildsTheContextOnAnEightMebibyteStack) {
+TEST(StartupManifestThread, BuildsTheContextOnAnEightMebibyteStack) {
     auto context = build_context_on_manifest_thread(context_noting_its_stack);
     ASSERT_TRUE(context) << context.error();
     EXPECT_EQ(context->identity.identifier, "com.example.test");
     EXPECT_GE(seen_stack, kManifestThreadStack);
 }
 
-TEST(ManifestThread, ReportsAFailedManifest) {
+TEST(StartupManifestThread, ReportsAFailedManifest) {
     auto context = build_context_on_manifest_thread(failing_context);
     ASSERT_FALSE(context);
     EXPECT_EQ(context.error(), "the generated manifest failed during its creation");

@@ -29,7 +29,7 @@ private:
     std::deque<fw::Result<Names>> results_;
 };
 
-TEST(CleanFontNames, TrimsDropsSortsByBytesAndRemovesRepeats) {
+TEST(SystemFontsCleanNames, TrimsDropsSortsByBytesAndRemovesRepeats) {
     struct Case {
         Names raw, cleaned;
     };
@@ -46,7 +46,7 @@ TEST(CleanFontNames, TrimsDropsSortsByBytesAndRemovesRepeats) {
     for (const auto& c : cases) EXPECT_EQ(clean_font_names(c.raw), c.cleaned);
 }
 
-TEST(ListSystemFonts, FailureLeavesTheCacheAndTheNextCallTriesAgain) {
+TEST(SystemFontsList, FailureLeavesTheCacheAndTheNextCallTriesAgain) {
     SystemFontCache cache;
     ScriptedSource source({fw::make_error("fontconfig gave no font list"), Names{"B", "A"}});
     auto first = list_system_fonts(cache, source);
@@ -63,7 +63,7 @@ TEST(ListSystemFonts, FailureLeavesTheCacheAndTheNextCallTriesAgain) {
     EXPECT_EQ(source.calls, 2);
 }
 
-TEST(ListSystemFonts, AnEmptyListIsStoredLikeAnyOther) {
+TEST(SystemFontsList, AnEmptyListIsStoredLikeAnyOther) {
     SystemFontCache cache;
     ScriptedSource source({Names{}, Names{"Late"}});
     EXPECT_EQ(*list_system_fonts(cache, source), Names{});
@@ -71,7 +71,7 @@ TEST(ListSystemFonts, AnEmptyListIsStoredLikeAnyOther) {
     EXPECT_EQ(source.calls, 1);
 }
 
-TEST(WarmFontCache, StoresWhateverItFindsAndDropsFailures) {
+TEST(SystemFontsWarmCache, StoresWhateverItFindsAndDropsFailures) {
     SystemFontCache cache;
     ScriptedSource source({Names{"Command"}, Names{"Warm"}, fw::make_error("gone")});
     // A command before the warm-up enumerates by itself.
@@ -85,7 +85,7 @@ TEST(WarmFontCache, StoresWhateverItFindsAndDropsFailures) {
     EXPECT_EQ(*list_system_fonts(cache, source), Names{"Warm"});
 }
 
-TEST(ListSystemFontsCommand, AnswersTheMachinesFamiliesSortedEachOnce) {
+TEST(SystemFontsCommand, AnswersTheMachinesFamiliesSortedEachOnce) {
     auto sink = std::make_shared<testing::FakeSink>();
     auto call = testing::make_call("list_system_fonts", fw::Bytes{}, std::make_shared<testing::FakeApp>(), sink);
     ASSERT_TRUE(dispatch_command(call));

@@ -32,7 +32,7 @@ private:
     std::vector<std::string> opened_;
 };
 
-class UrlCommandsTest : public ::testing::Test {
+class UrlArms : public ::testing::Test {
 protected:
     void SetUp() override { set_browser_opener(opener_); }
     void TearDown() override { set_browser_opener(nullptr); }
@@ -47,7 +47,7 @@ protected:
     std::shared_ptr<RecordingOpener> opener_ = std::make_shared<RecordingOpener>();
 };
 
-TEST_F(UrlCommandsTest, UrlsReachTheOpenerUnchanged) {
+TEST_F(UrlArms, UrlsReachTheOpenerUnchanged) {
     for (const std::string name : {"open_url_in_browser", "open_external_url", "open_website_url"}) {
         auto answer = call(name, R"({"url":" mailto:someone@example.com "})");
         EXPECT_TRUE(answer.success) << name;
@@ -56,7 +56,7 @@ TEST_F(UrlCommandsTest, UrlsReachTheOpenerUnchanged) {
     EXPECT_EQ(opener_->opened(), std::vector<std::string>(3, " mailto:someone@example.com "));
 }
 
-TEST_F(UrlCommandsTest, OpenerFailuresAndRefusals) {
+TEST_F(UrlArms, OpenerFailuresAndRefusals) {
     opener_->failure = "failed to get default browser";
     struct Case {
         std::string name, body, error;

@@ -54,7 +54,7 @@ private:
     fw::ManagedStates states_;
 };
 
-class WindowCommandsTest : public ::testing::Test {
+class WindowArms : public ::testing::Test {
 protected:
     // The call as the page of window `from` makes it; answers (success, JSON text).
     Answer call(const std::string& name, const std::string& from = "main") {
@@ -69,7 +69,7 @@ protected:
     std::shared_ptr<StatefulApp> app_ = std::make_shared<StatefulApp>();
 };
 
-TEST_F(WindowCommandsTest, ToggleMaximizeTwiceReturnsToTheFirstState) {
+TEST_F(WindowArms, ToggleMaximizeTwiceReturnsToTheFirstState) {
     for (bool start_maximized : {false, true}) {
         app_ = std::make_shared<StatefulApp>();
         if (start_maximized) (void)app_->send_window_op(app_->window("main"), fw::WindowOp::maximize());
@@ -80,7 +80,7 @@ TEST_F(WindowCommandsTest, ToggleMaximizeTwiceReturnsToTheFirstState) {
     }
 }
 
-TEST_F(WindowCommandsTest, ToggleMaximizeAnswersTheFirstFailureAlone) {
+TEST_F(WindowArms, ToggleMaximizeAnswersTheFirstFailureAlone) {
     app_->failing_op = WindowOpKind::IsMaximized;
     auto answer = call("toggle_maximize_window");
     EXPECT_FALSE(answer.success);
@@ -94,7 +94,7 @@ TEST_F(WindowCommandsTest, ToggleMaximizeAnswersTheFirstFailureAlone) {
     EXPECT_EQ(answer.json_text, "\"event loop closed\"");
 }
 
-TEST_F(WindowCommandsTest, MinimizeAndCloseActOnTheCallerAndAlwaysAnswerNull) {
+TEST_F(WindowArms, MinimizeAndCloseActOnTheCallerAndAlwaysAnswerNull) {
     struct Case {
         std::string command;
         WindowOpKind kind;
@@ -111,7 +111,7 @@ TEST_F(WindowCommandsTest, MinimizeAndCloseActOnTheCallerAndAlwaysAnswerNull) {
     }
 }
 
-TEST_F(WindowCommandsTest, EventsGoToEveryoneWithNullPayload) {
+TEST_F(WindowArms, EventsGoToEveryoneWithNullPayload) {
     EXPECT_EQ(call("show_about_window").json_text, "null");
     EXPECT_EQ(call("show_preferences", "splashscreen").json_text, "null");
     EXPECT_EQ(app_->emitted, (std::vector<std::pair<std::string, std::string>>{{"show-about", "null"},
@@ -124,7 +124,7 @@ TEST_F(WindowCommandsTest, EventsGoToEveryoneWithNullPayload) {
     EXPECT_EQ(call("show_preferences").json_text, "\"Failed to emit show-preferences event: no event loop\"");
 }
 
-TEST_F(WindowCommandsTest, PlatformIsThisBuilds) {
+TEST_F(WindowArms, PlatformIsThisBuilds) {
     for (int i = 0; i < 2; ++i) EXPECT_EQ(call("get_platform_info").json_text, "\"linux\"");
 }
 

@@ -16,7 +16,7 @@ tiklon::platform::cups::PrinterInfo queue_named(const std::string& name) {
     return info;
 }
 
-TEST(FilterPrinters, TypesAndKeywords) {
+TEST(DiscoveryFilterPrinters, TypesAndKeywords) {
     testbed::FakePrintSystem system;
     const Names all = {"ZEBRA GK420",  "Star TSP100", "Office LaserJet", "USB001 Printer",
                        "Epson TM-T88", "receipt tm",  "Brother QL-700",  "CITIZEN CT-S310"};
@@ -57,7 +57,7 @@ TEST(FilterPrinters, TypesAndKeywords) {
     }
 }
 
-TEST(FilterPrinters, DoubleFailureIsTheWmiError) {
+TEST(DiscoveryFilterPrinters, DoubleFailureIsTheWmiError) {
     testbed::FakePrintSystem system;
     system.printers = tiklon::platform::cups::PrintFailure{0x503, "down"};
     system.destinations = tiklon::platform::cups::PrintFailure{0x503, "down"};
@@ -68,7 +68,7 @@ TEST(FilterPrinters, DoubleFailureIsTheWmiError) {
     EXPECT_EQ(names.error(), "WMI Error: HRESULT Call failed with: 0x503");
 }
 
-TEST(PrinterDetails, FallbackRecordsAndDoubleFailure) {
+TEST(DiscoveryPrinterDetails, FallbackRecordsAndDoubleFailure) {
     testbed::FakePrintSystem system;
     system.printers = tiklon::platform::cups::PrintFailure{0x503, "down"};
     system.destinations = Names{"One", "Two"};
@@ -99,7 +99,7 @@ TEST(PrinterDetails, FallbackRecordsAndDoubleFailure) {
     EXPECT_TRUE(records->empty());
 }
 
-TEST(PrinterDpi, NamesAreTrimmedAndBlankNamesNotAsked) {
+TEST(DiscoveryPrinterDpi, NamesAreTrimmedAndBlankNamesNotAsked) {
     testbed::FakePrintSystem system;
     system.resolutions = {{"Zebra", 203}, {"Raw", std::nullopt}, {"Odd", 0}};
     EXPECT_EQ(tiklon::printers::get_printer_dpi(system, " \tZebra\u00A0"), 203);
@@ -110,14 +110,14 @@ TEST(PrinterDpi, NamesAreTrimmedAndBlankNamesNotAsked) {
     EXPECT_EQ(tiklon::printers::get_printer_dpi(system, "   "), std::nullopt);
 }
 
-TEST(DebugWmi, WritesItsHeaderLine) {
+TEST(DiscoveryDebugWmi, WritesItsHeaderLine) {
     testing::internal::CaptureStdout();
     EXPECT_TRUE(tiklon::printers::debug_wmi().ok());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Debug: listing available WMI classes...\n");
 }
 
 // Against a real print server with queues of the test's own.
-TEST(PrinterCommandsOnCups, ListFilterDetailsAndResolution) {
+TEST(DiscoveryOnCups, ListFilterDetailsAndResolution) {
     auto& server = testbed::cups_server();
     ASSERT_TRUE(server.add_zpl_queue("Zebra_Shipping", "file:///dev/null"));
     ASSERT_TRUE(server.add_raw_queue("USB_Receipt", "socket://127.0.0.1:9"));
@@ -151,7 +151,7 @@ TEST(PrinterCommandsOnCups, ListFilterDetailsAndResolution) {
     EXPECT_EQ(tiklon::printers::get_printer_dpi(system, "Nobody"), std::nullopt);
 }
 
-TEST(PrinterCommandsOnCups, ServerThatIsNotRunning) {
+TEST(DiscoveryOnCups, ServerThatIsNotRunning) {
     auto& server = testbed::cups_server();
     testbed::ScopedCupsServerOverride down(server.folder() + "/nobody.sock");
     testing::internal::CaptureStderr();

@@ -11,7 +11,7 @@ namespace {
 using tiklon::printers::PrinterRecord;
 using tiklon::printers::Win32PrinterRow;
 
-TEST(ClassifyPrinter, KeywordListsInOrder) {
+TEST(PrinterQueryClassify, KeywordListsInOrder) {
     struct Case {
         const char* name;
         const char* driver;
@@ -41,7 +41,7 @@ TEST(ClassifyPrinter, KeywordListsInOrder) {
     });
 }
 
-TEST(PrinterRecords, StatusTable) {
+TEST(PrinterQueryRecords, StatusTable) {
     EXPECT_EQ(tiklon::printers::printer_status_text(3), "Idle");
     EXPECT_EQ(tiklon::printers::printer_status_text(6), "Stopped Printing");
     EXPECT_EQ(tiklon::printers::printer_status_text(7), "Offline");
@@ -51,7 +51,7 @@ TEST(PrinterRecords, StatusTable) {
     }
 }
 
-TEST(PrinterRecords, FromRows) {
+TEST(PrinterQueryRecords, FromRows) {
     Win32PrinterRow empty_driver;
     empty_driver.Name = " Spaced ";
     empty_driver.DriverName = "";
@@ -68,7 +68,7 @@ TEST(PrinterRecords, FromRows) {
     EXPECT_FALSE(tiklon::printers::printer_record_from_wmi_row(Win32PrinterRow{}));
 }
 
-TEST(PrinterRecords, QueueDetailsBecomeRowFields) {
+TEST(PrinterQueryRecords, QueueDetailsBecomeRowFields) {
     tiklon::platform::cups::PrinterInfo info;
     info.name = "Zebra";
     info.make_and_model = "Zebra ZPL Label Printer";
@@ -109,7 +109,7 @@ TEST(PrinterRecords, QueueDetailsBecomeRowFields) {
     EXPECT_EQ(bare_record->local, std::nullopt);
 }
 
-TEST(PrinterNames, FallbackAndStandardErrorLines) {
+TEST(PrinterQueryNames, FallbackAndStandardErrorLines) {
     testbed::FakePrintSystem system;
     system.printers = tiklon::platform::cups::PrintFailure{0x503, "down"};
     system.destinations = std::vector<std::string>{"A", "B"};
@@ -139,7 +139,7 @@ TEST(PrinterNames, FallbackAndStandardErrorLines) {
     EXPECT_TRUE(std::get<std::vector<std::string>>(names).empty());
 }
 
-TEST(PrinterText, TrimAndLowerCase) {
+TEST(PrinterQueryText, TrimAndLowerCase) {
     struct Trim {
         std::string text, trimmed;
     } trims[] = {

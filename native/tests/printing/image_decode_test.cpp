@@ -33,7 +33,7 @@ Png png(std::uint8_t color_type, std::uint8_t depth, std::vector<std::uint16_t> 
 
 }  // namespace
 
-TEST(PngDecode, EveryColourTypeAndDepthGivesItsGreyAndItsColours) {
+TEST(ImageDecodePng, EveryColourTypeAndDepthGivesItsGreyAndItsColours) {
     const Bytes palette = {255, 0, 0, 0, 255, 0, 0, 0, 255, 10, 20, 30};
     const PngCase cases[] = {
         {"grey 1", png(0, 1, {0, 1, 0, 1, 1, 0}), {0, 255, 0, 255, 255, 0}, tp::ColorType::L8, {0, 255, 0, 255, 255, 0}},
@@ -79,7 +79,7 @@ TEST(PngDecode, EveryColourTypeAndDepthGivesItsGreyAndItsColours) {
     }
 }
 
-TEST(PngDecode, InterlacedPassesLandWhereTheyBelong) {
+TEST(ImageDecodePng, InterlacedPassesLandWhereTheyBelong) {
     // 10 x 9 pixels reach every one of the seven passes.
     Png file{10, 9, 8, 0, false, {}, {}};
     for (std::uint16_t i = 0; i < 90; ++i) file.samples.push_back(i * 2);
@@ -91,7 +91,7 @@ TEST(PngDecode, InterlacedPassesLandWhereTheyBelong) {
     EXPECT_EQ(plain->pixels[89], 178);
 }
 
-TEST(ImageDecode, TurnedStraightIntoPlace) {
+TEST(ImageDecodeTurned, TurnedStraightIntoPlace) {
     Png file{5, 3, 8, 2, false, {}, {}};
     for (std::uint16_t i = 0; i < 45; ++i) file.samples.push_back(i * 5);
     image_files::Jpeg jpeg{16, 8, 1, false, {}};
@@ -108,7 +108,7 @@ TEST(ImageDecode, TurnedStraightIntoPlace) {
     }
 }
 
-TEST(JpegDecode, GreyColourAndProgressiveFiles) {
+TEST(ImageDecodeJpeg, GreyColourAndProgressiveFiles) {
     // Flat 8 x 8 blocks survive JPEG at full quality within a step or two.
     for (const bool progressive : {false, true}) {
         SCOPED_TRACE(progressive ? "progressive" : "baseline");
@@ -138,7 +138,7 @@ TEST(JpegDecode, GreyColourAndProgressiveFiles) {
     }
 }
 
-TEST(DecodeErrors, TheRealReasonOfEachBrokenFile) {
+TEST(ImageDecodeErrors, TheRealReasonOfEachBrokenFile) {
     image_files::Jpeg jpeg{32, 32, 3, false, Bytes(32 * 32 * 3, 90)};
     const Bytes whole_jpeg = image_files::jpeg_file(jpeg);
     const Bytes half_jpeg(whole_jpeg.begin(), whole_jpeg.begin() + whole_jpeg.size() / 2);
@@ -181,7 +181,7 @@ TEST(DecodeErrors, TheRealReasonOfEachBrokenFile) {
     }
 }
 
-TEST(ImageRows, RowsComeOneAtATimeAndStopAtTheFirstFault) {
+TEST(ImageDecodeRows, RowsComeOneAtATimeAndStopAtTheFirstFault) {
     Png file{4, 3, 8, 2, false, {}, {}};
     for (std::uint16_t i = 0; i < 36; ++i) file.samples.push_back(i);
     const Bytes bytes = image_files::png_file(file);
@@ -215,7 +215,7 @@ TEST(ImageRows, RowsComeOneAtATimeAndStopAtTheFirstFault) {
     (void)all;
 }
 
-TEST(DecodeBudget, CountsTheDecodersOwnBuffers) {
+TEST(ImageDecodeBudget, CountsTheDecodersOwnBuffers) {
     // 1000 x 100 RGBA at 16 bits, asked for grey: libspng's rows and inflate state, our row and
     // the image itself are all counted.
     Png file{1000, 100, 16, 6, false, {}, std::vector<std::uint16_t>(1000 * 100 * 4, 0x4000)};
@@ -234,7 +234,7 @@ constexpr bool kAddressSanitizer = true;
 constexpr bool kAddressSanitizer = false;
 #endif
 
-TEST(DecodeBudget, CraftedFilesFailBeforeTheirBuffersExist) {
+TEST(ImageDecodeBudget, CraftedFilesFailBeforeTheirBuffersExist) {
     // Small files whose headers ask for gigabytes. Each is refused from what its header says,
     // so the decoding process never grows: its peak stays far below the bound.
     image_files::Jpeg small{8, 8, 1, true, Bytes(64, 128)};

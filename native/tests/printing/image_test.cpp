@@ -25,7 +25,7 @@ std::vector<std::uint8_t> png_of(const tp::Image& image) {
 
 }  // namespace
 
-TEST(MmToDots, RoundsHalvesAwayAndSaturates) {
+TEST(ImageMmToDots, RoundsHalvesAwayAndSaturates) {
     struct Case {
         double mm;
         std::int32_t dpi;
@@ -45,7 +45,7 @@ TEST(MmToDots, RoundsHalvesAwayAndSaturates) {
     }
 }
 
-TEST(Base64, RefusesNonCanonicalText) {
+TEST(ImageBase64, RefusesNonCanonicalText) {
     struct Case {
         std::string text;
         std::string error;
@@ -71,7 +71,7 @@ TEST(Base64, RefusesNonCanonicalText) {
     }
 }
 
-TEST(Base64, RoundTripsEveryRemainder) {
+TEST(ImageBase64, RoundTripsEveryRemainder) {
     for (std::string plain : {"", "A", "AB", "ABC", "ABCD", "\xff\x00\x10"}) {
         std::vector<std::uint8_t> bytes(plain.begin(), plain.end());
         const std::string text = tp::encode_base64(bytes.data(), bytes.size());
@@ -83,7 +83,7 @@ TEST(Base64, RoundTripsEveryRemainder) {
     EXPECT_EQ(tp::encode_base64(reinterpret_cast<const std::uint8_t*>("A"), 1), "QQ==");
 }
 
-TEST(DecodeBase64Image, AnswersTheErrorTexts) {
+TEST(ImageBase64Text, AnswersTheErrorTexts) {
     const std::string png = tp::encode_base64(png_of(grey_image(1, 1, {0})).data(),
                                               png_of(grey_image(1, 1, {0})).size());
     std::string with_break = png;
@@ -113,7 +113,7 @@ TEST(DecodeBase64Image, AnswersTheErrorTexts) {
     EXPECT_EQ(truncated.error().find("could not be determined"), std::string::npos);
 }
 
-TEST(DecodeBase64Image, ReadsOnlyThePieceBetweenTheFirstTwoCommas) {
+TEST(ImageBase64Text, ReadsOnlyThePieceBetweenTheFirstTwoCommas) {
     const auto file = png_of(grey_image(2, 1, {0, 255}));
     const std::string piece = tp::encode_base64(file.data(), file.size());
     for (const std::string& text : {"x," + piece, "x," + piece + ",not base64 at all!",
@@ -126,7 +126,7 @@ TEST(DecodeBase64Image, ReadsOnlyThePieceBetweenTheFirstTwoCommas) {
     }
 }
 
-TEST(DecodeBase64Image, RecognisesTheFormatFromTheContent) {
+TEST(ImageBase64Text, RecognisesTheFormatFromTheContent) {
     // A JPEG sent under a PNG media type still prints.
     image_files::Jpeg jpeg{16, 8, 1, false, {}};
     for (int i = 0; i < 128; ++i) jpeg.pixels.push_back(i % 16 < 8 ? 0 : 255);
@@ -182,7 +182,7 @@ TEST(ImageToRgba8, ReplicatesGreyAndFillsAlpha) {
     EXPECT_EQ(tp::image_to_rgba8(rgb), (std::vector<std::uint8_t>{1, 2, 3, 255}));
 }
 
-TEST(RotateImageCw90, MovesEachPixelAndSwapsTheSize) {
+TEST(ImageRotateCw90, MovesEachPixelAndSwapsTheSize) {
     // 1 2 3   turns into   4 1
     // 4 5 6                5 2
     //                      6 3
@@ -192,7 +192,7 @@ TEST(RotateImageCw90, MovesEachPixelAndSwapsTheSize) {
     EXPECT_EQ(turned.pixels, (std::vector<std::uint8_t>{4, 1, 5, 2, 6, 3}));
 }
 
-TEST(EncodePng, DecodesBackToTheSameColours) {
+TEST(ImageEncodePng, DecodesBackToTheSameColours) {
     // Alpha takes no part in a print: the decode keeps the colours alone.
     const tp::Image rgba{2, 2, tp::ColorType::Rgba8,
                          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}};
@@ -210,7 +210,7 @@ TEST(EncodePng, DecodesBackToTheSameColours) {
     EXPECT_FALSE(tp::encode_png(grey_image(0, 0, {})).ok());
 }
 
-TEST(MonochromeRows, ThresholdPolarityAndPadding) {
+TEST(ImageMonochromeRows, ThresholdPolarityAndPadding) {
     struct Case {
         std::uint32_t width;
         std::uint8_t grey;
@@ -237,7 +237,7 @@ TEST(MonochromeRows, ThresholdPolarityAndPadding) {
     }
 }
 
-TEST(MonochromeRows, TransparentBlackIsDarkAndEmptyImagesGiveNoBytes) {
+TEST(ImageMonochromeRows, TransparentBlackIsDarkAndEmptyImagesGiveNoBytes) {
     const tp::Image clear_black{1, 1, tp::ColorType::Rgba8, {0, 0, 0, 0}};
     EXPECT_EQ(tp::image_to_monochrome_rows(clear_black, false).data,
               (std::vector<std::uint8_t>{0x80}));

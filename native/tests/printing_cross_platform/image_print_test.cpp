@@ -24,14 +24,14 @@ tw::ImagePrintRequest request(const std::string& printer, std::optional<bool> ro
     return tw::ImagePrintRequest{printer, image_text(40, 24), 50, 30, 1, 2, std::nullopt, rotate90};
 }
 
-class ImagePrintCommands : public ::testing::Test {
+class ImagePrint : public ::testing::Test {
 protected:
-    ImagePrintCommands() { system.queues["Label"] = {}; }
+    ImagePrint() { system.queues["Label"] = {}; }
     testbed::FakePrinter& printer() { return system.queues["Label"]; }
     testbed::FakePrintSystem system;
 };
 
-TEST_F(ImagePrintCommands, RotationIsAppliedOnlyByTheCrossPlatformCommand) {
+TEST_F(ImagePrint, RotationIsAppliedOnlyByTheCrossPlatformCommand) {
     ASSERT_TRUE(tc::print_raw_image(system, request("Label", true)).ok());
     ASSERT_TRUE(tc::print_raw_image_cross_platform(system, request("Label", true)).ok());
 
@@ -41,7 +41,7 @@ TEST_F(ImagePrintCommands, RotationIsAppliedOnlyByTheCrossPlatformCommand) {
     EXPECT_EQ(printer().applied[1].height_tenths, 500);
 }
 
-TEST_F(ImagePrintCommands, JobErrorsPassThrough) {
+TEST_F(ImagePrint, JobErrorsPassThrough) {
     auto printed = tc::print_raw_image(system, request(""));
     ASSERT_FALSE(printed.ok());
     EXPECT_EQ(printed.error(), "Printer name is empty");

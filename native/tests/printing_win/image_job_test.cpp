@@ -1,14 +1,28 @@
 #include "printing_win/image_job.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <span>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "printing/decode_in_child.h"
+#include "printing/process_budget.h"
 #include "printing_win/raw_job.h"
 #include "support/cups_server.h"
 #include "support/fake_print_system.h"
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 using tiklon::printing::ColorType;
 using tiklon::printing::Image;
@@ -47,7 +61,7 @@ Image decoded_page(const std::string& bytes) {
     return page.ok() ? *page : Image{};
 }
 
-TEST(ComposePage, CentresOrStartsAtTheEdgeAndCuts) {
+TEST(ImageJobComposePage, CentresOrStartsAtTheEdgeAndCuts) {
     struct Case {
         std::uint32_t image_w, image_h, x, y;
     } cases[] = {
@@ -209,6 +223,70 @@ TEST_F(ImageJobOnFake, NamesAreCleanedAndCheckedFirst) {
     EXPECT_EQ(printed.error(), "Failed to open printer (Error: 0x406)");
 }
 
+// The job counts what its buffers take in the process's image budget while it runs (the image, and
+// the page's PNG as it is sent), and gives it all back when it ends, on every path.
+TEST_F(ImageJobOnFake, HoldsWhatItsBuffersTakeUntilItEnds) {
+    auto& budget = tiklon::printing::ProcessBudget::shared();
+    std::uint64_t while_sent = 0;
+    printer().on_write = [&] { while_sent = budget.in_flight(); };
+    ASSERT_TRUE(tiklon::printing_win::print_image_job(system, request()).ok());
+    EXPECT_EQ(while_sent, 100u * 60 * 3 + printer().documents.at(0).bytes.size());
+    EXPECT_EQ(budget.in_flight(), 0u);
+
+    auto req = request();
+    req.image_base64 = "data:image/png;base64,AAAA";
+    EXPECT_FALSE(tiklon::printing_win::print_image_job(system, req).ok());
+    EXPECT_EQ(budget.in_flight(), 0u);
+    printer().has_driver = false;
+    EXPECT_FALSE(tiklon::printing_win::print_image_job(system, request()).ok());
+    EXPECT_EQ(budget.in_flight(), 0u);
+}
+
+// A burst of prints at once, each of which takes about 25 MiB, within a budget of 32 MiB: the
+// process grows by about the budget, not by the burst.
+TEST(ImageJobBurst, StaysWithinTheSharedBudget) {
+    constexpr int kPrints = 8;
+    Image big{2048, 2048, ColorType::Rgb8, {}};
+    big.pixels.assign(std::size_t{2048} * 2048 * 3, 0x80);
+    const std::string url = data_url(big);
+    const double mm = 2048 * 25.4 / 203;  // the page as large as the image
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        tiklon::printing::ProcessBudget::shared().set_capacity(std::uint64_t{32} << 20);
+        const long before = image_files::resident_kib();
+        std::vector<std::thread> prints;
+        std::atomic<int> failed{0};
+        for (int i = 0; i < kPrints; ++i) {
+            prints.emplace_back([&] {
+                testbed::FakePrintSystem system;
+                system.queues["Label"] = {};
+                if (!tiklon::printing_win::print_image_job(system, {"Label", url, mm, mm, 0, 0, 203, std::nullopt}).ok()) {
+                    ++failed;
+                }
+            });
+        }
+        for (auto& p : prints) p.join();
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const long figures[2] = {usage.ru_maxrss - before, failed.load()};
+        if (write(fds[1], figures, sizeof figures) != sizeof figures) _exit(2);
+        _exit(0);
+    }
+    close(fds[1]);
+    long figures[2] = {-1, -1};
+    const bool read_all = read(fds[0], figures, sizeof figures) == sizeof figures;
+    close(fds[0]);
+    waitpid(child, nullptr, 0);
+    ASSERT_TRUE(read_all);
+    EXPECT_EQ(figures[1], 0) << "prints failed";
+    // Without the budget the burst takes some 200 MiB. Under AddressSanitizer freed memory stays
+    // in its quarantine, so growth says nothing there.
+    if (!kAddressSanitizer) EXPECT_LT(figures[0], 80 * 1024) << "grew " << figures[0] / 1024 << " MiB";
+}
+
 TEST_F(ImageJobOnFake, FailedStepsCancelTheJob) {
     struct Case {
         FailAt step;
@@ -230,6 +308,7 @@ TEST_F(ImageJobOnFake, FailedStepsCancelTheJob) {
         if (c.job_made) {
             EXPECT_TRUE(printer().documents[0].cancelled) << c.text;
         }
+        EXPECT_EQ(tiklon::printing::ProcessBudget::shared().in_flight(), 0u) << c.text;
     }
 }
 

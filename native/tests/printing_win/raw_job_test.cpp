@@ -90,7 +90,7 @@ const std::vector<std::uint8_t> kStream = {'^', 'X', 'A', 0, 0xFF, '^', 'X', 'Z'
 
 }  // namespace
 
-TEST(LabelMedia, SidesInTenthsAtLeastOneMillimetre) {
+TEST(RawJobLabelMedia, SidesInTenthsAtLeastOneMillimetre) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct {
         double w, h;

@@ -55,7 +55,7 @@ tp::Image worked_example() {
 
 }  // namespace
 
-TEST(CommandStreams, WorkedExampleByteForByte) {
+TEST(LanguageStreams, WorkedExampleByteForByte) {
     const std::string binary("\x00\x3F\xFF\xFF", 4);
     const struct {
         Language language;
@@ -77,7 +77,7 @@ TEST(CommandStreams, WorkedExampleByteForByte) {
     }
 }
 
-TEST(CommandStreams, DarknessTable) {
+TEST(LanguageStreams, DarknessTable) {
     const struct {
         std::int32_t depth;
         const char *zpl, *tspl, *epl, *cpcl;
@@ -100,7 +100,7 @@ TEST(CommandStreams, DarknessTable) {
     }
 }
 
-TEST(CommandStreams, NegativeSizesAndOffsets) {
+TEST(LanguageStreams, NegativeSizesAndOffsets) {
     Geometry g;
     g.height = -30;
     g.x = -1;
@@ -125,7 +125,7 @@ TEST(CommandStreams, NegativeSizesAndOffsets) {
     EXPECT_NE(text_of(build(Language::Epl, worked_example(), g)).find("\nq0\r\n"), std::string::npos);
 }
 
-TEST(CommandStreams, TsplMillimetresFromTheExactValue) {
+TEST(LanguageStreams, TsplMillimetresFromTheExactValue) {
     const struct {
         double mm;
         std::string text;
@@ -139,7 +139,7 @@ TEST(CommandStreams, TsplMillimetresFromTheExactValue) {
     }
 }
 
-TEST(CommandStreams, PaddingBitsAndTheGrey128) {
+TEST(LanguageStreams, PaddingBitsAndTheGrey128) {
     // Per language: the graphic bytes of one row of an all-dark image of the width, and of a
     // 1-pixel image of grey 128.
     const struct {
@@ -177,7 +177,7 @@ TEST(CommandStreams, PaddingBitsAndTheGrey128) {
     }
 }
 
-TEST(CommandStreams, ImagesWithoutPixels) {
+TEST(LanguageStreams, ImagesWithoutPixels) {
     const auto empty = grey_image(0, 3, {});
     auto tspl = pp::build_tspl_commands(empty, 50, 30, 0, 0, 203, 12);
     ASSERT_FALSE(tspl.ok());
@@ -189,7 +189,7 @@ TEST(CommandStreams, ImagesWithoutPixels) {
               std::string::npos);
 }
 
-TEST(CommandStreams, RoundTripBackToTheThresholdedImage) {
+TEST(LanguageStreams, RoundTripBackToTheThresholdedImage) {
     // An odd width, every grey level including both sides of each threshold, colour and grey.
     std::mt19937 random(7);
     const std::uint32_t w = 21, h = 13;
@@ -224,7 +224,7 @@ TEST(CommandStreams, RoundTripBackToTheThresholdedImage) {
 // A ZPL graphic field holds at most 99,999 bytes; a printer takes a larger count as 99,999 and
 // drops the rest of the label. Over the limit the graphic goes in bands of whole rows, each with
 // its own origin; within it, one field as before.
-TEST(CommandStreams, ZplGraphicFieldsStayWithinTheirByteCount) {
+TEST(LanguageStreams, ZplGraphicFieldsStayWithinTheirByteCount) {
     struct Case {
         const char* what;
         std::uint32_t width, height;

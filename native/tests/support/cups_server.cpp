@@ -239,11 +239,6 @@ std::optional<std::string> CupsServer::run(const std::string& command) const {
     return ::testing::AssertionFailure() << "cannot add PNG page queue " << name;
 }
 
-::testing::AssertionResult CupsServer::remove_queue(const std::string& name) {
-    if (run("lpadmin -x " + quoted(name))) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "cannot remove queue " << name;
-}
-
 ::testing::AssertionResult CupsServer::set_default(const std::string& name) {
     if (run("lpadmin -d " + quoted(name))) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "cannot make " << name << " the default";
@@ -410,11 +405,6 @@ void LoopbackPrinter::serve() {
 std::vector<std::string> LoopbackPrinter::wait_for_documents(std::size_t count) const {
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, kWaitLimit, [&] { return documents_.size() >= count; });
-    return documents_;
-}
-
-std::vector<std::string> LoopbackPrinter::documents() const {
-    std::lock_guard lock(mutex_);
     return documents_;
 }
 

@@ -46,7 +46,6 @@ public:
     bool running() const { return pid_ > 0; }
     const std::string& folder() const { return folder_; }
     std::string socket_path() const { return folder_ + "/cups.sock"; }
-    int port() const { return port_; }
 
     // lpadmin -p NAME -E -v URI -m raw; answers false (and adds a test failure) on error.
     ::testing::AssertionResult add_raw_queue(const std::string& name, const std::string& uri);
@@ -55,7 +54,6 @@ public:
     // A queue with a driver of a printer that takes PNG pages, at 203 dpi: the page goes to the
     // device as it was sent, so a test can read back what the job made.
     ::testing::AssertionResult add_png_page_queue(const std::string& name, const std::string& uri);
-    ::testing::AssertionResult remove_queue(const std::string& name);
     ::testing::AssertionResult set_default(const std::string& name);
 
     // file:///…/name in the server's folder (for driver queues).
@@ -110,12 +108,10 @@ public:
     LoopbackPrinter(const LoopbackPrinter&) = delete;
     LoopbackPrinter& operator=(const LoopbackPrinter&) = delete;
 
-    int port() const { return port_; }
     std::string uri() const;
 
     // Waits (up to 20 s) for `count` complete documents; answers every document so far.
     std::vector<std::string> wait_for_documents(std::size_t count) const;
-    std::vector<std::string> documents() const;
 
 private:
     void serve();

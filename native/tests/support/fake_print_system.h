@@ -2,6 +2,7 @@
 // keep what a job sends, with a failure at any step on request.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,6 +36,7 @@ struct FakePrinter {
     std::uint32_t fail_status = 0x500;
     std::vector<tiklon::platform::cups::LabelMedia> applied;  // every apply_label_media, in order
     std::vector<FakeDocument> documents;
+    std::function<void()> on_write;  // called as each document's bytes arrive
 };
 
 class FakePrintSystem : public tiklon::platform::cups::PrintSystem {
@@ -88,6 +90,7 @@ public:
     }
     tiklon::platform::cups::PrintResult<std::size_t> write_document(std::string_view bytes) override {
         if (fails(FailAt::Write, current_)) return fail();
+        if (printer_.on_write) printer_.on_write();
         current().bytes.append(bytes);
         return bytes.size();
     }

@@ -23,7 +23,7 @@ public:
     std::optional<std::string> failure;
 };
 
-TEST(OpenUrl, PassesTheTextOnUnchanged) {
+TEST(UrlOpening, PassesTheTextOnUnchanged) {
     for (const std::string url : {"https://x", " https://example.com/a b ", "mailto:someone@example.com", "C:\\x", ""}) {
         FakeOpener opener;
         EXPECT_TRUE(open_url(opener, url).ok());
@@ -32,7 +32,7 @@ TEST(OpenUrl, PassesTheTextOnUnchanged) {
     }
 }
 
-TEST(OpenUrl, OpenerFailures) {
+TEST(UrlOpening, OpenerFailures) {
     FakeOpener opener;
     opener.failure = "failed to get default browser";
     EXPECT_EQ(open_url(opener, "https://x").error(), "failed to get default browser");
@@ -41,7 +41,7 @@ TEST(OpenUrl, OpenerFailures) {
 
 void touch(const std::filesystem::path& path) { std::ofstream(path) << "x"; }
 
-class ResourceFileTest : public ::testing::Test {
+class UrlOpeningResourceFile : public ::testing::Test {
 protected:
     void SetUp() override {
         // top/res is the resource folder; top/other.txt lies outside, top/res-sibling beside it.
@@ -70,7 +70,7 @@ protected:
     FakeOpener opener_;
 };
 
-TEST_F(ResourceFileTest, OpensFilesInsideTheFolderAsEscapedFileUrls) {
+TEST_F(UrlOpeningResourceFile, OpensFilesInsideTheFolderAsEscapedFileUrls) {
     const std::string base = "file://" + res().string();
     struct Case {
         std::string filename, url;
@@ -92,7 +92,7 @@ TEST_F(ResourceFileTest, OpensFilesInsideTheFolderAsEscapedFileUrls) {
     }
 }
 
-TEST_F(ResourceFileTest, RefusesWhatLiesOutsideOrIsMissing) {
+TEST_F(UrlOpeningResourceFile, RefusesWhatLiesOutsideOrIsMissing) {
     struct Case {
         std::string filename, error;
     };
@@ -116,7 +116,7 @@ TEST_F(ResourceFileTest, RefusesWhatLiesOutsideOrIsMissing) {
     EXPECT_TRUE(opener_.opened.empty());
 }
 
-TEST_F(ResourceFileTest, FolderAndOpenerFailures) {
+TEST_F(UrlOpeningResourceFile, FolderAndOpenerFailures) {
     EXPECT_EQ(open_resource_file(opener_, fw::make_error("unknown path"), "file.txt").error(),
               "Failed to get resource directory: unknown path");
     EXPECT_EQ(open_resource_file(opener_, top() / "gone", "file.txt").error(),

@@ -1,5 +1,6 @@
 // Geometry of the drawn kinds: the node attributes each renderer hands to Konva.
 
+import { dataUrl } from '../../model/dataUrl';
 import type {
   CircleShape,
   GeometryShape,
@@ -63,9 +64,7 @@ export function regularPolygonPoints(n: number, rx: number, ry: number): number[
  * (a font family named in another script) survives base64.
  */
 export function svgDataUrl(markup: string): string {
-  let binary = '';
-  for (const byte of new TextEncoder().encode(markup)) binary += String.fromCharCode(byte);
-  return `data:image/svg+xml;base64,${btoa(binary)}`;
+  return dataUrl('image/svg+xml', new TextEncoder().encode(markup));
 }
 
 const escapeAttribute = (value: string) =>

@@ -1,6 +1,8 @@
-// Turns a decoded picture into the dialog's one-colour bitmap on a canvas: the crop and the scaling are
-// one draw into the working bitmap, then the pixel steps of imageSteps.ts run on its bytes.
+// Turns a decoded picture into the dialog's one-colour bitmap: the crop and the scaling are one draw into
+// the working bitmap on a canvas, then the pixel steps of imageSteps.ts run on its bytes, which are
+// encoded as PNG as they stand (bitmapPng.ts).
 
+import { bitmapPngDataUrl } from './bitmapPng';
 import {
   applyThreshold,
   smoothEdges,
@@ -68,7 +70,5 @@ export function processPicture({ source, natural, crop, label, settings }: Pictu
   if (settings.smoothEdges) smoothEdges(bitmap, settings.threshold);
   if (settings.removeWhitespace) bitmap = trimWhitespace(bitmap);
 
-  const out = bitmap.width === width && bitmap.height === height ? working : canvasOf(bitmap);
-  out.context.putImageData(new ImageData(bitmap.data, bitmap.width, bitmap.height), 0, 0);
-  return { width: bitmap.width, height: bitmap.height, dataUrl: out.canvas.toDataURL('image/png') };
+  return { width: bitmap.width, height: bitmap.height, dataUrl: bitmapPngDataUrl(bitmap) };
 }

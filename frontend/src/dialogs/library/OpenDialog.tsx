@@ -23,7 +23,10 @@ export interface OpenDialogProps {
 
 const PAGE_SIZE_OPTIONS = PAGE_SIZES.map((size) => ({ value: String(size), label: String(size) }));
 
-const PAGER_BUTTON = 'h-9 rounded-lg border border-gray-300 bg-white px-3 text-sm font-medium text-gray-700 hover:bg-gray-100 disabled:cursor-not-allowed disabled:opacity-50 disabled:hover:bg-white';
+// The footer holds both groups on one line in the 900 px panel at the smallest window (1200 px): its
+// gaps and paddings are tight, and should the total and the page line grow long (tens of thousands of
+// designs), the search field gives up some of its 256 px rather than the right group wrapping under.
+const PAGER_BUTTON = 'h-9 shrink-0 rounded-lg border border-gray-300 bg-white px-2.5 text-sm font-medium text-gray-700 hover:bg-gray-100 disabled:cursor-not-allowed disabled:opacity-50 disabled:hover:bg-white';
 
 function DeleteConfirmation({ onCancel, onDelete }: { onCancel: () => void; onDelete: () => void }) {
   return (
@@ -123,16 +126,16 @@ export default function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
 
   const footer = (
     <>
-      <div className="flex items-center gap-2">
-        <button type="button" className={`${PAGER_BUTTON} flex items-center gap-2`} title="Open JSON file" onClick={() => fileInput.current?.click()}>
+      <div className="flex min-w-0 items-center gap-1.5">
+        <button type="button" className={`${PAGER_BUTTON} flex items-center gap-1.5 whitespace-nowrap`} title="Open JSON file" onClick={() => fileInput.current?.click()}>
           <FolderOpen size={16} />
           Import a Design
         </button>
         <input ref={fileInput} type="file" accept=".json" className="hidden" data-testid="library-import" onChange={(e) => void onFileChosen(e)} />
-        <div className="relative w-64">
+        <div className="relative w-64 min-w-40 shrink">
           <Input
             type="text"
-            className={library.searchText === '' ? 'h-9 w-64' : 'h-9 w-64 pr-8'}
+            className={library.searchText === '' ? 'h-9 w-full' : 'h-9 w-full pr-8'}
             placeholder="Search by name or description"
             value={library.searchText}
             onChange={(event) => library.setSearchText(event.target.value)}
@@ -152,14 +155,14 @@ export default function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
             </button>
           )}
         </div>
-        <button type="button" className={PAGER_BUTTON} title="Search" aria-label="Search" onClick={() => void library.search()}>
+        <button type="button" className={`${PAGER_BUTTON} flex w-9 items-center justify-center !px-0`} title="Search" aria-label="Search" onClick={() => void library.search()}>
           <Search size={16} />
         </button>
       </div>
-      <div className="flex items-center gap-2 text-sm text-gray-700">
+      <div className="flex shrink-0 items-center gap-1.5 whitespace-nowrap text-sm text-gray-700">
         <span>Total: {library.total}</span>
         <Select
-          className="h-9 w-20"
+          className="h-9 w-[68px]"
           placement="top"
           options={PAGE_SIZE_OPTIONS}
           value={String(library.pageSize)}
@@ -186,7 +189,7 @@ export default function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
         onClose={onClose}
         className="w-[900px] !max-w-[95vw]"
         footer={footer}
-        footerClassName="flex-wrap items-center justify-between gap-3"
+        footerClassName="items-center justify-between gap-2"
       >
         {body}
       </DialogPanel>

@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { StoredLabel } from '../../bridge/commands';
 import { writeDesignFile } from '../../model/designFile';
 import { useDesignStore } from '../../store/designStore';
+import { useEditorUiStore } from '../../store/editorUiStore';
 
 const mocks = vi.hoisted(() => ({ getLabelByKey: vi.fn(), showErrorAlert: vi.fn(), showSuccessToast: vi.fn() }));
 vi.mock('../../bridge/commands', () => ({ LABEL_NOT_FOUND: 'Label not found', getLabelByKey: mocks.getLabelByKey }));
@@ -28,6 +29,7 @@ const onSize = (event: CustomEvent) => sizeEvents.push({ detail: event.detail, l
 
 beforeEach(() => {
   for (const mock of Object.values(mocks)) mock.mockReset();
+  useEditorUiStore.getState().setRulerUnit('mm');
   Object.assign(window, { designId: 3, designKey: 'OpenKey001', labelName: 'Open one', labelWidth: 60, labelHeight: 30, labelType: 'rectangle', labelMargin: 0, isNewDesign: false, pixelsPerMm: 3.779528 });
   useDesignStore.getState().loadDesign([rect('old')]);
   sizeEvents = [];
@@ -79,6 +81,23 @@ describe('opening and duplicating a stored design', () => {
     const before = globalsNow();
     await loadStoredDesign(kind, 'StoredKey1');
     expect(mocks.showErrorAlert).toHaveBeenCalledWith(kind === 'open' ? 'Open Failed' : 'Duplicate Failed', 'Invalid design data format.');
+    expect(globalsNow()).toEqual(before);
+    expect([sizeEvents, shapeIds()]).toEqual([[], ['old']]);
+  });
+});
+
+describe('a stored design whose label the label setup would refuse', () => {
+  // The store keeps what was written; a row from elsewhere may hold any size, or none.
+  it.each([
+    ['open', { width: 1_000_000, height: 1_000_000 }, 'Open Failed', 'Label width cannot be greater than 200mm (200mm)'],
+    ['duplicate', { width: 80, height: -40 }, 'Duplicate Failed', 'Label height cannot be less than 10mm (10mm)'],
+    ['open', { width: null, height: 40 }, 'Open Failed', 'Label width cannot be less than 10mm (10mm)'],
+    ['open', { width: 80, height: 40, margin: 30 }, 'Open Failed', 'Margin cannot exceed half of the label size'],
+  ] as const)('%s of %j is refused: "%s", and the editor stays as it was', async (kind, size, title, message) => {
+    mocks.getLabelByKey.mockResolvedValue({ ...ROW, ...size });
+    const before = globalsNow();
+    await expect(loadStoredDesign(kind, 'StoredKey1')).resolves.toBe(false);
+    expect(mocks.showErrorAlert).toHaveBeenCalledWith(title, message);
     expect(globalsNow()).toEqual(before);
     expect([sizeEvents, shapeIds()]).toEqual([[], ['old']]);
   });
@@ -171,6 +190,55 @@ describe('importing a design file', () => {
     await expect(importDesignFile(fileOf(content))).resolves.toBe(false);
     expect(mocks.showErrorAlert).toHaveBeenCalledWith('Open Failed', message);
     expect(globalsNow()).toEqual(before);
+    expect(shapeIds()).toEqual(['old']);
+  });
+
+  // Every label the editor holds is one the label setup accepts; the file's own size is taken or refused whole.
+  it.each<[string, Record<string, unknown>, 'mm' | 'in', string]>([
+    ['a million millimetres a side', { labelWidth: 1_000_000, labelHeight: 1_000_000 }, 'mm', 'Label width cannot be greater than 200mm (200mm)'],
+    ['the same in inches', { labelWidth: 1_000_000, labelHeight: 1_000_000 }, 'in', 'Label width cannot be greater than 200mm (7.87")'],
+    ['a label 5 mm high', { labelWidth: 50, labelHeight: 5 }, 'mm', 'Label height cannot be less than 10mm (10mm)'],
+    ['a margin of 60 mm', { labelWidth: 150, labelHeight: 150, margin: 60 }, 'mm', 'Margin cannot be greater than 50mm (50mm)'],
+    ['a margin past half the height', { labelWidth: 150, labelHeight: 20, margin: 11 }, 'mm', 'Margin cannot exceed half of the label size'],
+  ])('refuses a file whose label is %s, as the label setup would, and changes nothing', async (_, label, unit, message) => {
+    useEditorUiStore.getState().setRulerUnit(unit);
+    const before = globalsNow();
+    await expect(importDesignFile(fileOf(exported(label, rect('a'))))).resolves.toBe(false);
+    expect(mocks.showErrorAlert).toHaveBeenCalledWith('Open Failed', message);
+    expect(globalsNow()).toEqual(before);
+    expect([sizeEvents, shapeIds()]).toEqual([[], ['old']]);
+  });
+
+  it('takes a stage size of a million pixels as the label size it is, and refuses it', async () => {
+    await importDesignFile(fileOf({ className: 'Stage', attrs: { width: 1e6, height: 1e6 }, children: [] }));
+    expect(mocks.showErrorAlert).toHaveBeenCalledWith('Open Failed', 'Label width cannot be greater than 200mm (200mm)');
+    expect(shapeIds()).toEqual(['old']);
+  });
+
+  it('holds a size within the inch allowance to the limit (0.39" is 9.906 mm, opened as 10 mm)', async () => {
+    useEditorUiStore.getState().setRulerUnit('in');
+    await expect(importDesignFile(fileOf(exported({ labelWidth: 9.906, labelHeight: 200.1 }, rect('a'))))).resolves.toBe(true);
+    expect([window.labelWidth, window.labelHeight]).toEqual([10, 200]);
+  });
+
+  it.each([
+    ['more shapes than a design holds', () => exported({}, ...Array.from({ length: 2001 }, (_, i) => rect(`s${i}`))), 'The design has too many shapes: 2001. A design can hold at most 2000 shapes.'],
+    ['a text too long', () => exported({}, rect('a', { type: 'text', text: 'x'.repeat(10_001) })), 'The design holds a text of 10001 characters. A text can have at most 10000 characters.'],
+  ])('refuses a file with %s before any shape is made, and changes nothing', async (_, content, message) => {
+    const before = globalsNow();
+    await expect(importDesignFile(fileOf(content()))).resolves.toBe(false);
+    expect(mocks.showErrorAlert).toHaveBeenCalledWith('Open Failed', message);
+    expect(mocks.getLabelByKey).not.toHaveBeenCalled();
+    expect(globalsNow()).toEqual(before);
+    expect(shapeIds()).toEqual(['old']);
+  });
+
+  it('refuses a file past 16 MB without reading it', async () => {
+    const text = vi.fn();
+    const huge = { name: 'huge.json', size: 100 * 1024 * 1024, text } as unknown as File;
+    await expect(importDesignFile(huge)).resolves.toBe(false);
+    expect(text).not.toHaveBeenCalled();
+    expect(mocks.showErrorAlert).toHaveBeenCalledWith('Open Failed', 'The design file is too large: 100.0 MB. A design file can be at most 16 MB.');
     expect(shapeIds()).toEqual(['old']);
   });
 

@@ -4,12 +4,15 @@
 
 import { getLabelByKey, LABEL_NOT_FOUND, type StoredLabel } from '../../bridge/commands';
 import { readDesignFile } from '../../model/designFile';
+import { designContentRefusal, designFileSizeRefusal, shapeCountRefusal } from '../../model/designFileBounds';
 import { isWellFormedDesignKey } from '../../model/designKey';
-import { loadContent } from '../../model/document';
+import { contentEntries, entryRecords, type ContentEntries } from '../../model/document';
 import { dispatchLabelSizeChanged, getLabelSize } from '../../model/labelSettings';
 import type { Shape } from '../../model/shapes';
 import { useDesignStore } from '../../store/designStore';
+import { useEditorUiStore } from '../../store/editorUiStore';
 import { showErrorAlert, showSuccessToast } from '../frame/alerts';
+import { acceptedSizeMm, checkLabelSizeMm, type SizeMm } from '../labelSetup/labelSetupRules';
 
 /** The facts of a document that are not shapes; `designId` undefined for a design without a row. */
 export interface DocumentGlobals {
@@ -31,9 +34,9 @@ export function installDocument(globals: DocumentGlobals, shapes: Shape[]): void
 
 const isFiniteNumber = (value: unknown) => typeof value === 'number' && Number.isFinite(value);
 
-/** The shapes of a design's content that the editor can draw, and how many entries it held. */
-export function loadableShapes(content: unknown): { kept: Shape[]; read: number } {
-  const read = loadContent(content);
+/** The shapes of a design's entries that the editor can draw, and how many records they gave. */
+export function loadableShapes(entries: ContentEntries): { kept: Shape[]; read: number } {
+  const read = entryRecords(entries);
   const kept = read.filter((entry) => {
     const r = entry as unknown as Record<string, unknown>;
     return (
@@ -44,6 +47,18 @@ export function loadableShapes(content: unknown): { kept: Shape[]; read: number 
     );
   });
   return { kept, read: read.length };
+}
+
+/**
+ * The label of a document as the editor may hold it, or the label setup's refusal of it (in the
+ * editor's unit, as the setup words it). Every label the editor holds is one the setup accepts: a
+ * size from a file or a stored row is taken only within the same limits, not cut to them, since the
+ * shapes were laid out for the size the document says.
+ */
+export function acceptedLabel(widthMm: number, heightMm: number, marginMm: number): { size: SizeMm } | { refusal: string } {
+  const size = { width: widthMm, height: heightMm, margin: marginMm };
+  const refusal = checkLabelSizeMm(size, useEditorUiStore.getState().rulerUnit);
+  return refusal === null ? { size: acceptedSizeMm(size) } : { refusal };
 }
 
 // ---- stored designs ------------------------------------------------------------------------------
@@ -65,12 +80,12 @@ const STORED_TEXTS: Record<StoredKind, { title: string; console: string; fallbac
   },
 };
 
-function storedGlobals(kind: StoredKind, row: StoredLabel): DocumentGlobals {
+function storedGlobals(kind: StoredKind, row: StoredLabel, size: SizeMm): DocumentGlobals {
   const geometry = {
-    labelWidth: row.width,
-    labelHeight: row.height,
+    labelWidth: size.width,
+    labelHeight: size.height,
     labelType: row.shape_type || 'rectangle',
-    labelMargin: row.margin || 0,
+    labelMargin: size.margin,
   };
   return kind === 'open'
     ? { ...geometry, designId: row.id, designKey: row.key, labelName: row.name, isNewDesign: false }
@@ -100,7 +115,12 @@ export async function loadStoredDesign(kind: StoredKind, key: string): Promise<b
     showErrorAlert(texts.title, 'Invalid design data format.');
     return false;
   }
-  installDocument(storedGlobals(kind, row), loadableShapes(document).kept);
+  const label = acceptedLabel(Number(row.width), Number(row.height), Number(row.margin || 0));
+  if ('refusal' in label) {
+    showErrorAlert(texts.title, label.refusal);
+    return false;
+  }
+  installDocument(storedGlobals(kind, row, label.size), loadableShapes(contentEntries(document)).kept);
   showSuccessToast(texts.toast(row.name));
   return true;
 }
@@ -149,31 +169,47 @@ async function importableKey(key: string): Promise<string> {
   }
 }
 
-/** Installs a JSON design file in the editor; resolves true when it was, false after a refusal. */
+function refuseFile(message: string): false {
+  showErrorAlert('Open Failed', message);
+  return false;
+}
+
+/**
+ * Installs a JSON design file in the editor; resolves true when it was, false after a refusal, which
+ * leaves the open design as it was. Each step is bounded before it runs (see designFileBounds), so no
+ * file holds up the page: the size before the file is read, the label, the shape count and the texts
+ * before any shape is made.
+ */
 export async function importDesignFile(file: File): Promise<boolean> {
   try {
+    const tooLarge = designFileSizeRefusal(file.size);
+    if (tooLarge) return refuseFile(tooLarge);
     const reading = readDesignFile(await file.text(), getLabelSize('mm').scale);
     if (!reading.ok) {
       if (reading.reason === 'json') {
         console.error('JSON parse error:', reading.error);
-        showErrorAlert('Open Failed', 'Invalid JSON file format. Please select a valid design file.');
-      } else {
-        showErrorAlert('Open Failed', 'Invalid design file format. Please select a valid design file.');
+        return refuseFile('Invalid JSON file format. Please select a valid design file.');
       }
-      return false;
+      return refuseFile('Invalid design file format. Please select a valid design file.');
     }
     const { label, content } = reading;
+    const accepted = acceptedLabel(label.widthMm, label.heightMm, label.marginMm);
+    if ('refusal' in accepted) return refuseFile(accepted.refusal);
+    const entries = contentEntries(content);
+    const tooMuch = shapeCountRefusal(entries.entries.length) ?? designContentRefusal(content);
+    if (tooMuch) return refuseFile(tooMuch);
+    const { size } = accepted;
     const designKey = await importableKey(label.designKey);
-    const { kept, read } = loadableShapes(content);
+    const { kept, read } = loadableShapes(entries);
     installDocument(
       {
         designId: undefined,
         designKey,
         labelName: label.name,
-        labelWidth: label.widthMm,
-        labelHeight: label.heightMm,
+        labelWidth: size.width,
+        labelHeight: size.height,
         labelType: label.labelType,
-        labelMargin: label.marginMm,
+        labelMargin: size.margin,
         isNewDesign: true,
       },
       kept,

@@ -4,6 +4,7 @@
 import Konva from 'konva';
 import { useEffect, useRef, useState } from 'react';
 import { shapesLayer } from '../../canvas/nodes';
+import { useShapesDrawing } from '../../canvas/drawInSteps';
 import { useDesignStore } from '../../store/designStore';
 import { generatePrintImage, samePictures, shownPictures } from './printImage';
 
@@ -17,6 +18,8 @@ interface Made {
 export function usePrintImage(isOpen: boolean, dpi: number): { image: string; generating: boolean } {
   const shapes = useDesignStore((s) => s.shapes);
   const canvasSizePixels = useDesignStore((s) => s.canvasSizePixels);
+  // While the canvas is still drawing a large design in steps, an image would lack shapes.
+  const drawing = useShapesDrawing((s) => s.pending > 0);
   const [pictureLoads, setPictureLoads] = useState(0);
   const [made, setMade] = useState<Made>({ image: '', from: [] });
   const making = useRef(false);
@@ -24,7 +27,7 @@ export function usePrintImage(isOpen: boolean, dpi: number): { image: string; ge
   const inputs = [shapes, canvasSizePixels, dpi, pictureLoads];
 
   useEffect(() => {
-    if (!isOpen) return;
+    if (!isOpen || drawing) return;
     making.current = true;
     try {
       const image = generatePrintImage(dpi);
@@ -33,7 +36,7 @@ export function usePrintImage(isOpen: boolean, dpi: number): { image: string; ge
     } finally {
       making.current = false;
     }
-  }, [isOpen, shapes, canvasSizePixels, dpi, pictureLoads]);
+  }, [isOpen, drawing, shapes, canvasSizePixels, dpi, pictureLoads]);
 
   // The canvas redraws when a picture arrives; drawing the image draws the layer too, which is not one.
   useEffect(() => {
@@ -49,5 +52,6 @@ export function usePrintImage(isOpen: boolean, dpi: number): { image: string; ge
   }, [isOpen]);
 
   const current = made.from.length === inputs.length && made.from.every((input, i) => input === inputs[i]);
+  if (drawing) return { image: '', generating: isOpen };
   return { image: made.image, generating: isOpen && !current };
 }

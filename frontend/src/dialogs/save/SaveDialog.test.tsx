@@ -9,6 +9,7 @@ vi.mock('./saveDesign', async (original) => ({
   isSaveInFlight: () => save.inFlight,
 }));
 
+import { renameDesign } from '../../chrome/documentState';
 import SaveDialog from './SaveDialog';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -111,12 +112,6 @@ describe('saving a new design', () => {
     expect(nameField()).toBeNull();
   });
 
-  it('offers the start-up name after a rename in the header, and keeps the new name', async () => {
-    window.labelName = 'Renamed';
-    await run(() => handle().handleSave());
-    expect(nameField()!.value).toBe('rectangle_60x30');
-    expect(window.labelName).toBe('Renamed');
-  });
 
   it.each(['', '  ', 'New Label', 'New Design'])('offers the default name in place of %j, and names the design by it', async (name) => {
     act(() => root.unmount());
@@ -145,6 +140,50 @@ describe('saving a new design', () => {
     Object.assign(window, { isNewDesign: false });
     await run(() => handle().handleSave());
     expect(save.saveDesign).not.toHaveBeenCalled();
+  });
+});
+
+describe('the name offered after a rename, a new size or another design', () => {
+  const resize = (labelWidth: number, labelHeight: number) => Object.assign(window, { labelWidth, labelHeight });
+  // What the library sets for a new design (''), a duplicate ("… (Copy)") or an import (the file's name).
+  const install = (labelName: string) => Object.assign(window, { labelName, isNewDesign: true, designId: undefined, designKey: '' });
+  const saveThenName = async (name: string) => {
+    await run(() => handle().handleSave());
+    type(name);
+    await press('Save');
+  };
+
+  // The start-up named the 60 × 30 mm design rectangle_60x30.
+  it.each<[string, string, string, () => unknown]>([
+    ['a rename, then a new size', 'Shipping label', 'Shipping label', () => (renameDesign('Shipping label'), resize(80, 50))],
+    ['a new size without a rename', 'rectangle_80x50', 'rectangle_80x50', () => resize(80, 50)],
+    ['a rename to the start-up name, then a new size', 'rectangle_60x30', 'rectangle_60x30', () => (renameDesign('rectangle_60x30'), resize(80, 50))],
+    ['a rename to blanks', 'rectangle_80x50', 'rectangle_80x50', () => (renameDesign('  '), resize(80, 50))],
+    ['a rename to "New Design"', 'rectangle_60x30', 'rectangle_60x30', () => renameDesign('New Design')],
+    ['a rename, then a new design from the library', 'Shipping label', '', () => (renameDesign('Shipping label'), install(''), resize(50, 50))],
+    ['a rename, then a duplicate', 'Shipping label', 'Box (Copy)', () => (renameDesign('Shipping label'), install('Box (Copy)'))],
+    ['a duplicate, renamed', 'Box v2', 'Box v2', () => (install('Box (Copy)'), renameDesign('Box v2'))],
+    ['a duplicate without a rename', 'rectangle_60x30', 'Box (Copy)', () => install('Box (Copy)')],
+    ['an import, renamed', 'Pallet 2', 'Pallet 2', () => (install('Pallet'), renameDesign('Pallet 2'))],
+    ['an import without a rename', 'rectangle_60x30', 'Pallet', () => install('Pallet')],
+    ['a rename, the prompt cancelled, then a new size', 'Shipping label', 'Shipping label', async () => {
+      renameDesign('Shipping label');
+      await run(() => handle().handleSave());
+      await press('Cancel');
+      resize(80, 50);
+    }],
+    ['a rename, another name saved in the prompt, then a new design', 'Crate', '', async () => {
+      renameDesign('Shipping label');
+      await saveThenName('Crate');
+      install('');
+    }],
+  ])('%s: offers %j, the design named %j', async (_, offered, labelName, steps) => {
+    await steps();
+    await run(() => handle().handleSave());
+    expect(nameField()!.value).toBe(offered);
+    expect(window.labelName).toBe(labelName);
+    await press('Save');
+    expect(save.saveDesign).toHaveBeenLastCalledWith(offered);
   });
 });
 

@@ -5,7 +5,8 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { dispatchResetUnsavedChanges } from '../../model/labelSettings';
 import { NamePrompt } from '../frame/NamePrompt';
-import { currentSaveName, defaultSaveName, FALLBACK_SAVE_NAME, isSaveInFlight, saveDesign } from './saveDesign';
+import { FALLBACK_SAVE_NAME, openingProposal, propose, startProposal } from './proposedName';
+import { currentSaveName, defaultLabelName, isSaveInFlight, saveDesign } from './saveDesign';
 import { UnsavedChangesDialog } from './UnsavedChangesDialog';
 
 export interface SaveDialogProps {
@@ -15,22 +16,22 @@ export interface SaveDialogProps {
   onNavigateAfterSave?: (target: string) => void;
 }
 
-/** Names that say nothing of the design: the prompt offers the default name in their place. */
-const PLACEHOLDER_NAMES = new Set(['', FALLBACK_SAVE_NAME, 'New Design']);
-
 export default function SaveDialog({ onSaveSuccess, onNavigateAfterSave }: SaveDialogProps) {
-  // The name the prompt offers; it changes only when the prompt opens or a name is confirmed, so a
-  // name once chosen is offered again for the next new design.
-  const [proposedName, setProposedName] = useState(() => window.labelName || FALLBACK_SAVE_NAME);
+  // The name the prompt offers (proposedName.ts): settled as the prompt opens.
+  const [promptName, setPromptName] = useState(() => {
+    const name = window.labelName || FALLBACK_SAVE_NAME;
+    startProposal(name);
+    return name;
+  });
   const [promptOpen, setPromptOpen] = useState(false);
   const [unsavedOpen, setUnsavedOpen] = useState(false);
   // The page to go to once the unsaved-changes question is answered.
   const target = useRef<string | null>(null);
 
   // The handle lives as long as the component and must see the latest state and callbacks.
-  const latest = useRef({ proposedName, onSaveSuccess, onNavigateAfterSave });
+  const latest = useRef({ onSaveSuccess, onNavigateAfterSave });
   useLayoutEffect(() => {
-    latest.current = { proposedName, onSaveSuccess, onNavigateAfterSave };
+    latest.current = { onSaveSuccess, onNavigateAfterSave };
   });
 
   const [flow] = useState(() => {
@@ -51,14 +52,7 @@ export default function SaveDialog({ onSaveSuccess, onNavigateAfterSave }: SaveD
       },
 
       openNamePrompt() {
-        const proposed = latest.current.proposedName.trim();
-        const labelName = (window.labelName ?? '').trim();
-        if (PLACEHOLDER_NAMES.has(proposed) || proposed === labelName) {
-          const name = defaultSaveName();
-          latest.current.proposedName = name;
-          setProposedName(name);
-          window.labelName = name;
-        }
+        setPromptName(openingProposal(defaultLabelName));
         setPromptOpen(true);
       },
 
@@ -78,8 +72,8 @@ export default function SaveDialog({ onSaveSuccess, onNavigateAfterSave }: SaveD
       },
 
       confirmName(name: string) {
-        latest.current.proposedName = name;
-        setProposedName(name);
+        propose(name, { renamed: false });
+        setPromptName(name);
         f
           .save(name)
           .then((stored) => stored && f.navigate())
@@ -135,7 +129,7 @@ export default function SaveDialog({ onSaveSuccess, onNavigateAfterSave }: SaveD
         title="Save New Design"
         label="Design Name"
         placeholder="Enter design name"
-        initialValue={proposedName}
+        initialValue={promptName}
         confirmButtonText="Save"
         cancelButtonText="Cancel"
       />

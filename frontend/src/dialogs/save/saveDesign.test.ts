@@ -23,7 +23,7 @@ vi.mock('../../bridge/commands', () => ({
 vi.mock('../frame/alerts', () => ({ showErrorAlert: mocks.showErrorAlert, showSuccessToast: mocks.showSuccessToast }));
 vi.mock('./thumbnail', () => ({ designThumbnail: mocks.thumbnail }));
 
-import { defaultSaveName, designDescription, isSaveInFlight, saveDesign } from './saveDesign';
+import { defaultLabelName, designDescription, isSaveInFlight, saveDesign } from './saveDesign';
 
 const THUMBNAIL = 'data:image/png;base64,iVBORw0KGgo=';
 const CANVAS = { width: 226.77168, height: 113.38584 };
@@ -88,7 +88,7 @@ describe('designDescription', () => {
   });
 });
 
-describe('defaultSaveName', () => {
+describe('defaultLabelName', () => {
   it.each<[Partial<Window>, string]>([
     [{ labelType: 'rectangle', labelWidth: 60, labelHeight: 30 }, 'rectangle_60x30'],
     [{ labelType: 'circle', labelWidth: 62.5, labelHeight: 62.5 }, 'circle_62.5x62.5'],
@@ -98,7 +98,7 @@ describe('defaultSaveName', () => {
     [{ labelWidth: Infinity }, 'rectangle_0x30'],
   ])('%j gives %s', (globals, name) => {
     setGlobals(globals);
-    expect(defaultSaveName()).toBe(name);
+    expect(defaultLabelName()).toBe(name);
   });
 });
 

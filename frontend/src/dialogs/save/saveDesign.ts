@@ -14,15 +14,14 @@ import {
 } from '../../bridge/commands';
 import { writeDesignDocument } from '../../model/document';
 import { generateDesignKey, isWellFormedDesignKey } from '../../model/designKey';
-import { defaultLabelName, dispatchResetUnsavedChanges } from '../../model/labelSettings';
+import { dispatchResetUnsavedChanges, typeAndSizeName } from '../../model/labelSettings';
 import type { Shape } from '../../model/shapes';
 import { useDesignStore } from '../../store/designStore';
 import { useEditorUiStore } from '../../store/editorUiStore';
 import { showErrorAlert, showSuccessToast } from '../frame/alerts';
+import { FALLBACK_SAVE_NAME } from './proposedName';
 import { designThumbnail } from './thumbnail';
 
-/** The name a save uses when the design has none. */
-export const FALLBACK_SAVE_NAME = 'New Label';
 
 /** Canvas furniture that is never part of a saved design. */
 const FURNITURE_IDS = new Set(['canvas-background', 'grid-layer']);
@@ -43,11 +42,11 @@ export function designDescription(shapes: readonly Shape[]): string {
   return [...texts].join(' ');
 }
 
-/** "{type}_{width}x{height}" of the open label: rectangle_60x30. */
-export function defaultSaveName(): string {
+/** The default name of the open label from the globals: rectangle_60x30; 50 for a side that is no number. */
+export function defaultLabelName(): string {
   const type = typeof window.labelType === 'string' && window.labelType !== '' ? window.labelType : 'rectangle';
   const side = (value: unknown) => (typeof value === 'number' ? value : 50);
-  return defaultLabelName(type, side(window.labelWidth), side(window.labelHeight));
+  return typeAndSizeName(type, side(window.labelWidth), side(window.labelHeight));
 }
 
 /** The name an update (or a save without the prompt) stores. */

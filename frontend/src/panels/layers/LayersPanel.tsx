@@ -54,7 +54,8 @@ function LayerRow({ shape, row, selected, drag }: { shape: Shape; row: number; s
       draggable
       data-layer-id={shape.id}
       data-selected={selected || undefined}
-      className={`flex cursor-grab items-center gap-3 rounded-md px-2 py-1.5 ${selected ? 'bg-blue-50' : 'hover:bg-gray-100'}`}
+      // Narrow gaps leave the name field room for names such as "Rectangle 12" beside a desktop scroll bar.
+      className={`flex cursor-grab items-center gap-1 rounded-md px-2 py-1.5 ${selected ? 'bg-blue-50' : 'hover:bg-gray-100'}`}
       onClick={() => selectLayer(shape.id)}
       onDragStart={onDragStart}
       onDragOver={onDragOver}
@@ -67,6 +68,8 @@ function LayerRow({ shape, row, selected, drag }: { shape: Shape; row: number; s
       <input
         type="text"
         aria-label="Layer name"
+        // A name too long for the field still shows whole under the pointer.
+        title={shape.name}
         value={shape.name}
         onChange={(event) => renameLayer(shape, event.target.value)}
         className={`min-w-0 flex-1 rounded border px-1.5 py-0.5 text-sm outline-none focus:border-blue-300 ${

@@ -27,11 +27,18 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
     windowLabel: label,
     onEvent: null,
     post: function (m) {
-      var wire = { cmd: String(m.cmd), key: key, headers: m.headers || {} };
+      // A lone surrogate has no UTF-8: the native side would read the name only up to it.
+      var cmd = String(m.cmd);
+      if (typeof cmd.toWellFormed === 'function') cmd = cmd.toWellFormed();
+      var wire = { cmd: cmd, key: key, headers: m.headers || {} };
       if (m.payload instanceof Uint8Array) wire.bytes = base64(m.payload);
       else wire.payload = JSON.stringify(m.payload === undefined ? {} : m.payload);
-      // A success arrives as its JSON text, so that objects keep their keys in the order written.
-      return channel.postMessage(wire).then(function (text) { return JSON.parse(text); }, function (e) {
+      // A success arrives as its JSON text, so that objects keep their keys in the order written;
+      // a failure as {error: text}, whose text may hold any character.
+      return channel.postMessage(wire).then(function (answer) {
+        if (typeof answer === 'string') return JSON.parse(answer);
+        throw answer && typeof answer.error === 'string' ? answer.error : String(answer);
+      }, function (e) {
         throw e && typeof e.message === 'string' ? e.message : String(e);
       });
     },

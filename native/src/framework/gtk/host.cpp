@@ -203,7 +203,6 @@ namespace {
 class GtkApp final : public App {
 public:
     explicit GtkApp(std::shared_ptr<Host> host) : host_(std::move(host)) {}
-    AppRef handle() override { return host_; }
     [[noreturn]] void run() override { host_->run(); }
 
 private:

@@ -97,7 +97,6 @@ public:
     std::uint64_t listen(std::string event, std::function<void(const Json& payload)> listener) override {
         return events_.listen_native(std::move(event), std::move(listener));
     }
-    void unlisten(std::uint64_t id) override { events_.unlisten_native(id); }
     Result<std::filesystem::path> app_data_dir() override;
     Result<std::filesystem::path> resource_dir() override;
     ManagedStates& managed_states() override { return parts_->states; }

@@ -451,8 +451,6 @@ std::atomic<PrintSystem*> installed{nullptr};
 
 }  // namespace
 
-std::unique_ptr<PrintSystem> make_cups_print_system() { return std::make_unique<CupsPrintSystem>(); }
-
 PrintSystem& print_system() {
     if (PrintSystem* system = installed.load()) return *system;
     static CupsPrintSystem cups;

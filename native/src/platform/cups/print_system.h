@@ -143,11 +143,8 @@ public:
     virtual std::optional<int> printer_resolution(const std::string& name) = 0;
 };
 
-// The CUPS implementation. Each call connects to the server anew, so it may be used from any
-// thread.
-std::unique_ptr<PrintSystem> make_cups_print_system();
-
-// The process-wide print system the commands use: CUPS unless a test installed another.
+// The process-wide print system the commands use: CUPS unless a test installed another. The CUPS
+// implementation connects to the server anew for each call, so it may be used from any thread.
 PrintSystem& print_system();
 // Installs `system` in place of CUPS (tests); nullptr restores CUPS. Not thread-safe: call
 // before any command runs.

@@ -11,7 +11,7 @@
 namespace tiklon::platform::fontconfig {
 namespace {
 
-TEST(LocaleLanguage, FromLocaleValues) {
+TEST(FontFamiliesLocaleLanguage, FromLocaleValues) {
     const std::pair<std::string, std::string> cases[] = {
         {"de_DE.UTF-8@euro", "de-de"}, {"pt_BR", "pt-br"}, {"ja", "ja"},    {"sr_RS@latin", "sr-rs"},
         {"C", ""},                     {"C.UTF-8", ""},    {"POSIX", ""}, {"", ""},
@@ -48,7 +48,7 @@ private:
     std::vector<std::optional<std::string>> saved_;
 };
 
-TEST(UserLanguage, FirstSetVariableWins) {
+TEST(FontFamiliesUserLanguage, FirstSetVariableWins) {
     struct Case {
         std::optional<std::string> all, messages, lang;
         std::string language;
@@ -65,7 +65,7 @@ TEST(UserLanguage, FirstSetVariableWins) {
     }
 }
 
-TEST(ChooseFamilyName, UserLanguageThenEnglishThenFirst) {
+TEST(FontFamiliesChoose, UserLanguageThenEnglishThenFirst) {
     using Names = std::vector<std::pair<std::string, std::string>>;
     const Names japanese_font = {{"IPAGothic", "en"}, {"IPAゴシック", "ja"}};
     const Names territories = {{"Noto Sans CJK SC", "zh-cn"}, {"Noto Sans CJK TC", "zh-tw"}, {"Noto Sans CJK", "en"}};
@@ -114,7 +114,7 @@ std::vector<std::set<std::string>> fc_list_families() {
     return lines;
 }
 
-TEST(FontconfigSource, NamesEveryFamilyThatFcListShows) {
+TEST(FontFamiliesFontconfig, NamesEveryFamilyThatFcListShows) {
     auto names = FontconfigSource().family_names();
     ASSERT_TRUE(names.ok()) << names.error();
     const auto listed = fc_list_families();

@@ -31,7 +31,7 @@ std::string read_file(const std::filesystem::path& path) {
     return text.str();
 }
 
-class GioBrowserTest : public ::testing::Test {
+class BrowserGio : public ::testing::Test {
 protected:
     std::filesystem::path top() const { return dir_.path(); }
     std::filesystem::path report() const { return top() / "report"; }
@@ -91,21 +91,21 @@ protected:
     testbed::TempDir dir_;
 };
 
-TEST_F(GioBrowserTest, BrowserGetsTheTextAsItsOneArgumentWithQuietStreams) {
+TEST_F(BrowserGio, BrowserGetsTheTextAsItsOneArgumentWithQuietStreams) {
     install_browser();
     const std::string url = "https://example.com/a b?q='x';echo hi#frag";
     ASSERT_EQ(open_in_child(url), "ok");
     EXPECT_EQ(wait_for_report(), "1\n" + url + "\n/dev/null /dev/null /dev/null\n");
 }
 
-TEST_F(GioBrowserTest, TextThatIsNoUrlNeverReachesTheBrowserAsAnOption) {
+TEST_F(BrowserGio, TextThatIsNoUrlNeverReachesTheBrowserAsAnOption) {
     install_browser();
     ASSERT_EQ(open_in_child("--new-window x"), "ok");
     // It went as a file URL, which GIO hands over as the absolute path.
     EXPECT_EQ(wait_for_report(), "1\n" + top().string() + "/--new-window x\n/dev/null /dev/null /dev/null\n");
 }
 
-TEST_F(GioBrowserTest, NoRegisteredBrowser) {
+TEST_F(BrowserGio, NoRegisteredBrowser) {
     EXPECT_EQ(open_in_child("https://x"), "failed to get default browser");
 }
 

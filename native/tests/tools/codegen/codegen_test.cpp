@@ -34,7 +34,7 @@ std::vector<std::string> keys_of(const std::vector<tiklon::tools::codegen::Grant
     return keys;
 }
 
-TEST(CapabilityResolution, ExpandsSetsRecursivelyAndKeepsEveryGrant) {
+TEST(CodegenCapabilityResolution, ExpandsSetsRecursivelyAndKeepsEveryGrant) {
     auto rows = resolve_capability(
         capability({"core:default", "core:window:allow-is-maximized", "core:window:allow-close", "fs:allow-write-file"},
                    {"main", "other"}),
@@ -53,7 +53,7 @@ TEST(CapabilityResolution, ExpandsSetsRecursivelyAndKeepsEveryGrant) {
     for (const auto& row : *rows) EXPECT_TRUE(row.local_only);
 }
 
-TEST(CapabilityResolution, RefusesWhatItCannotGrantExactly) {
+TEST(CodegenCapabilityResolution, RefusesWhatItCannotGrantExactly) {
     const struct {
         const char* what;
         json file;
@@ -76,7 +76,7 @@ TEST(CapabilityResolution, RefusesWhatItCannotGrantExactly) {
     }
 }
 
-TEST(CppLiteral, ReadsBackByteForByte) {
+TEST(CodegenCppLiteral, ReadsBackByteForByte) {
     std::string all;
     for (int c = 0; c < 256; ++c) all.push_back(static_cast<char>(c));
     all += std::string("\"\\?") + "?=1";
@@ -101,7 +101,7 @@ TEST(CppLiteral, ReadsBackByteForByte) {
     EXPECT_EQ(decoded, all);
 }
 
-TEST(ScriptHash, IsOverTheTextWithLineEndsMadeLf) {
+TEST(CodegenScriptHash, IsOverTheTextWithLineEndsMadeLf) {
     // SHA-256 of "abc", a published test vector.
     EXPECT_EQ(tiklon::tools::codegen::script_hash("abc"), "'sha256-ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0='");
     const std::string lf = tiklon::tools::codegen::script_hash("a\nb\nc\n\n");

@@ -13,7 +13,7 @@ const fw::Context& context() {
     return built;
 }
 
-TEST(GeneratedContext, IdentityAndPackage) {
+TEST(GenerateContext, IdentityAndPackage) {
     EXPECT_EQ(context().identity.product_name, "Tiklon");
     EXPECT_EQ(context().identity.version, "1.1.0");
     EXPECT_EQ(context().identity.identifier, "com.vemra.tiklon");
@@ -26,7 +26,7 @@ TEST(GeneratedContext, IdentityAndPackage) {
     EXPECT_EQ(std::tuple(package.version.major, package.version.minor, package.version.patch), std::tuple(1u, 1u, 0u));
 }
 
-TEST(GeneratedContext, DeclaresMainThenSplashWithEveryWindowSetting) {
+TEST(GenerateContext, DeclaresMainThenSplashWithEveryWindowSetting) {
     ASSERT_EQ(context().windows.size(), 2u);
     const fw::WindowConfig& main = context().windows[0];
     const fw::WindowConfig& splash = context().windows[1];
@@ -86,14 +86,14 @@ TEST(GeneratedContext, DeclaresMainThenSplashWithEveryWindowSetting) {
     EXPECT_EQ(splash.title, "Tiklon");
 }
 
-TEST(GeneratedContext, SecuritySettingsAttachNoPolicy) {
+TEST(GenerateContext, SecuritySettingsAttachNoPolicy) {
     EXPECT_FALSE(context().security.content_security_policy);
     EXPECT_FALSE(context().security.freeze_prototype);
     EXPECT_FALSE(context().security.asset_protocol);
     EXPECT_FALSE(context().security.isolation);
 }
 
-TEST(GeneratedContext, RefersToTheConstantIconAndAssetsInPlace) {
+TEST(GenerateContext, RefersToTheConstantIconAndAssetsInPlace) {
     EXPECT_EQ(context().icon.width, 16u);
     EXPECT_EQ(context().icon.height, 16u);
     ASSERT_EQ(context().icon.rgba.size(), 1024u);
@@ -107,7 +107,7 @@ TEST(GeneratedContext, RefersToTheConstantIconAndAssetsInPlace) {
     EXPECT_EQ(context().icon.rgba[(8 * 16 + 8) * 4 + 3], 255);
 }
 
-TEST(GeneratedCapability, GrantsTheFrontEndsKeysToMainOnlyAndForLocalPagesOnly) {
+TEST(GenerateContextCapability, GrantsTheFrontEndsKeysToMainOnlyAndForLocalPagesOnly) {
     const fw::ResolvedCapability& capability = context().capability;
     const struct {
         const char* key;
@@ -140,7 +140,7 @@ TEST(GeneratedCapability, GrantsTheFrontEndsKeysToMainOnlyAndForLocalPagesOnly) 
     }
 }
 
-TEST(GeneratedCapability, ResolvesTheWholeGrantTableForMainAlone) {
+TEST(GenerateContextCapability, ResolvesTheWholeGrantTableForMainAlone) {
     const auto& grants = context().capability.grants();
     EXPECT_EQ(grants.size(), 102u);
     std::map<std::string, std::size_t> per_area;

@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""How long an import of a JSON design file holds up main's page, in the real program: each case
+starts the program on a private Xvfb, opens the label library, makes the design file in the page,
+hands it to the library's own file input as the file chooser would, and measures until the page is
+quiet again. Prints, per case and build, the longest time the page did not answer (the gap between
+two ticks of a 10 ms timer), the time until the import's alert, the total of gaps over 50 ms, the
+web process's peak resident memory, the alert's title and the shapes the editor then holds. Never
+fails; a case that does not settle within the limit says so.
+
+Run: native/bench/import_stall.py BUILD [OTHER-BUILD ...] [--case KIND:COUNT[:TEXT] ...] [--runs N]
+  several builds take turns, case by case, so that they meet the same load (say, before and after)
+  --case   KIND is a shape kind (rectangle, text, barcode, qrcode, path-text, image, geometry, ...),
+           COUNT the number of shapes, TEXT the length of each one's text (default: a short text), of
+           an image's picture data or the number of a geometry's points; KIND "label" is an empty
+           design on a label COUNT mm a side. The default cases are a few within the import's bounds
+           and a few beyond them
+  --limit  seconds to wait for one import to settle (default 120)
+"""
+import argparse
+import os
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e_framework"))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e_app"))
+from test_framework import Sandbox  # noqa: E402
+from test_app import PROGRAM_NAME, main_shown  # noqa: E402
+from webdriver import WebDriverError, children  # noqa: E402
+
+# Within the import's bounds (each at one of them), then beyond them.
+DEFAULT_CASES = ["rectangle:2000", "text:2000", "barcode:2000", "qrcode:2000", "path-text:2000", "text:5:10000",
+                 "barcode:1:1000", "geometry:1:29990", "image:1:16000000",
+                 "label:20000", "rectangle:10000", "text:1:100000000"]
+
+# Builds the file in the page (a large one would not go through the driver), starts a 10 ms timer whose
+# gaps tell how long the page did not answer, hands the file to the library's input and answers once an
+# alert is up and the page has been quiet for a second and a half (or at the limit).
+IMPORT = """
+const [kind, count, textLength, limitMs] = arguments;
+const done = arguments[arguments.length - 1];
+const children = [];
+// Long texts and pictures go into the file as bytes, not as one string of the page's: a string of
+// 100 MB left behind would cost the page a collection in the middle of the measurement.
+const LONG = '@@long@@';
+const long = textLength > 100000;
+const text = textLength > 0 ? (long ? LONG : 'x'.repeat(textLength)) : null;
+const side = kind === 'label' ? count : 60;
+for (let i = 0; kind !== 'label' && i < count; i++) {
+  const attrs = {id: `s${i}`, name: `${kind} ${i}`, type: kind, x: 10 + (i % 200), y: 10 + (i % 100),
+                 width: 30, height: 20};
+  if (['text', 'path-text', 'barcode', 'qrcode'].includes(kind)) attrs.text = text ?? `T${i}`;
+  if (kind === 'image') attrs.src = `data:image/png;base64,${long ? LONG : 'A'.repeat(textLength)}`;
+  if (kind === 'geometry' && textLength > 0) attrs.points = Array.from({length: textLength}, (_, k) => k % 40);
+  children.push({className: ['barcode', 'qrcode', 'image'].includes(kind) ? 'Image' : 'Rect', attrs});
+}
+const json = JSON.stringify({className: 'Stage', attrs: {width: 226.77168, height: 113.38584},
+  children: [{className: 'Layer', attrs: {}, children}],
+  labelProperties: {designKey: '', name: 'bench', templateId: 0, labelWidth: side, labelHeight: side / 2, labelType: 'rectangle'}});
+const parts = json.split(LONG).flatMap((part, k) =>
+  k === 0 ? [part] : [new Uint8Array(textLength).fill(kind === 'image' ? 65 : 120), part]);
+const file = new File(parts, 'bench.json', {type: 'application/json'});
+// WebKit learns the size of a file made in the page only when first asked, and that takes seconds for
+// 100 MB; a file from the chooser knows it. Asked here, before the measurement.
+void file.size;
+const input = document.querySelector('input[type=file][accept=".json"]');
+const files = new DataTransfer();
+files.items.add(file);
+let last = performance.now(), longest = 0, over50 = 0, alertAt = null, quietSince = last;
+const start = last;
+const timer = setInterval(() => {
+  const now = performance.now();
+  const gap = now - last;
+  last = now;
+  if (gap > longest) longest = gap;
+  if (gap > 50) { over50 += gap; quietSince = now; }
+  const title = document.querySelector('.swal2-title');
+  if (alertAt === null && title) alertAt = {ms: now - start, title: title.textContent};
+  if ((alertAt !== null && now - quietSince > 1500) || now - start > limitMs) {
+    clearInterval(timer);
+    done({longest, over50, alertAt, settled: now - start <= limitMs, bytes: file.size,
+          shapes: Konva.stages[0].find((node) => /^s[0-9]+$/.test(node.id())).length});
+  }
+}, 10);
+input.files = files.files;
+input.dispatchEvent(new Event('change', {bubbles: true}));
+"""
+
+
+def parse_case(text):
+    parts = text.split(":")
+    return parts[0], int(parts[1]), int(parts[2]) if len(parts) > 2 else 0
+
+
+def peak_resident_mb(program_pid):
+    """The largest peak resident size among the program's web processes, in MB."""
+    peak = 0
+    for pid in children(program_pid):
+        try:
+            with open(f"/proc/{pid}/status") as f:
+                for line in f:
+                    if line.startswith("VmHWM:"):
+                        peak = max(peak, int(line.split()[1]) // 1024)
+        except OSError:
+            pass
+    return peak
+
+
+def one_case(binary, case, limit):
+    kind, count, text_length = case
+    box = Sandbox()
+    d = box.driver()
+    try:
+        d.start(PROGRAM_NAME, binary)
+        main_shown(d)
+        d.wait_for("return window.Konva && Konva.stages.length === 1", 30)
+        d.script("document.querySelector('button[title=\"Open\"]').click();")
+        d.wait_for("return !!document.getElementById('library-title') && "
+                   "!!document.querySelector('input[type=file][accept=\".json\"]')", 20)
+        # The driver's own limit on a script (30 s) would end a slow import before the bench's.
+        d.cmd("POST", "/timeouts", {"script": (limit + 30) * 1000})
+        result = d.cmd("POST", "/execute/async", {"script": IMPORT, "args": [kind, count, text_length, limit * 1000]},
+                       timeout=limit + 60)
+        program = d.program_pids()
+        result["peak_mb"] = peak_resident_mb(program[0]) if program else 0
+        return result
+    except WebDriverError as e:
+        return {"error": str(e).splitlines()[0][:120]}
+    finally:
+        box.cleanup(keep=False)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("builds", nargs="+")
+    parser.add_argument("--case", action="append", dest="cases")
+    parser.add_argument("--runs", type=int, default=1)
+    parser.add_argument("--limit", type=int, default=120)
+    args = parser.parse_args()
+    sys.path.insert(0, HERE)
+    from startup_frames import start_xvfb  # noqa: E402
+    server, display = start_xvfb()
+    # The program, the driver and xdotool (which finds main's window) all on that display.
+    os.environ["DISPLAY"] = display
+    try:
+        with open("/proc/loadavg") as f:
+            print(f"load average at start: {f.read().strip()}")
+        print(f"{'case':<22} {'build':<28} {'longest':>9} {'alert':>9} {'gaps>50':>9} {'peak':>8} {'shapes':>7}  alert")
+        for case_text in args.cases or DEFAULT_CASES:
+            case = parse_case(case_text)
+            for _ in range(args.runs):
+                for binary in args.builds:
+                    r = one_case(os.path.abspath(binary), case, args.limit)
+                    name = os.path.relpath(binary)[-28:]
+                    if "error" in r:
+                        print(f"{case_text:<22} {name:<28} error: {r['error']}")
+                        continue
+                    alert = r["alertAt"] or {"ms": float("nan"), "title": "(none)"}
+                    note = "" if r["settled"] else f"  (not settled after {args.limit} s)"
+                    print(f"{case_text:<22} {name:<28} {r['longest']:>7.0f}ms {alert['ms']:>7.0f}ms "
+                          f"{r['over50']:>7.0f}ms {r['peak_mb']:>6}MB {r['shapes'] if r['shapes'] is not None else '-':>7}  "
+                          f"{alert['title']}{note}", flush=True)
+        with open("/proc/loadavg") as f:
+            print(f"load average at end: {f.read().strip()}")
+    finally:
+        server.terminate()
+        server.wait()
+
+
+if __name__ == "__main__":
+    main()
