@@ -28,10 +28,11 @@ import { movableRecords } from './selection';
 import { SelectionTransformer } from './SelectionTransformer';
 import { computeSnap, movingBox, NOT_HELD, type HeldTargets } from './snapping';
 import { useShapesInSteps } from './drawInSteps';
-import { drawStillFromBitmaps } from './stillSnapshot';
+import { canvasGesture, redrawAroundChanges } from './regionRedraw';
 import { canDrawOnCanvas } from './support';
 import { useSaveShortcut } from './useSaveShortcut';
 import { useTextBoxFitting } from './useTextBoxFitting';
+import { previewLayerFromBitmap } from './zoomPreview';
 
 export interface CanvasStageProps {
   /** Size in CSS px of the area the canvas fills. */
@@ -76,10 +77,16 @@ function storePositions(moving: readonly Moving[]) {
   useDesignStore.getState().updateShapes(moving.map(({ shape, node }) => ({ id: shape.id, props: { x: node.x(), y: node.y() } })));
 }
 
+/** How long the wheel rests before the shapes' layer is drawn again at the new zoom, in ms. */
+const WHEEL_REST_MS = 150;
+
 /** Shapes drawn on the canvas, in z-order: the visible ones. */
 const drawnShapes = (shapes: readonly Shape[]) => shapes.filter((shape) => shape.visible !== false);
 
-/** The label canvas: one stage with one layer, redrawn from the design store. */
+/**
+ * The label canvas: one stage, redrawn from the design store, with the label and its shapes on the
+ * first layer and the guides, transformer and lock marks on layers over it (see `shapesLayer`).
+ */
 export default function CanvasStage({ width, height }: CanvasStageProps) {
   const [drawable] = useState(canDrawOnCanvas);
   const stageRef = useRef<Konva.Stage>(null);
@@ -105,11 +112,11 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
   /** The shapes of the drag under way, or null between drags. */
   const dragged = useRef<Moving[] | null>(null);
   const writePending = useRef(false);
-  /** Ends the drawing of the still shapes from bitmaps that a drag began. */
-  const stopStill = useRef<(() => void) | null>(null);
+  /** Ends the redrawing around the moving shapes that a drag began. */
+  const stopRedraw = useRef<(() => void) | null>(null);
   useEffect(
     () => () => {
-      stopStill.current?.();
+      stopRedraw.current?.();
     },
     [],
   );
@@ -160,16 +167,18 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
   // The snap step runs at most once per frame, as the layer begins to draw the frame that a drag move
   // asked for: the shapes it moves are drawn where they snapped in that same frame (run in an animation
   // frame of its own, after the layer's, it showed the pointer's position while the pointer moved on).
+  // Any layer may draw first: guides and transformer follow the snapped shapes in the same frame.
   useEffect(() => {
-    const layer = layerRef.current;
-    if (!layer) return;
-    layer.on('beforeDraw.snap', () => {
-      if (!snapPending.current) return;
-      snapPending.current = false;
-      snapStep();
-    });
+    const layers = stageRef.current?.getLayers() ?? [];
+    for (const layer of layers) {
+      layer.on('beforeDraw.snap', () => {
+        if (!snapPending.current) return;
+        snapPending.current = false;
+        snapStep();
+      });
+    }
     return () => {
-      layer.off('beforeDraw.snap');
+      for (const layer of layers) layer.off('beforeDraw.snap');
     };
   });
 
@@ -198,10 +207,10 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
     if (isPan(e)) return;
     if (!dragged.current) {
       dragged.current = movingShapes(layerRef.current);
-      const layer = layerRef.current;
       const live = new Set(dragged.current.map(({ node }) => node));
-      if (layer && live.size) {
-        stopStill.current = drawStillFromBitmaps(layer, (node) => live.has(node) || node instanceof Konva.Transformer);
+      const stage = stageRef.current;
+      if (stage && live.size) {
+        stopRedraw.current = redrawAroundChanges(stage.getLayers(), (node) => live.has(node) || node instanceof Konva.Transformer);
       }
     }
     // A shape that the same press took out of the selection (Shift) stays where it is: only selected
@@ -232,8 +241,8 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
     const moving = dragged.current;
     if (!moving) return;
     dragged.current = null;
-    stopStill.current?.();
-    stopStill.current = null;
+    stopRedraw.current?.();
+    stopRedraw.current = null;
     snapPending.current = false;
     setGuides(NO_GUIDES);
     held.current = NOT_HELD;
@@ -241,16 +250,65 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
     storePositions(moving);
   };
 
+  /** Wheel steps waiting for the next frame, each with the pointer it turned at. */
+  const wheelSteps = useRef<{ deltaY: number; pointer: Point }[]>([]);
+  const wheelFrame = useRef(0);
+  // While the wheel turns, the shapes' layer shows a bitmap of itself (zoomPreview) and the ruler, grid
+  // and outlines on it keep the zoom the turning began at; both catch up once it rests.
+  const [turningFrom, setTurningFrom] = useState<number | null>(null);
+  const endPreview = useRef<(() => void) | null>(null);
+  const restTimer = useRef(0);
+  const stopTurning = useCallback(() => {
+    window.clearTimeout(restTimer.current);
+    const end = endPreview.current;
+    if (!end) return;
+    endPreview.current = null;
+    setTurningFrom(null);
+    end();
+  }, []);
+  useEffect(
+    () => () => {
+      cancelAnimationFrame(wheelFrame.current);
+      stopTurning();
+    },
+    [stopTurning],
+  );
+
+  // The steps of a frame are taken together, one after the other, as the frame begins: a web view
+  // that hands the page every wheel event unfolded would otherwise zoom and redraw once for each
+  // and fall ever further behind the wheel.
   const onWheel = (e: KonvaEventObject<WheelEvent>) => {
     e.evt.preventDefault();
     const stage = stageRef.current;
     const pointer = stage?.getPointerPosition();
     if (!stage || !pointer) return;
-    const current = useDesignStore.getState().canvasScale;
-    const next = wheelZoom(current, e.evt.deltaY);
-    if (next === current) return;
-    setPosition(zoomAboutPoint(stage.position(), pointer, current, next));
-    useDesignStore.getState().setCanvasScale(next);
+    wheelSteps.current.push({ deltaY: e.evt.deltaY, pointer });
+    if (wheelFrame.current) return;
+    wheelFrame.current = requestAnimationFrame(() => {
+      wheelFrame.current = 0;
+      const steps = wheelSteps.current;
+      wheelSteps.current = [];
+      const start = useDesignStore.getState().canvasScale;
+      let zoom = start;
+      let at = stage.position();
+      for (const { deltaY, pointer } of steps) {
+        const next = wheelZoom(zoom, deltaY);
+        at = zoomAboutPoint(at, pointer, zoom, next);
+        zoom = next;
+      }
+      if (zoom === start) return;
+      const layer = layerRef.current;
+      if (!endPreview.current && layer && !canvasGesture.getState().running) {
+        endPreview.current = previewLayerFromBitmap(layer);
+        setTurningFrom(start);
+      }
+      setPosition(at);
+      useDesignStore.getState().setCanvasScale(zoom);
+      if (endPreview.current) {
+        window.clearTimeout(restTimer.current);
+        restTimer.current = window.setTimeout(stopTurning, WHEEL_REST_MS);
+      }
+    });
   };
 
   const onContextMenu = (e: KonvaEventObject<PointerEvent>) => {
@@ -260,18 +318,26 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
 
   const labelType = getLabelType();
   const margin = getLabelMargin('px');
+  /** The zoom the shapes' layer is drawn at: the one a wheel turn began at, until it rests. */
+  const drawnZoom = turningFrom ?? zoom;
   const ruler = useMemo(
-    () => (isRulerVisible ? rulerNodes(zoom, rulerUnit) : []),
+    () => (isRulerVisible ? rulerNodes(drawnZoom, rulerUnit) : []),
     // The label size is part of the canvas size.
-    [isRulerVisible, zoom, rulerUnit, canvasSizePixels],
+    [isRulerVisible, drawnZoom, rulerUnit, canvasSizePixels],
   );
   const grid = useMemo(
-    () => (isGridVisible ? gridNodes(zoom, rulerUnit) : []),
-    [isGridVisible, zoom, rulerUnit, canvasSizePixels],
+    () => (isGridVisible ? gridNodes(drawnZoom, rulerUnit) : []),
+    [isGridVisible, drawnZoom, rulerUnit, canvasSizePixels],
   );
 
   return (
-    <div className="relative h-full w-full overflow-hidden bg-gray-200">
+    // A press finds the shapes where they are drawn: the wheel's bitmap ends first.
+    <div
+      className="relative h-full w-full overflow-hidden bg-gray-200"
+      onPointerDownCapture={stopTurning}
+      onMouseDownCapture={stopTurning}
+      onTouchStartCapture={stopTurning}
+    >
       {drawable && (
         <Stage
           ref={stageRef}
@@ -297,9 +363,18 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
             {shown.map((shape) => (
               <CanvasShape key={shape.id} shape={shape} />
             ))}
-            <MarginGuide size={canvasSizePixels} labelType={labelType} zoom={zoom} margin={margin} />
-            <LabelBorder size={canvasSizePixels} labelType={labelType} zoom={zoom} />
-            <SnapGuides guides={guides} size={canvasSizePixels} zoom={zoom} />
+            <MarginGuide size={canvasSizePixels} labelType={labelType} zoom={drawnZoom} margin={margin} />
+            <LabelBorder size={canvasSizePixels} labelType={labelType} zoom={drawnZoom} />
+          </Layer>
+          {/* One canvas each: a canvas repaints the box around all it redraws, which for a vertical
+              and a horizontal guide together, or a guide and the transformer, is most of the label. */}
+          <Layer listening={false}>
+            <SnapGuides guides={guides} axis="vertical" size={canvasSizePixels} zoom={zoom} />
+          </Layer>
+          <Layer listening={false}>
+            <SnapGuides guides={guides} axis="horizontal" size={canvasSizePixels} zoom={zoom} />
+          </Layer>
+          <Layer>
             <SelectionTransformer zoom={zoom} />
             <LockMarks zoom={zoom} />
           </Layer>

@@ -6,9 +6,9 @@ import { useShallow } from 'zustand/react/shallow';
 import { MIN_SHAPE_SIZE, type Shape } from '../model/shapes';
 import { useDesignStore, type DesignState } from '../store/designStore';
 import { useEditorUiStore } from '../store/editorUiStore';
-import { normalizeRotation, shapeNodesById } from './nodes';
+import { normalizeRotation, shapeNodesById, shapesLayer } from './nodes';
 import { movableRecords, selectedRecords } from './selection';
-import { drawStillFromBitmaps } from './stillSnapshot';
+import { redrawAroundChanges } from './regionRedraw';
 
 const ALL_ANCHORS = [
   'top-left',
@@ -100,11 +100,11 @@ export function SelectionTransformer({ zoom }: SelectionTransformerProps) {
   const handles = useDesignStore((s) => movableRecords(s).length > 0);
   const allLines = attached.every((shape) => shape.type === 'line');
   const startAnchor = useRef<string | null>(null);
-  /** Ends the drawing of the shapes the transform leaves alone from bitmaps. */
-  const stopStill = useRef<(() => void) | null>(null);
+  /** Ends the redrawing around the transformed shapes. */
+  const stopRedraw = useRef<(() => void) | null>(null);
   useEffect(
     () => () => {
-      stopStill.current?.();
+      stopRedraw.current?.();
     },
     [],
   );
@@ -113,7 +113,7 @@ export function SelectionTransformer({ zoom }: SelectionTransformerProps) {
   // a shape without a node yet is tried again after the layer's next redraw.
   useEffect(() => {
     const transformer = ref.current;
-    const layer = transformer?.getLayer();
+    const layer = shapesLayer(transformer?.getStage());
     if (!transformer || !layer) return;
     const attach = () => {
       const byId = shapeNodesById(layer);
@@ -128,14 +128,15 @@ export function SelectionTransformer({ zoom }: SelectionTransformerProps) {
     };
   });
 
+  // The box moves with its shapes' layer and with its own.
   useEffect(() => {
     const transformer = ref.current;
-    const layer = transformer?.getLayer();
-    if (!transformer || !layer) return;
+    const layers = [shapesLayer(transformer?.getStage()), transformer?.getLayer()];
+    if (!transformer) return;
     const update = () => showContextButtonBeside(transformer);
-    layer.on('draw.contextButton', update);
+    for (const layer of layers) layer?.on('draw.contextButton', update);
     return () => {
-      layer.off('draw.contextButton');
+      for (const layer of layers) layer?.off('draw.contextButton');
     };
   }, []);
 
@@ -175,17 +176,17 @@ export function SelectionTransformer({ zoom }: SelectionTransformerProps) {
       }}
       onTransformStart={() => {
         const transformer = ref.current;
-        const layer = transformer?.getLayer();
-        if (!transformer || !layer) return;
+        const stage = transformer?.getStage();
+        if (!transformer || !stage) return;
         startAnchor.current = transformer.getActiveAnchor();
         const live = new Set<Konva.Node>(transformer.nodes());
-        stopStill.current = drawStillFromBitmaps(layer, (node) => live.has(node) || node === transformer);
+        stopRedraw.current = redrawAroundChanges(stage.getLayers(), (node) => live.has(node) || node === transformer);
       }}
       onTransform={onTransform}
       onTransformEnd={(e) => {
         onTransform(e);
-        stopStill.current?.();
-        stopStill.current = null;
+        stopRedraw.current?.();
+        stopRedraw.current = null;
       }}
       onDragMove={() => ref.current && showContextButtonBeside(ref.current)}
     />

@@ -77,17 +77,22 @@ const sameList = (a: readonly number[], b: readonly number[]) => a.length === b.
 export const sameGuides = (a: Guides, b: Guides) =>
   sameList(a.vertical, b.vertical) && sameList(a.horizontal, b.horizontal);
 
-/** The guides of a drag, from a store of their own: they change every frame while nothing else does. */
-export function SnapGuides({ guides: store, size, zoom }: { guides: StoreApi<Guides>; size: Size; zoom: number }) {
-  const guides = useStore(store);
+/**
+ * The guides of a drag along one axis ("vertical": lines at x positions), from a store of their own:
+ * they change every frame while nothing else does.
+ */
+export function SnapGuides({ guides: store, axis, size, zoom }: {
+  guides: StoreApi<Guides>;
+  axis: keyof Guides;
+  size: Size;
+  zoom: number;
+}) {
+  const positions = useStore(store, (guides) => guides[axis]);
   const look = { stroke: '#ef4444', strokeWidth: 1 / zoom, dash: [4 / zoom, 4 / zoom], listening: false };
   return (
     <>
-      {guides.vertical.map((x) => (
-        <Line key={`v${x}`} {...look} points={[x, 0, x, size.height]} />
-      ))}
-      {guides.horizontal.map((y) => (
-        <Line key={`h${y}`} {...look} points={[0, y, size.width, y]} />
+      {positions.map((p) => (
+        <Line key={p} {...look} points={axis === 'vertical' ? [p, 0, p, size.height] : [0, p, size.width, p]} />
       ))}
     </>
   );

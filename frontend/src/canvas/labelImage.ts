@@ -7,7 +7,7 @@ import type { BarcodeShape, Shape } from '../model/shapes';
 import { useDesignStore } from '../store/designStore';
 import { BACKGROUND_ID } from './decorations';
 import { drawAllShapesNow } from './drawInSteps';
-import { findShapeNode } from './nodes';
+import { findShapeNode, shapesLayer } from './nodes';
 import { withDefaults } from './renderers';
 import { wholePixelBarcode } from './renderers/codePictures';
 import { EDITOR_ONLY_NAME } from './renderers/pathText';
@@ -37,12 +37,12 @@ export class LabelImageError extends Error {
   }
 }
 
-/** The canvas stage (the page's only one) and its layer, with every shape of the design drawn. */
+/** The canvas stage (the page's only one) and the layer of its shapes, with every shape of the design drawn. */
 function labelStage(): { stage: Konva.Stage; layer: Konva.Layer } {
   drawAllShapesNow();
   const stage = Konva.stages[0];
   if (!stage) throw new LabelImageError('stage');
-  const layer = stage.getLayers()[0];
+  const layer = shapesLayer(stage);
   if (!layer) throw new LabelImageError('layer');
   return { stage, layer };
 }

@@ -1,5 +1,14 @@
 import type Konva from 'konva';
 
+/**
+ * The stage's first layer holds the label, its shapes and the decorations drawn with them; the layers
+ * over it the snap guides (vertical, then horizontal) and the transformer with the lock marks, so that
+ * those redraw without the shapes.
+ */
+export function shapesLayer(stage: Konva.Stage | null | undefined): Konva.Layer | undefined {
+  return stage?.getLayers()[0];
+}
+
 /** The node of a shape: a direct child of the layer carrying the shape's id (ids are matched exactly, not as selectors). */
 export function findShapeNode(layer: Konva.Layer | null | undefined, id: string): Konva.Node | undefined {
   return layer?.getChildren().find((node) => node.id() === id);

@@ -76,73 +76,84 @@ export function movingBox(moving: readonly { shape: Shape; x: number; y: number 
 
 type Edge = 'start' | 'end' | 'centre';
 
-/** Targets of one axis in checking order: the first of equally near targets wins. */
-function axisTargets(length: number, margin: number, others: readonly { centre: number; size: number }[]) {
-  const targets: [target: number, edge: Edge][] = [
-    [0, 'start'],
-    [length, 'end'],
-    [length / 2, 'centre'],
-  ];
-  if (margin > 0) targets.push([margin, 'start'], [length - margin, 'end']);
-  for (const { centre, size } of others) {
-    const start = centre - size / 2;
-    const end = centre + size / 2;
-    targets.push([start, 'start'], [end, 'end'], [centre, 'centre'], [end, 'start'], [start, 'end']);
-  }
-  return targets;
-}
+/** One axis of the snap: the targets are met one by one as `meet` is called, in checking order. */
+class AxisSnap {
+  readonly guides: number[] = [];
+  private best = Infinity;
+  snapped: number | undefined;
 
-function snapAxis(
-  centre: number,
-  size: number,
-  targets: readonly [number, Edge][],
-  held: number | null,
-): { guides: number[]; snapped?: number; held: number | null } {
-  const value: Record<Edge, number> = { start: centre - size / 2, end: centre + size / 2, centre };
-  const guides: number[] = [];
-  let best = Infinity;
-  let snapped: number | undefined;
-  for (const [target, edge] of targets) {
-    const distance = Math.abs(value[edge] - target);
-    const threshold = held !== null && Math.abs(held - target) <= 0.5 ? HOLD_DISTANCE : SNAP_DISTANCE;
-    if (!(distance < threshold)) continue;
-    if (!guides.includes(target)) guides.push(target);
-    if (distance < best) {
-      best = distance;
-      snapped = edge === 'centre' ? target : edge === 'start' ? target + size / 2 : target - size / 2;
+  constructor(
+    private readonly centre: number,
+    private readonly size: number,
+    private readonly held: number | null,
+  ) {}
+
+  /** The first of equally near targets wins. */
+  meet(target: number, edge: Edge) {
+    const { centre, size } = this;
+    const value = edge === 'centre' ? centre : edge === 'start' ? centre - size / 2 : centre + size / 2;
+    const distance = Math.abs(value - target);
+    const threshold = this.held !== null && Math.abs(this.held - target) <= 0.5 ? HOLD_DISTANCE : SNAP_DISTANCE;
+    if (!(distance < threshold)) return;
+    if (!this.guides.includes(target)) this.guides.push(target);
+    if (distance < this.best) {
+      this.best = distance;
+      this.snapped = edge === 'centre' ? target : edge === 'start' ? target + size / 2 : target - size / 2;
     }
   }
-  let nextHeld: number | null = null;
-  if (snapped !== undefined) {
-    const s = snapped;
-    nextHeld =
-      guides.find((p) => Math.min(Math.abs(s - p), Math.abs(s - size / 2 - p), Math.abs(s + size / 2 - p)) < 1) ??
-      null;
+
+  /** The label's edges and centre, then its margin lines. */
+  meetLabel(length: number, margin: number) {
+    this.meet(0, 'start');
+    this.meet(length, 'end');
+    this.meet(length / 2, 'centre');
+    if (margin > 0) {
+      this.meet(margin, 'start');
+      this.meet(length - margin, 'end');
+    }
   }
-  return { guides, snapped, held: nextHeld };
+
+  /** A shape's edges and centre; its edges also meet the box's other edges, so boxes line up end to end. */
+  meetShape(shapeCentre: number, shapeSize: number) {
+    const start = shapeCentre - shapeSize / 2;
+    const end = shapeCentre + shapeSize / 2;
+    this.meet(start, 'start');
+    this.meet(end, 'end');
+    this.meet(shapeCentre, 'centre');
+    this.meet(end, 'start');
+    this.meet(start, 'end');
+  }
+
+  /** Where a snapped box is held: the guide its snapped edge or centre lies on. */
+  nextHeld(): number | null {
+    const s = this.snapped;
+    if (s === undefined) return null;
+    const size = this.size;
+    return this.guides.find((p) => Math.min(Math.abs(s - p), Math.abs(s - size / 2 - p), Math.abs(s + size / 2 - p)) < 1) ?? null;
+  }
 }
 
-/** Where the dragged box snaps to, and which guides to show. */
+/**
+ * Where the dragged box snaps to, and which guides to show. One pass over the shapes that makes
+ * nothing per shape: it runs every frame of a drag over the whole design.
+ */
 export function computeSnap({ box, exclude, shapes, canvasSize, margin, held }: SnapInput): SnapResult {
-  const others = shapes
-    .filter((shape) => !exclude.has(shape.id) && shape.visible !== false)
-    .map((shape) => ({ shape, box: snapBox(shape) }));
-  const xAxis = snapAxis(
-    box.x,
-    box.width,
-    axisTargets(canvasSize.width, margin, others.map(({ shape, box }) => ({ centre: shape.x, size: box.width }))),
-    held.x,
-  );
-  const yAxis = snapAxis(
-    box.y,
-    box.height,
-    axisTargets(canvasSize.height, margin, others.map(({ shape, box }) => ({ centre: shape.y, size: box.height }))),
-    held.y,
-  );
+  const xAxis = new AxisSnap(box.x, box.width, held.x);
+  const yAxis = new AxisSnap(box.y, box.height, held.y);
+  xAxis.meetLabel(canvasSize.width, margin);
+  yAxis.meetLabel(canvasSize.height, margin);
+  for (const shape of shapes) {
+    if (exclude.has(shape.id) || shape.visible === false) continue;
+    xAxis.meetShape(shape.x, shape.width);
+  }
+  for (const shape of shapes) {
+    if (exclude.has(shape.id) || shape.visible === false) continue;
+    yAxis.meetShape(shape.y, shape.type === 'line' ? shape.strokeWidth : shape.height);
+  }
   const result: SnapResult = {
     vertical: xAxis.guides,
     horizontal: yAxis.guides,
-    held: { x: xAxis.held, y: yAxis.held },
+    held: { x: xAxis.nextHeld(), y: yAxis.nextHeld() },
   };
   if (xAxis.snapped !== undefined) result.x = xAxis.snapped;
   if (yAxis.snapped !== undefined) result.y = yAxis.snapped;

@@ -1,5 +1,6 @@
-// Which stretches of the layer's children a drag draws from bitmaps: the longest unbroken runs of nodes
-// that stay still, so that a frame costs the moving nodes and a few bitmaps, not the whole design.
+// Which stretches of a layer's children a gesture draws from bitmaps: the longest unbroken runs of
+// nodes that stay still, so that a region redrawn in a frame costs the moving nodes and a copy from a
+// few bitmaps, not every node that reaches into it.
 
 /** A run of still children: its first index and its length. */
 export interface Run {

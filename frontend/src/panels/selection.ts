@@ -2,6 +2,8 @@
 // first, whatever the order of selection), and a hook that draws its view again whenever one of them
 // changes in place (updates write into the live records, so the shapes list stays the same object).
 
+import { useStore } from 'zustand';
+import { canvasGesture } from '../canvas/regionRedraw';
 import type { Shape, ShapeProps } from '../model/shapes';
 import { useDesignStore, type DesignState } from '../store/designStore';
 
@@ -29,11 +31,17 @@ function selectionRevision(state: DesignState): string {
     .join(',');
 }
 
-/** The selected records in z-order, followed through in-place changes. */
+const duringGesture = () => 'gesture';
+
+/**
+ * The selected records in z-order, followed through in-place changes; while a gesture runs on the
+ * canvas, at its pace (`canvasGesture`) and once more at its end.
+ */
 export function useSelectedRecords(): Shape[] {
   const shapes = useDesignStore((s) => s.shapes);
   const selectedShapes = useDesignStore((s) => s.selectedShapes);
-  useDesignStore(selectionRevision);
+  const gesture = useStore(canvasGesture, (s) => (s.running ? s.step : -1));
+  useDesignStore(gesture < 0 ? selectionRevision : duringGesture);
   return selectedInZOrder({ shapes, selectedShapes });
 }
 

@@ -19,10 +19,13 @@ import { eventually } from './helpers.mjs';
 const close = (actual, expected, digits = 2) =>
   assert.ok(Math.abs(actual - expected) < 10 ** -digits / 2, `${actual} is not ${expected}`);
 
-/** Ids of the layer's children in drawing order, with whether they listen to the pointer. */
+/** Ids of the layers' children in drawing order, layer by layer, with whether they listen to the pointer. */
 function layerChildren(page) {
   return page.evaluate(() =>
-    window.Konva.stages[0].getLayers()[0].getChildren().map((n) => ({ id: n.id(), kind: n.getClassName(), listening: n.listening() })),
+    window.Konva.stages[0]
+      .getLayers()
+      .flatMap((layer) => layer.getChildren())
+      .map((n) => ({ id: n.id(), kind: n.getClassName(), listening: n.listening() })),
   );
 }
 
@@ -78,6 +81,20 @@ export const tests = {
       const left = (await layerChildren(page)).map((c) => c.id);
       assert.ok(!left.some((id) => id.startsWith('ruler-') || id === 'canvas-grid'));
     });
+  },
+
+  'a press right after wheel steps finds the shape where the new zoom shows it, and the label is then drawn at that zoom': async (t) => {
+    const page = await openEditor(t, { shapes: [shape('rectangle', 'a', { x: 60, y: 40, width: 20, height: 12, fill: '#ef4444' })] });
+    const pointer = await toScreen(page, { x: 100, y: 60 });
+    await page.mouse.move(pointer.x, pointer.y);
+    for (let i = 0; i < 4; i++) await page.mouse.wheel(0, -100);
+    await eventually(async () => assert.equal((await stageInfo(page)).zoom, 3.25));
+    // Beside where the shape was, on where it is now.
+    const at = await toScreen(page, { x: 53, y: 38 });
+    await page.mouse.click(at.x, at.y);
+    assert.deepEqual(await selection(page), ['a']);
+    await eventually(async () => assert.deepEqual((await canvasPixel(page, { x: 56, y: 40 })).slice(0, 3), [239, 68, 68]));
+    await eventually(async () => assert.deepEqual((await canvasPixel(page, { x: 75, y: 40 })).slice(0, 3), [255, 255, 255]));
   },
 
   'a large design comes onto the canvas in steps; an image of the label draws the rest at once': async (t) => {
@@ -249,7 +266,7 @@ export const tests = {
       await eventually(async () => {
         const mark = await page.evaluate(() => {
           const stage = window.Konva.stages[0];
-          const group = stage.getLayers()[0].getChildren().at(-1);
+          const group = stage.getLayers().at(-1).getChildren().at(-1);
           return { kind: group.getClassName(), across: group.width() * stage.scaleX(), listening: group.listening() };
         });
         assert.deepEqual(mark, { kind: 'Group', across: 24, listening: false });

@@ -2,6 +2,7 @@
 // pointer moves, handles that would flip a box, group drags that snap, and locked shapes inside a
 // selection.
 import assert from 'node:assert/strict';
+import { eventually } from './helpers.mjs';
 import { design, drag, nextFrames, openEditor, shape, shapeNode, stageInfo, storedShape, toScreen, transformerAnchor } from './editorPage.mjs';
 
 const near = (actual, expected, within, what) =>
@@ -50,11 +51,13 @@ async function dragThrough(page, from, path, check) {
 
 /**
  * How far the layer's canvas is from the layer drawn node by node onto a canvas of its own: the number
- * of pixels off by more than the rounding of a bitmap laid over the ones below (a few steps of 255
- * where see-through edges overlap).
+ * of pixels off by more than `within` steps of 255. Redrawn whole, only the rounding of a bitmap laid
+ * over the ones below differs (a few steps where see-through edges overlap); redrawn in part during a
+ * gesture, edges that cross into the part are anti-aliased differently (chromium by up to some 60
+ * steps), while an opaque shape or outline missing or left behind is off by far more.
  */
-function offFromFullDrawing(page) {
-  return page.evaluate(() => {
+function offFromFullDrawing(page, within = 4) {
+  return page.evaluate((within) => {
     const stage = window.Konva.stages[0];
     const layer = stage.getLayers()[0];
     const shown = layer.getCanvas();
@@ -65,11 +68,14 @@ function offFromFullDrawing(page) {
     let off = 0;
     for (let i = 0; i < a.length; i += 4) {
       const d = Math.max(Math.abs(a[i] - b[i]), Math.abs(a[i + 1] - b[i + 1]), Math.abs(a[i + 2] - b[i + 2]), Math.abs(a[i + 3] - b[i + 3]));
-      if (d > 4) off++;
+      if (d > within) off++;
     }
     return off;
-  });
+  }, within);
 }
+
+/** Edges crossing into a part redrawn during a gesture: see offFromFullDrawing. */
+const PARTIAL = 96;
 
 /**
  * A crowd of overlapping shapes of every drawn kind, some see-through, in the label's upper part, with
@@ -93,8 +99,9 @@ function crowd(dragged) {
 }
 
 /**
- * Opens the crowd with a red shape to move below it, selected; `stillDrawn` counts the drawings of one
- * shape of the crowd onto the layer's own canvas.
+ * Opens the crowd with a red shape to move below it, selected. `drawn` tells, since the last call, how
+ * many times a shape of the crowd was drawn onto the layer's own canvas, how many frames drew it, and
+ * the largest share of the canvas one frame cleared: the part of the canvas the web view repaints.
  */
 async function openCrowd(t) {
   // Below the crowd, so that a press there finds it.
@@ -103,38 +110,67 @@ async function openCrowd(t) {
   await selectByMouse(page, [dragged]);
   await page.evaluate(() => {
     const layer = window.Konva.stages[0].getLayers()[0];
-    const still = layer.getChildren().find((n) => n.id() === 's5');
-    const draw = still.drawScene.bind(still);
-    window.__stillDrawn = 0;
-    still.drawScene = (canvas, ...rest) => {
-      if (!canvas || canvas === layer.getCanvas()) window.__stillDrawn++;
-      return draw(canvas, ...rest);
+    const canvas = layer.getCanvas();
+    window.__drawn = { shapes: 0, frames: 0, cleared: 0 };
+    for (const still of layer.getChildren().filter((n) => /^s\d+$/.test(n.id()))) {
+      const draw = still.drawScene.bind(still);
+      still.drawScene = (target, ...rest) => {
+        if (!target || target === canvas) window.__drawn.shapes++;
+        return draw(target, ...rest);
+      };
+    }
+    let frameCleared = 0;
+    const context = canvas.getContext();
+    const clearRect = context.clearRect.bind(context);
+    context.clearRect = (x, y, width, height) => {
+      frameCleared += (width * height) / ((canvas.width / canvas.getPixelRatio()) * (canvas.height / canvas.getPixelRatio()));
+      return clearRect(x, y, width, height);
     };
+    layer.on('draw.probe', () => {
+      window.__drawn.frames++;
+      window.__drawn.cleared = Math.max(window.__drawn.cleared, frameCleared);
+      frameCleared = 0;
+    });
   });
-  return { page, stillDrawn: () => page.evaluate(() => window.__stillDrawn) };
+  return {
+    page,
+    drawn: () =>
+      page.evaluate(() => {
+        const seen = window.__drawn;
+        window.__drawn = { shapes: 0, frames: 0, cleared: 0 };
+        return seen;
+      }),
+  };
+}
+
+/** A gesture's frames clear and draw only a small part of the canvas and of the crowd. */
+function assertDrawnInPart({ shapes, frames, cleared }, what) {
+  assert.ok(frames >= 3, `${what}: ${frames} frames`);
+  assert.ok(shapes / frames < 60 / 3, `${what}: ${shapes / frames} shapes of 60 drawn a frame`);
+  assert.ok(cleared < 0.25, `${what}: a frame cleared ${cleared} of the canvas`);
 }
 
 export const tests = {
-  'a drag over many shapes draws only what moves, and the canvas shows what a full drawing shows': async (t) => {
-    const { page, stillDrawn } = await openCrowd(t);
+  'a drag over many shapes draws only where it moves, and the canvas shows what a full drawing shows': async (t) => {
+    const { page, drawn } = await openCrowd(t);
     const grip = await toScreen(page, { x: 113, y: 100 });
     const { zoom } = await stageInfo(page);
     await page.mouse.move(grip.x, grip.y);
     await page.mouse.down();
     await page.mouse.move(grip.x + 20, grip.y - 10, { steps: 3 });
     await nextFrames(page);
-    const drawnAtStart = await stillDrawn();
+    await drawn();
     for (let i = 1; i <= 5; i++) {
       await page.mouse.move(grip.x + 20 + i * 6, grip.y - 10 - i * 12);
       await nextFrames(page);
     }
-    assert.equal(await stillDrawn(), drawnAtStart, 'a still shape is not drawn again while the others move');
-    assert.equal(await offFromFullDrawing(page), 0, 'during the drag');
+    assertDrawnInPart(await drawn(), 'while the shape moves into the crowd');
+    assert.equal(await offFromFullDrawing(page, PARTIAL), 0, 'during the drag');
 
     // A still shape that changes meanwhile is drawn as it now is.
     await design(page, (d) => d.updateShapes([{ id: 's40', props: { fill: '#22c55e', opacity: 1, rotation: 0 } }], false));
     await nextFrames(page);
-    assert.equal(await offFromFullDrawing(page), 0, 'after a still shape changed');
+    assert.equal(await offFromFullDrawing(page, PARTIAL), 0, 'after a still shape changed');
     const green = await page.evaluate(() => {
       const canvas = window.Konva.stages[0].getLayers()[0].getCanvas();
       const data = canvas.getContext().getImageData(0, 0, canvas.width, canvas.height).data;
@@ -150,30 +186,73 @@ export const tests = {
     assert.equal((await stageInfo(page)).zoom, zoom + 0.25);
     await page.mouse.move(grip.x + 60, grip.y - 90);
     await nextFrames(page);
-    assert.equal(await offFromFullDrawing(page), 0, 'after a zoom');
+    assert.equal(await offFromFullDrawing(page, PARTIAL), 0, 'after a zoom');
 
+    await drawn();
     await page.mouse.up();
     await nextFrames(page);
     assert.ok((await storedShape(page, 'dragged')).y < 80, 'dragged into the crowd');
-    assert.ok((await stillDrawn()) > drawnAtStart, 'drawn node by node again');
+    const after = await drawn();
+    assert.ok(after.shapes >= 60 && after.cleared >= 1, 'drawn whole again');
+    assert.equal(await offFromFullDrawing(page), 0, 'after the drag');
   },
 
-  'a resize over many shapes draws only what changes size, and the canvas shows what a full drawing shows': async (t) => {
-    const { page, stillDrawn } = await openCrowd(t);
+  'a resize over many shapes draws only where it changes size, and the canvas shows what a full drawing shows': async (t) => {
+    const { page, drawn } = await openCrowd(t);
     const corner = await transformerAnchor(page, '.top-right');
     await page.mouse.move(corner.x, corner.y);
     await page.mouse.down();
     await page.mouse.move(corner.x + 10, corner.y - 6, { steps: 3 });
     await nextFrames(page);
-    const drawnAtStart = await stillDrawn();
+    await drawn();
     for (let i = 1; i <= 5; i++) {
       await page.mouse.move(corner.x + 10 + i * 8, corner.y - 6 - i * 8);
       await nextFrames(page);
     }
-    assert.equal(await stillDrawn(), drawnAtStart, 'a still shape is not drawn again while one is resized');
-    assert.equal(await offFromFullDrawing(page), 0, 'during the resize');
+    assertDrawnInPart(await drawn(), 'while the shape is resized');
+    assert.equal(await offFromFullDrawing(page, PARTIAL), 0, 'during the resize');
+    // Images of the label drawn while the canvas redraws in part are the ones drawn after.
+    const labelImage = () => page.evaluate(() => [203, 600].map((dpi) => window.__tiklonLabelImage({ pixelRatio: dpi / 96 })));
+    const during = await labelImage();
     await page.mouse.up();
+    await nextFrames(page);
     assert.ok((await storedShape(page, 'dragged')).width > 40, 'resized');
+    assert.deepEqual(await labelImage(), during, 'the label images at 203 and 600 dpi');
+    assert.equal(await offFromFullDrawing(page), 0, 'after the resize');
+  },
+
+  'the properties panel follows a drag a few times a second, not every frame, and shows where the shape ended': async (t) => {
+    const s = shape('rectangle', 's', { x: 60, y: 60, width: 20, height: 10 });
+    const page = await openEditor(t, { shapes: [s] });
+    await selectByMouse(page, [s]);
+    const field = page.getByLabel('X (mm)');
+    // The field's text at every frame of the drag, and when.
+    await page.evaluate(() => {
+      const input = [...document.querySelectorAll('label')].find((l) => l.textContent === 'X (mm)').control;
+      window.__shown = [];
+      const look = (at) => {
+        if (!window.__shown) return;
+        window.__shown.push([input.value, at]);
+        requestAnimationFrame(look);
+      };
+      requestAnimationFrame(look);
+    });
+    const grip = await toScreen(page, { x: 60, y: 60 });
+    await page.mouse.move(grip.x, grip.y);
+    await page.mouse.down();
+    for (let i = 1; i <= 12; i++) {
+      await page.mouse.move(grip.x + i * 7, grip.y + (i % 3));
+      await nextFrames(page);
+    }
+    const shown = await page.evaluate(() => window.__shown);
+    const changes = shown.filter(([text], i) => i > 0 && text !== shown[i - 1][0]).length;
+    // Four times a second at most, with one to spare for where the pace falls.
+    const most = Math.floor((shown.at(-1)[1] - shown[0][1]) / 250) + 1;
+    assert.ok(changes >= 1 && changes <= most, `the field changed ${changes} times in ${shown.length} frames (${most} at most)`);
+    await page.mouse.up();
+    await nextFrames(page);
+    const stored = await storedShape(page, 's');
+    await eventually(async () => assert.equal(Number(await field.inputValue()), Number(((stored.x - stored.width / 2) / 3.779528).toFixed(2))));
   },
 
   'a shape held at a target is drawn there in every frame while the pointer keeps moving': async (t) => {

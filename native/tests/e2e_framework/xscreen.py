@@ -10,6 +10,7 @@ second of `import`.
     shot.stats(x, y, width, height)       # (darkest, mean) of a rectangle, from 0 to 1
     screen.fill_root(0x305590)            # a background to tell from what windows show
     shot.own_stats(x, y, width, height, 0x55)
+    screen.pointer_to(x, y); screen.button(1, True); screen.key("a", True)   # input, as a device gives it
 """
 
 import ctypes
@@ -17,6 +18,8 @@ import ctypes.util
 
 _x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
 _xext = ctypes.CDLL(ctypes.util.find_library("Xext") or "libXext.so.6")
+_xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+_xdamage = ctypes.CDLL(ctypes.util.find_library("Xdamage") or "libXdamage.so.1")
 _libc = ctypes.CDLL(None, use_errno=True)
 
 Window = ctypes.c_ulong
@@ -74,6 +77,34 @@ _xext.XShmAttach.argtypes = [ctypes.c_void_p, ctypes.POINTER(_ShmSegment)]
 _xext.XShmDetach.argtypes = [ctypes.c_void_p, ctypes.POINTER(_ShmSegment)]
 _xext.XShmGetImage.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(_Image), ctypes.c_int, ctypes.c_int,
                                ctypes.c_ulong]
+_xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+_xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+_xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+_x11.XStringToKeysym.restype = ctypes.c_ulong
+_x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+_x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+_x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+_x11.XFlush.argtypes = [ctypes.c_void_p]
+_xdamage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+_xdamage.XDamageCreate.restype = ctypes.c_ulong
+_xdamage.XDamageCreate.argtypes = [ctypes.c_void_p, Window, ctypes.c_int]
+_xdamage.XDamageDestroy.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+_x11.XPending.argtypes = [ctypes.c_void_p]
+_x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+_x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+
+
+class _Rectangle(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort), ("height", ctypes.c_ushort)]
+
+
+class _DamageNotify(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("drawable", ctypes.c_ulong), ("damage", ctypes.c_ulong),
+                ("level", ctypes.c_int), ("more", ctypes.c_int), ("timestamp", ctypes.c_ulong), ("area", _Rectangle),
+                ("geometry", _Rectangle)]
+
+
 _libc.shmget.argtypes = [ctypes.c_int, ctypes.c_size_t, ctypes.c_int]
 _libc.shmat.restype = ctypes.c_void_p
 _libc.shmat.argtypes = [ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
@@ -160,6 +191,45 @@ class XScreen:
         _x11.XSetWindowBackground(self.display, self.root, rgb)
         _x11.XClearWindow(self.display, self.root)
         _x11.XSync(self.display, 0)
+
+    def pointer_to(self, x, y):
+        """Moves the pointer to (x, y) on the screen, as a mouse does (XTest), without waiting."""
+        _xtst.XTestFakeMotionEvent(self.display, -1, int(round(x)), int(round(y)), 0)
+        _x11.XFlush(self.display)
+
+    def button(self, number, pressed):
+        """Presses or releases a pointer button (4 and 5 are the wheel's steps up and down)."""
+        _xtst.XTestFakeButtonEvent(self.display, number, int(pressed), 0)
+        _x11.XFlush(self.display)
+
+    def key(self, name, pressed):
+        """Presses or releases the key of an X keysym name ("a", "space", "Escape")."""
+        code = _x11.XKeysymToKeycode(self.display, _x11.XStringToKeysym(name.encode()))
+        if not code:
+            raise OSError(f"no key for {name!r}")
+        _xtst.XTestFakeKeyEvent(self.display, code, int(pressed), 0)
+        _x11.XFlush(self.display)
+
+    def watch_damage(self, window):
+        """Starts counting what is drawn into `window` (the X Damage extension, every rectangle)."""
+        base, error = ctypes.c_int(), ctypes.c_int()
+        if not _xdamage.XDamageQueryExtension(self.display, ctypes.byref(base), ctypes.byref(error)):
+            raise OSError("the X server has no damage extension")
+        self._damage_event = base.value
+        self._damage = _xdamage.XDamageCreate(self.display, window, 0)  # XDamageReportRawRectangles
+        self.drawn_pixels()
+
+    def drawn_pixels(self):
+        """Pixels drawn into the watched window since the last call (a pixel drawn twice counts twice)."""
+        _x11.XSync(self.display, 0)
+        event = (ctypes.c_long * 24)()
+        total = 0
+        while _x11.XPending(self.display):
+            _x11.XNextEvent(self.display, event)
+            notify = ctypes.cast(event, ctypes.POINTER(_DamageNotify)).contents
+            if notify.type == self._damage_event:
+                total += notify.area.width * notify.area.height
+        return total
 
     def _children(self, window):
         root, parent = Window(), Window()

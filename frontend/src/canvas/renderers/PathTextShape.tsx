@@ -13,7 +13,9 @@ import { startTextEditing } from './textEditor';
  */
 export function PathTextShape({ shapeProps, isBackground }: ShapeRendererProps<PathTextRecord>) {
   const selected = useDesignStore((s) => s.selectedShapes.includes(shapeProps.id));
-  const zoom = useDesignStore((s) => s.canvasScale);
+  // Only the guide follows the zoom: an unselected path text stays as it is while the view zooms,
+  // which lays its text out again.
+  const zoom = useDesignStore((s) => (selected ? s.canvasScale : 1));
   const { group, boxRect, path } = pathTextAttrs(shapeProps, zoom, isBackground);
   const edit = (e: KonvaEventObject<MouseEvent | TouchEvent>) => startTextEditing(e.target as Konva.TextPath, shapeProps);
   return (

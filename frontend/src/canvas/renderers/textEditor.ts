@@ -1,9 +1,10 @@
 // In-place editing of a text or path text: a text field laid over the shape on the page, and the
 // store updates it makes (live ones without history, one recorded step at the end).
 
-import type Konva from 'konva';
+import Konva from 'konva';
 import type { PathTextShape, ShapeProps, TextShape } from '../../model/shapes';
 import { useDesignStore } from '../../store/designStore';
+import { redrawAroundChanges } from '../regionRedraw';
 import { fontStyle, measureTextBox, resizeKeepingTopLeft, textDecoration, type Size } from './textFit';
 
 type Editable = TextShape | PathTextShape;
@@ -88,6 +89,11 @@ export function editTextInPlace(
   );
   field.style.setProperty('background', 'transparent', 'important');
   field.value = startText;
+  // While typing, the canvas redraws only around the text and the transformer that follows its box.
+  const layer = node.getLayer();
+  let edited: Konva.Node = node;
+  while (edited.getParent() && edited.getParent() !== layer) edited = edited.getParent() as Konva.Node;
+  const stopRedraw = redrawAroundChanges(stage.getLayers(), (child) => child === edited || child instanceof Konva.Transformer);
   node.hide();
   document.body.appendChild(field);
   field.focus();
@@ -122,7 +128,7 @@ export function editTextInPlace(
     else onUnchanged();
     field.remove();
     node.show();
-    node.getLayer()?.batchDraw();
+    stopRedraw();
   }
 
   endOpenEditor = end;

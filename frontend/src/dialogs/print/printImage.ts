@@ -2,6 +2,7 @@
 // on opaque white, as a PNG data URL. Made in one synchronous step through the shared label-area image.
 
 import Konva from 'konva';
+import { shapesLayer } from '../../canvas/nodes';
 import { labelImageDataUrl } from '../../canvas/labelImage';
 
 const PNG_DATA_URL = 'data:image/png;base64,';
@@ -27,7 +28,7 @@ export function generatePrintImage(dpi: number): string {
  * ones an image was made with, it is made again.
  */
 export function shownPictures(): unknown[] {
-  const layer = Konva.stages[0]?.getLayers()[0];
+  const layer = shapesLayer(Konva.stages[0]);
   if (!layer) return [];
   return layer.find<Konva.Image>('Image').map((node) => node.image());
 }

@@ -3,6 +3,7 @@
 
 import Konva from 'konva';
 import { useEffect, useRef, useState } from 'react';
+import { shapesLayer } from '../../canvas/nodes';
 import { useShapesDrawing } from '../../canvas/drawInSteps';
 import { useDesignStore } from '../../store/designStore';
 import { generatePrintImage, samePictures, shownPictures } from './printImage';
@@ -39,7 +40,7 @@ export function usePrintImage(isOpen: boolean, dpi: number): { image: string; ge
 
   // The canvas redraws when a picture arrives; drawing the image draws the layer too, which is not one.
   useEffect(() => {
-    const layer = isOpen ? Konva.stages[0]?.getLayers()[0] : undefined;
+    const layer = isOpen ? shapesLayer(Konva.stages[0]) : undefined;
     if (!layer) return;
     const onDraw = () => {
       if (!making.current && !samePictures(pictures.current, shownPictures())) setPictureLoads((n) => n + 1);
