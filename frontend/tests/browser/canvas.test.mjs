@@ -146,7 +146,7 @@ export const tests = {
     assert.deepEqual(await page.evaluate(() => window.Konva.stages[0].getLayers().map((l) => l.getCanvas()._canvas.style.visibility !== 'hidden')), [true, false, false, true]);
   },
 
-  'a layer that draws nothing has its canvas hidden: the transformer layer while nothing is selected, a guide axis while it shows no guide': async (t) => {
+  'a layer that draws nothing has its canvas hidden: the transformer layer while nothing is selected, a guide axis while it shows no guide, once a drag ends': async (t) => {
     const page = await openEditor(t, { shapes: [shape('rectangle', 's', { x: 60, y: 40, width: 20, height: 12 })] });
     /** Per layer over the shapes': whether its canvas is shown, and whether it has anything to draw. */
     const layers = () =>
@@ -168,13 +168,17 @@ export const tests = {
       await page.mouse.move(grab.x + dx * zoom, grab.y + dy * zoom, { steps: 3 });
       await nextFrames(page);
       const now = await layers();
-      for (const layer of now) assert.equal(layer.shown, layer.drawn);
+      // Once shown, a layer stays shown until the drag ends: showing or hiding a canvas repaints all of it.
+      for (const layer of now) if (layer.drawn) assert.ok(layer.shown);
       assert.ok(now[2].shown, 'the transformer of the dragged shape');
       guided[0] ||= now[0].drawn;
       guided[1] ||= now[1].drawn;
     }
     assert.deepEqual(guided, [true, true], 'each axis showed a guide');
+    assert.deepEqual((await layers()).map((l) => l.shown), [true, true, true], 'the guides away from every target');
     await page.mouse.up();
+    await nextFrames(page);
+    assert.deepEqual((await layers()).map((l) => l.shown), [false, false, true], 'the dragged shape stays selected');
     await design(page, (d) => d.clearSelection());
     await nextFrames(page);
     assert.deepEqual((await layers()).map((l) => l.shown), [false, false, false]);
