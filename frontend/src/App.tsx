@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { getCurrentWindow, invoke, isNativeHost, type CloseRequestedEvent, type UnlistenFn } from './bridge';
-import EditorWorkspace from './EditorWorkspace';
+import EditorWorkspace from './workspace/EditorWorkspace';
 import { storeLabelSettingsFromGlobals } from './model/labelSettings';
 import { useEditorUiStore } from './store/editorUiStore';
 
