@@ -8,7 +8,8 @@ import type { ActionId } from '../actions/editorActions';
 import { useAction } from '../actions/useAction';
 import { NamePrompt } from '../dialogs/frame/NamePrompt';
 import SaveDialog from '../dialogs/save/SaveDialog';
-import { followDocument, renameDesign } from './documentState';
+import { followDocument } from '../store/documentState';
+import { renameDesign } from './renameDesign';
 import WindowButtons from './WindowButtons';
 import { followWindowState, initialWindowButtonsState, type WindowButtonsState } from './windowControls';
 

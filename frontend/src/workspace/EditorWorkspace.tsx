@@ -5,7 +5,7 @@ import CanvasStage from '../canvas/CanvasStage';
 import BottomBar from '../chrome/BottomBar';
 import ContextButton from '../chrome/ContextButton';
 import ContextMenu from '../chrome/ContextMenu';
-import { useHeaderTitle } from '../chrome/documentState';
+import { useHeaderTitle } from '../store/documentState';
 import HeaderBar from '../chrome/HeaderBar';
 import Sidebar from '../chrome/Sidebar';
 import ExportDialog from '../dialogs/export/ExportDialog';

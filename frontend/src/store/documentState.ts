@@ -6,7 +6,6 @@
 // closing the window never asks.
 
 import { create } from 'zustand';
-import { propose } from '../dialogs/save/proposedName';
 import {
   getLabelName,
   getLabelSize,
@@ -14,8 +13,8 @@ import {
   RESET_UNSAVED_CHANGES_EVENT,
   type RulerUnit,
 } from '../model/labelSettings';
-import { useDesignStore } from '../store/designStore';
-import { useEditorUiStore } from '../store/editorUiStore';
+import { useDesignStore } from './designStore';
+import { useEditorUiStore } from './editorUiStore';
 
 interface DocumentState {
   hasUnsavedChanges: boolean;
@@ -33,19 +32,9 @@ export function clearUnsaved(): void {
   useDocumentState.setState({ hasUnsavedChanges: false });
 }
 
-function retitle(): void {
+/** The name or the label size may have changed: the title is composed again. */
+export function retitle(): void {
   useDocumentState.setState((s) => ({ titleRevision: s.titleRevision + 1 }));
-}
-
-/**
- * The header's rename: the name as given (the prompt trims it); nothing goes into the undo history. The
- * save prompt offers it from now on.
- */
-export function renameDesign(name: string): void {
-  window.labelName = name;
-  propose(name, { renamed: true });
-  retitle();
-  markUnsaved();
 }
 
 /** A size as the title writes it: rounded to two decimals, without trailing zeros (60, 62.5, 2.36). */

@@ -1,0 +1,15 @@
+// The header's rename of the open design.
+
+import { propose } from '../dialogs/save/proposedName';
+import { markUnsaved, retitle } from '../store/documentState';
+
+/**
+ * The name as given (the prompt trims it); nothing goes into the undo history. The save prompt offers
+ * it from now on.
+ */
+export function renameDesign(name: string): void {
+  window.labelName = name;
+  propose(name, { renamed: true });
+  retitle();
+  markUnsaved();
+}
