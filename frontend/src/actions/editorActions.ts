@@ -9,6 +9,7 @@
 import { defaultShapeSize } from '../model/shapes';
 import { useDesignStore, type DesignState } from '../store/designStore';
 import { useEditorUiStore, type EditorUiStore } from '../store/editorUiStore';
+import { movableInZOrder, selectedInZOrder } from '../store/selectedShapes';
 import { movableByOneStep, selectionInLayerOrder } from './layerOrder';
 
 /** Where an action was started from. */
@@ -39,18 +40,14 @@ const selected = ({ design }: EditorState) => [...design.selectedShapes];
 
 /** Every selected shape is locked (false for an empty selection). */
 export function isSelectionLocked({ design }: EditorState): boolean {
-  const chosen = new Set(design.selectedShapes);
-  const shapes = design.shapes.filter((shape) => chosen.has(shape.id));
+  const shapes = selectedInZOrder(design);
   return shapes.length > 0 && shapes.every((shape) => shape.locked);
 }
 
 /** Moves every selected shape (locked ones too) in one update, so quick repeats fold into one undo step. */
 function nudge(axis: 'x' | 'y', sign: 1 | -1) {
   return ({ design }: EditorState, _source: ActionSource, { step = 1 }: ActionParams) => {
-    const chosen = new Set(design.selectedShapes);
-    const changes = design.shapes
-      .filter((shape) => chosen.has(shape.id))
-      .map((shape) => ({ id: shape.id, props: { [axis]: shape[axis] + sign * step } }));
+    const changes = selectedInZOrder(design).map((shape) => ({ id: shape.id, props: { [axis]: shape[axis] + sign * step } }));
     if (changes.length) design.updateShapes(changes);
   };
 }
@@ -76,8 +73,7 @@ export const editorActions = {
     // "Lock" locks every selected shape (only the unlocked ones are flipped); "Unlock" shows only when all
     // are locked and unlocks them all.
     run: (s) => {
-      const chosen = new Set(s.design.selectedShapes);
-      const unlocked = s.design.shapes.filter((shape) => chosen.has(shape.id) && !shape.locked).map((shape) => shape.id);
+      const unlocked = movableInZOrder(s.design).map((shape) => shape.id);
       s.design.toggleShapesLocked(isSelectionLocked(s) ? selected(s) : unlocked);
     },
   },

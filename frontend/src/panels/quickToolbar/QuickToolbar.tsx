@@ -23,7 +23,8 @@ import { cx } from '../../controls/classes';
 import { getLabelMargin } from '../../model/labelSettings';
 import { withShapeDefaults, type BarcodeShape, type FontFields } from '../../model/shapes';
 import { useDesignStore, type CanvasSize } from '../../store/designStore';
-import { selectedInZOrder, useSelectedRecords, writeSelected } from '../selection';
+import { selectedInZOrder } from '../../store/selectedShapes';
+import { useSelectedRecords, writeSelected } from '../selection';
 import { alignmentChanges, ALIGNMENT_TITLES, type Alignment } from './alignment';
 import { FontBoxes, type FontList } from './FontBoxes';
 import {
