@@ -4,6 +4,12 @@ import reactHooks from 'eslint-plugin-react-hooks';
 import globals from 'globals';
 import tseslint from 'typescript-eslint';
 
+// The open design's window globals: only model/labelSettings.ts reads and writes them.
+const DESIGN_GLOBALS = [
+  'labelWidth', 'labelHeight', 'labelMargin', 'labelType', 'labelName', 'designId', 'designKey', 'isNewDesign',
+  'labelContent', 'pixelsPerMm', 'csrfToken', 'templateId', 'saveDialogRef', '__labelDefaults',
+];
+
 export default tseslint.config(
   { ignores: ['dist', 'node_modules', 'bench', 'tests'] },
   {
@@ -17,7 +23,20 @@ export default tseslint.config(
       'react-hooks/exhaustive-deps': 'warn',
       // A field left out of a copy (`const { kind: _, ...rest } = node`) is the point of the copy.
       '@typescript-eslint/no-unused-vars': ['error', { ignoreRestSiblings: true }],
+      'no-restricted-properties': [
+        'error',
+        ...DESIGN_GLOBALS.map((property) => ({
+          object: 'window',
+          property,
+          message: 'Read and write the open design through model/labelSettings (designGlobal, setDesignGlobals).',
+        })),
+      ],
     },
+  },
+  {
+    // The owner, and tests that play the embedding page.
+    files: ['src/model/labelSettings.ts', 'src/**/*.test.{ts,tsx}'],
+    rules: { 'no-restricted-properties': 'off' },
   },
   {
     // The canvas stage, its layers and the text editor are being reworked on another branch; these

@@ -11,6 +11,7 @@ import { useDesignStore, type DesignState } from '../store/designStore';
 import { useEditorUiStore, type EditorUiStore } from '../store/editorUiStore';
 import { movableInZOrder, selectedInZOrder } from '../store/selectedShapes';
 import { movableByOneStep, selectionInLayerOrder } from './layerOrder';
+import { designGlobal } from '../model/labelSettings';
 
 /** Where an action was started from. */
 export type ActionSource = 'contextMenu' | 'shortcut' | 'header' | 'sidebar' | 'quickToolbar' | 'layers' | 'bottomBar';
@@ -196,7 +197,7 @@ export const editorActions = {
     isAvailable: ({ ui }) => !ui.isSaving,
     // The save component publishes its handle while it is there; without it there is nothing to do.
     run: () => {
-      const handle = window.saveDialogRef;
+      const handle = designGlobal('saveDialogRef');
       if (typeof handle?.handleSave !== 'function') return;
       try {
         Promise.resolve(handle.handleSave()).catch((error) => console.error('Save failed:', error));

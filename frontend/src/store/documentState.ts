@@ -7,6 +7,7 @@
 
 import { create } from 'zustand';
 import {
+  designGlobal,
   getLabelName,
   getLabelSize,
   LABEL_SIZE_CHANGED_EVENT,
@@ -87,7 +88,7 @@ export function followDocument(): () => void {
     return '';
   };
   const onPopState = () => {
-    if (useDocumentState.getState().hasUnsavedChanges) window.saveDialogRef?.showSavePrompt(HOME);
+    if (useDocumentState.getState().hasUnsavedChanges) designGlobal('saveDialogRef')?.showSavePrompt(HOME);
     else window.location.href = HOME;
   };
   window.addEventListener(LABEL_SIZE_CHANGED_EVENT, onSizeApplied);

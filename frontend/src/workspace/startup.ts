@@ -4,6 +4,7 @@ import { invoke } from '../bridge';
 import { loadContent } from '../model/document';
 import { useDesignStore } from '../store/designStore';
 import { BUILTIN_FONT_FAMILIES, getInterfaceFontFamilies, useEditorUiStore } from '../store/editorUiStore';
+import { designGlobal } from '../model/labelSettings';
 
 /**
  * The interface families first, then (inside the framework) the system's, whose answer is applied
@@ -33,7 +34,7 @@ export function loadFontFamilies(native: boolean): void {
 
 /** Loads the design in `window.labelContent`, when the page set one; a design without shapes changes nothing. */
 export function loadHandedOverDesign(): void {
-  const content = window.labelContent;
+  const content = designGlobal('labelContent');
   if (content === null || content === undefined) {
     console.log('window.labelContent is null, skipping design loading');
     return;
