@@ -31,12 +31,28 @@ export default tseslint.config(
           message: 'Read and write the open design through model/labelSettings (designGlobal, setDesignGlobals).',
         })),
       ],
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              group: ['**/bridge', '**/bridge/index'],
+              importNames: ['invoke'],
+              message: 'A native command is called through its typed function in bridge/commands.ts.',
+            },
+          ],
+        },
+      ],
     },
   },
   {
     // The owner, and tests that play the embedding page.
     files: ['src/model/labelSettings.ts', 'src/**/*.test.{ts,tsx}'],
     rules: { 'no-restricted-properties': 'off' },
+  },
+  {
+    files: ['src/**/*.test.{ts,tsx}'],
+    rules: { 'no-restricted-imports': 'off' },
   },
   {
     // The canvas stage, its layers and the text editor are being reworked on another branch; these
