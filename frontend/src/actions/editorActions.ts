@@ -4,12 +4,13 @@
 // enabled state and text. Actions read the stores at the moment they run, so no view context is needed.
 //
 // Adding one: a new entry below (its key is the action's id), then call `runAction('id', source)` from
-// the view, and bind a key to it in workspace/shortcuts.ts when it has one.
+// the view, and bind a key to it in keyTable.ts when it has one (its `shortcut` then reads the chord).
 
 import { defaultShapeSize } from '../model/shapes';
 import { useDesignStore, type DesignState } from '../store/designStore';
 import { useEditorUiStore, type EditorUiStore } from '../store/editorUiStore';
 import { movableInZOrder, selectedInZOrder } from '../store/selectedShapes';
+import { shortcutText } from './keyTable';
 import { movableByOneStep, selectionInLayerOrder } from './layerOrder';
 import { designGlobal } from '../model/labelSettings';
 
@@ -29,7 +30,7 @@ export interface ActionParams {
 
 export interface EditorAction {
   label: string | ((state: EditorState) => string);
-  /** The key chord as the user guide and tooltips show it; the binding itself is in workspace/shortcuts.ts. */
+  /** The key chord as the user guide and tooltips show it, from the key table (keyTable.ts). */
   shortcut?: string;
   /** When false the action does nothing and its controls are disabled; missing means always. */
   isAvailable?: (state: EditorState) => boolean;
@@ -64,7 +65,7 @@ export const editorActions = {
   },
   delete: {
     label: 'Delete',
-    shortcut: 'Delete',
+    shortcut: shortcutText('delete'),
     isAvailable: hasSelection,
     run: (s) => s.design.deleteShapes(selected(s)),
   },
@@ -80,13 +81,13 @@ export const editorActions = {
   },
   bringForward: {
     label: 'Move Forward',
-    shortcut: 'Ctrl+]',
+    shortcut: shortcutText('bringForward'),
     isAvailable: hasSelection,
     run: layerMove((d) => d.moveShapesUpLayer(movableByOneStep(d.shapes, d.selectedShapes, 'top'))),
   },
   sendBackward: {
     label: 'Move Backward',
-    shortcut: 'Ctrl+[',
+    shortcut: shortcutText('sendBackward'),
     isAvailable: hasSelection,
     run: layerMove((d) => d.moveShapesDownLayer(movableByOneStep(d.shapes, d.selectedShapes, 'bottom'))),
   },
@@ -94,7 +95,7 @@ export const editorActions = {
   // shapes keep their order among themselves.
   bringToFront: {
     label: 'Move to Front',
-    shortcut: 'Alt+Ctrl+]',
+    shortcut: shortcutText('bringToFront'),
     isAvailable: hasSelection,
     run: layerMove((d) =>
       d.moveShapesToLayer(selectionInLayerOrder(d.shapes, d.selectedShapes, 'bottom-first'), d.shapes.length - 1),
@@ -102,42 +103,42 @@ export const editorActions = {
   },
   sendToBack: {
     label: 'Move to Back',
-    shortcut: 'Alt+Ctrl+[',
+    shortcut: shortcutText('sendToBack'),
     isAvailable: hasSelection,
     run: layerMove((d) => d.moveShapesToLayer(selectionInLayerOrder(d.shapes, d.selectedShapes, 'top-first'), 0)),
   },
   selectAll: {
     label: 'Select All',
-    shortcut: 'Ctrl+A',
+    shortcut: shortcutText('selectAll'),
     run: (s) => s.design.selectAllShapes(),
   },
   clearSelection: {
     label: 'Deselect',
-    shortcut: 'Escape',
+    shortcut: shortcutText('clearSelection'),
     run: (s) => s.design.clearSelection(),
   },
-  nudgeLeft: { label: 'Move Left', shortcut: '←', run: nudge('x', -1) },
-  nudgeUp: { label: 'Move Up', shortcut: '↑', run: nudge('y', -1) },
-  nudgeRight: { label: 'Move Right', shortcut: '→', run: nudge('x', 1) },
-  nudgeDown: { label: 'Move Down', shortcut: '↓', run: nudge('y', 1) },
+  nudgeLeft: { label: 'Move Left', shortcut: shortcutText('nudgeLeft'), run: nudge('x', -1) },
+  nudgeUp: { label: 'Move Up', shortcut: shortcutText('nudgeUp'), run: nudge('y', -1) },
+  nudgeRight: { label: 'Move Right', shortcut: shortcutText('nudgeRight'), run: nudge('x', 1) },
+  nudgeDown: { label: 'Move Down', shortcut: shortcutText('nudgeDown'), run: nudge('y', 1) },
 
   // ---- history and clipboard ----
   undo: {
     label: 'Undo',
-    shortcut: 'Ctrl+Z',
+    shortcut: shortcutText('undo'),
     isAvailable: (s) => s.design.history.canUndo,
     run: (s) => s.design.history.undo(),
   },
   redo: {
     label: 'Redo',
-    shortcut: 'Ctrl+Y',
+    shortcut: shortcutText('redo'),
     isAvailable: (s) => s.design.history.canRedo,
     run: (s) => s.design.history.redo(),
   },
   // Copy and cut run with nothing selected too: they empty the clipboard, so a paste then adds nothing.
   cut: {
     label: 'Cut',
-    shortcut: 'Ctrl+X',
+    shortcut: shortcutText('cut'),
     run: (s) => {
       const cut = selected(s);
       s.design.copyShapes();
@@ -146,12 +147,12 @@ export const editorActions = {
   },
   copy: {
     label: 'Copy',
-    shortcut: 'Ctrl+C',
+    shortcut: shortcutText('copy'),
     run: (s) => s.design.copyShapes(),
   },
   paste: {
     label: 'Paste',
-    shortcut: 'Ctrl+V',
+    shortcut: shortcutText('paste'),
     isAvailable: (s) => s.design.clipboard.length > 0,
     run: (s) => s.design.pasteShapes(),
   },
@@ -192,7 +193,7 @@ export const editorActions = {
   // ---- documents and dialogs ----
   save: {
     label: 'Save',
-    shortcut: 'Ctrl+S',
+    shortcut: shortcutText('save'),
     // One save at a time: while one waits for the label store, Save is disabled and Ctrl+S does nothing.
     isAvailable: ({ ui }) => !ui.isSaving,
     // The save component publishes its handle while it is there; without it there is nothing to do.
@@ -212,7 +213,7 @@ export const editorActions = {
   openLabelSetup: { label: 'Configure Label Size', run: (s) => s.ui.openLabelSetup() },
   openShapeGallery: { label: 'Add Shape', run: (s) => s.ui.openShapeGallery() },
   openAbout: { label: 'About', run: (s) => s.ui.openAboutDialog() },
-  openShortcutsHelp: { label: 'User Guide', shortcut: 'Ctrl+/', run: (s) => s.ui.openShortcutsHelp() },
+  openShortcutsHelp: { label: 'User Guide', shortcut: shortcutText('openShortcutsHelp'), run: (s) => s.ui.openShortcutsHelp() },
   showLayers: { label: 'Layers', run: (s) => s.ui.setActivePanel('layers') },
 } satisfies Record<string, EditorAction>;
 

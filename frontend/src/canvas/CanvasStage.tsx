@@ -30,7 +30,7 @@ import { computeSnap, movingBox, NOT_HELD, type HeldTargets } from './snapping';
 import { useShapesInSteps } from './drawInSteps';
 import { canvasGesture, redrawAroundChanges } from './regionRedraw';
 import { canDrawOnCanvas } from './support';
-import { useSaveShortcut } from './useSaveShortcut';
+import { useSaveShortcut } from '../workspace/useSaveShortcut';
 import { useTextBoxFitting } from './useTextBoxFitting';
 import { previewLayerFromBitmap } from './zoomPreview';
 
