@@ -19,6 +19,7 @@ import PropertiesPanel from '../panels/properties/PropertiesPanel';
 import QuickToolbar from '../panels/quickToolbar/QuickToolbar';
 import { useEditorUiStore } from '../store/editorUiStore';
 import { handleShortcutKey } from './shortcuts';
+import { useSaveShortcut } from './useSaveShortcut';
 import { loadFontFamilies, loadHandedOverDesign } from './startup';
 import { exposeStoresForTests } from './testHooks';
 import { useLabelSizePixels } from './useLabelSizePixels';
@@ -76,6 +77,7 @@ export default function EditorWorkspace() {
   const windowSize = useWindowSize();
   const labelSize = useLabelSizePixels();
   const title = useHeaderTitle();
+  useSaveShortcut();
 
   useEffect(() => {
     loadFontFamilies(native);
