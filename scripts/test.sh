@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test suite: front-end unit, browser, native unit (also under the
+# Sets up, builds and runs every test suite: front-end lint, front-end unit, browser, native unit (also under the
 # sanitizers), native end-to-end.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -16,6 +16,7 @@ run_suite() {
 }
 
 cd "$root/frontend"
+run_suite "front-end lint" npm run --silent lint
 run_suite "front-end unit" npx vitest run
 run_suite "browser" node tests/browser/run.mjs
 cd "$root/native/build-test"

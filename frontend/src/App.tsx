@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
-import { getCurrentWindow, invoke, isNativeHost, type CloseRequestedEvent, type UnlistenFn } from './bridge';
-import EditorWorkspace from './EditorWorkspace';
+import { getCurrentWindow, isNativeHost, type CloseRequestedEvent, type UnlistenFn } from './bridge';
+import { setComplete } from './bridge/commands';
+import EditorWorkspace from './workspace/EditorWorkspace';
 import { storeLabelSettingsFromGlobals } from './model/labelSettings';
 import { useEditorUiStore } from './store/editorUiStore';
 
@@ -58,7 +59,7 @@ export default function App() {
     }
 
     const readyTimer = setTimeout(() => {
-      invoke('set_complete', { task: 'frontend' }).catch((error) => {
+      setComplete('frontend').catch((error) => {
         console.debug('Failed to signal frontend ready:', error);
       });
     }, READY_SIGNAL_DELAY_MS);

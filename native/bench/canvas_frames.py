@@ -29,14 +29,17 @@ import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e_framework"))
-from webdriver import Driver, WebDriverError, children  # noqa: E402
-from xscreen import XScreen  # noqa: E402
-from startup_frames import start_xvfb  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, "..", "tests"))
+from e2e_support.display import start_xvfb  # noqa: E402
+from e2e_support.page import settle  # noqa: E402
+from e2e_support.processes import children  # noqa: E402
+from e2e_support.program import MAIN_PAGE_TITLE, MAIN_TITLE, PROGRAM_NAME  # noqa: E402
+from e2e_support.sandbox import private_env  # noqa: E402
+from e2e_support.webdriver import Driver, WebDriverError  # noqa: E402
+from e2e_support.xscreen import XScreen  # noqa: E402
 
 DESIGNS = os.path.join(ROOT, "frontend", "bench", "designs.mjs")
 CHROMIUM_BENCH = os.path.join(ROOT, "frontend", "bench", "canvas-drag.mjs")
-PROGRAM_NAME, MAIN_TITLE, MAIN_PAGE_TITLE = "Tiklon", "Label Designer", "Tiklon - Label Designer"
 DEFAULT_COUNTS = {"drag": [0, 200, 1000], "zoom": [200], "type": [200]}
 # The same paths as designs.mjs: one turn a second, spiralling out over 300 ms; wheel steps in and
 # out at most 60 a second; letters at 20 a second.
@@ -130,10 +133,7 @@ class Window:
 
     def __init__(self, binary, display, extra_env, server_pid):
         self.home = tempfile.mkdtemp(prefix="tiklon-frames-")
-        env = dict(os.environ, DISPLAY=display, HOME=self.home, XDG_DATA_HOME=f"{self.home}/data",
-                   XDG_CONFIG_HOME=f"{self.home}/config", XDG_CACHE_HOME=f"{self.home}/cache",
-                   MESA_SHADER_CACHE_DISABLE="true", **extra_env)
-        env.pop("WEBKIT_INSPECTOR_SERVER", None)
+        env = dict(private_env(self.home), DISPLAY=display, **extra_env)
         self.driver = Driver(env, os.path.join(self.home, "webdriver.log"))
         self.driver.start(PROGRAM_NAME, binary)
         self.screen = XScreen(display)
@@ -192,9 +192,7 @@ class Window:
         return self.driver.script(STOP_FRAMES), {k: after[k] - before[k] for k in after}, drawn
 
     def settle(self):
-        self.driver.cmd("POST", "/execute/async", {"script": "const done = arguments[0];"
-                                                   "requestAnimationFrame(() => requestAnimationFrame(() => done(1)));",
-                                                   "args": []})
+        settle(self.driver)
 
     def drag(self, ms):
         centre_design = {"x": 226.77168 / 2, "y": 113.38584 / 2}

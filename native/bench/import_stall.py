@@ -18,16 +18,15 @@ Run: native/bench/import_stall.py BUILD [OTHER-BUILD ...] [--case KIND:COUNT[:TE
 """
 import argparse
 import os
-import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e_framework"))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e_app"))
-from test_framework import Sandbox  # noqa: E402
-from test_app import PROGRAM_NAME, main_shown  # noqa: E402
-from webdriver import WebDriverError, children  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, "..", "tests"))
+from e2e_support.checks import Failure  # noqa: E402
+from e2e_support.display import start_xvfb  # noqa: E402
+from e2e_support.processes import children  # noqa: E402
+from e2e_support.program import Run, start_main  # noqa: E402
+from e2e_support.webdriver import WebDriverError  # noqa: E402
 
 # Within the import's bounds (each at one of them), then beyond them.
 DEFAULT_CASES = ["rectangle:2000", "text:2000", "barcode:2000", "qrcode:2000", "path-text:2000", "text:5:10000",
@@ -109,26 +108,23 @@ def peak_resident_mb(program_pid):
 
 def one_case(binary, case, limit):
     kind, count, text_length = case
-    box = Sandbox()
-    d = box.driver()
+    run = Run(binary)
     try:
-        d.start(PROGRAM_NAME, binary)
-        main_shown(d)
+        d = start_main(run)
         d.wait_for("return window.Konva && Konva.stages.length === 1", 30)
         d.script("document.querySelector('button[title=\"Open\"]').click();")
         d.wait_for("return !!document.getElementById('library-title') && "
                    "!!document.querySelector('input[type=file][accept=\".json\"]')", 20)
         # The driver's own limit on a script (30 s) would end a slow import before the bench's.
         d.cmd("POST", "/timeouts", {"script": (limit + 30) * 1000})
-        result = d.cmd("POST", "/execute/async", {"script": IMPORT, "args": [kind, count, text_length, limit * 1000]},
-                       timeout=limit + 60)
+        result = d.script_async(IMPORT, kind, count, text_length, limit * 1000, timeout=limit + 60)
         program = d.program_pids()
         result["peak_mb"] = peak_resident_mb(program[0]) if program else 0
         return result
-    except WebDriverError as e:
+    except (WebDriverError, Failure) as e:
         return {"error": str(e).splitlines()[0][:120]}
     finally:
-        box.cleanup(keep=False)
+        run.box.cleanup(keep=False)
 
 
 def main():
@@ -138,8 +134,6 @@ def main():
     parser.add_argument("--runs", type=int, default=1)
     parser.add_argument("--limit", type=int, default=120)
     args = parser.parse_args()
-    sys.path.insert(0, HERE)
-    from startup_frames import start_xvfb  # noqa: E402
     server, display = start_xvfb()
     # The program, the driver and xdotool (which finds main's window) all on that display.
     os.environ["DISPLAY"] = display

@@ -28,10 +28,12 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e_framework"))
-from xscreen import BACKGROUND_RGB, XScreen, look  # noqa: E402
-
-SPLASH, MAIN = "Tiklon", "Label Designer"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from e2e_support.display import start_xvfb  # noqa: E402
+from e2e_support.program import MAIN_TITLE as MAIN, SPLASH_TITLE as SPLASH  # noqa: E402
+from e2e_support.sandbox import private_env  # noqa: E402
+from e2e_support.xscreen import BACKGROUND_RGB, XScreen, look  # noqa: E402
+from e2e_support.xwindows import WindowManager  # noqa: E402
 EVENTS = ["splash maps", "splash shows", "splash card", "main maps", "main shows", "main drawn", "splash gone"]
 GAPS = {"card after splash maps": ("splash maps", "splash card"),
         "main drawn after it maps": ("main maps", "main drawn"),
@@ -39,34 +41,9 @@ GAPS = {"card after splash maps": ("splash maps", "splash card"),
 COUNTS = ["undrawn looks", "looks that told nothing", "looks per second"]
 
 
-def start_xvfb():
-    """A display of our own: the first free number from a spread-out start, so that parallel runs
-    (and other people's displays) are not met."""
-    for number in range(200 + os.getpid() % 300, 1000):
-        if os.path.exists(f"/tmp/.X{number}-lock"):
-            continue
-        read, write = os.pipe()
-        server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                                   "-displayfd", str(write)], pass_fds=(write,), stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL)
-        os.close(write)
-        answer = b""
-        while not answer.endswith(b"\n"):
-            chunk = os.read(read, 16)
-            if not chunk:
-                break
-            answer += chunk
-        os.close(read)
-        if answer.strip():
-            return server, f":{answer.decode().strip()}"
-        server.wait()
-    raise OSError("no free display number")
-
-
 def one_run(binary, display, screen, home, extra_env, trace):
-    env = dict(os.environ, DISPLAY=display, HOME=home, XDG_DATA_HOME=f"{home}/data", XDG_CONFIG_HOME=f"{home}/config",
-               XDG_CACHE_HOME=f"{home}/cache", **extra_env)
-    env.pop("WEBKIT_INSPECTOR_SERVER", None)
+    # Repeated starts find the caches the first one filled, the shader cache among them.
+    env = dict(private_env(home, shader_cache=True), DISPLAY=display, **extra_env)
     start = time.monotonic()
     program = subprocess.Popen([binary], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     seen = {"undrawn looks": 0, "looks that told nothing": 0}
@@ -133,9 +110,7 @@ def main():
     screen.fill_root(BACKGROUND_RGB)
     wm = None
     if args.wm:
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=display),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(1)
+        wm = WindowManager(dict(os.environ, DISPLAY=display))
     # Without a window manager main maps over the splash, which is then hidden under it: no gap to see.
     gaps = [g for g in GAPS if args.wm or g != "neither after splash gone"]
     figures = {b: {k: [] for k in EVENTS + gaps + COUNTS} for b in binaries}
@@ -165,8 +140,7 @@ def main():
     finally:
         screen.close()
         if wm:
-            wm.terminate()
-            wm.wait(10)
+            wm.stop()
         server.terminate()
         server.wait(10)
         for home in homes.values():

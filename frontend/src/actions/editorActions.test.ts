@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getShapeDefaults, type Shape, type ShapeType } from '../model/shapes';
 import { useDesignStore } from '../store/designStore';
 import { useEditorUiStore } from '../store/editorUiStore';
-import { KEY_BINDINGS } from '../workspace/shortcuts';
+import { KEY_BINDINGS } from './keyTable';
 import { actionLabel, editorActions, isActionAvailable, runAction, type ActionId } from './editorActions';
 
 const design = () => useDesignStore.getState();

@@ -4,12 +4,15 @@
 // enabled state and text. Actions read the stores at the moment they run, so no view context is needed.
 //
 // Adding one: a new entry below (its key is the action's id), then call `runAction('id', source)` from
-// the view, and bind a key to it in workspace/shortcuts.ts when it has one.
+// the view, and bind a key to it in keyTable.ts when it has one (its `shortcut` then reads the chord).
 
 import { defaultShapeSize } from '../model/shapes';
 import { useDesignStore, type DesignState } from '../store/designStore';
 import { useEditorUiStore, type EditorUiStore } from '../store/editorUiStore';
+import { movableInZOrder, selectedInZOrder } from '../store/selectedShapes';
+import { shortcutText } from './keyTable';
 import { movableByOneStep, selectionInLayerOrder } from './layerOrder';
+import { designGlobal } from '../model/labelSettings';
 
 /** Where an action was started from. */
 export type ActionSource = 'contextMenu' | 'shortcut' | 'header' | 'sidebar' | 'quickToolbar' | 'layers' | 'bottomBar';
@@ -27,7 +30,7 @@ export interface ActionParams {
 
 export interface EditorAction {
   label: string | ((state: EditorState) => string);
-  /** The key chord as the user guide and tooltips show it; the binding itself is in workspace/shortcuts.ts. */
+  /** The key chord as the user guide and tooltips show it, from the key table (keyTable.ts). */
   shortcut?: string;
   /** When false the action does nothing and its controls are disabled; missing means always. */
   isAvailable?: (state: EditorState) => boolean;
@@ -39,18 +42,14 @@ const selected = ({ design }: EditorState) => [...design.selectedShapes];
 
 /** Every selected shape is locked (false for an empty selection). */
 export function isSelectionLocked({ design }: EditorState): boolean {
-  const chosen = new Set(design.selectedShapes);
-  const shapes = design.shapes.filter((shape) => chosen.has(shape.id));
+  const shapes = selectedInZOrder(design);
   return shapes.length > 0 && shapes.every((shape) => shape.locked);
 }
 
 /** Moves every selected shape (locked ones too) in one update, so quick repeats fold into one undo step. */
 function nudge(axis: 'x' | 'y', sign: 1 | -1) {
   return ({ design }: EditorState, _source: ActionSource, { step = 1 }: ActionParams) => {
-    const chosen = new Set(design.selectedShapes);
-    const changes = design.shapes
-      .filter((shape) => chosen.has(shape.id))
-      .map((shape) => ({ id: shape.id, props: { [axis]: shape[axis] + sign * step } }));
+    const changes = selectedInZOrder(design).map((shape) => ({ id: shape.id, props: { [axis]: shape[axis] + sign * step } }));
     if (changes.length) design.updateShapes(changes);
   };
 }
@@ -66,7 +65,7 @@ export const editorActions = {
   },
   delete: {
     label: 'Delete',
-    shortcut: 'Delete',
+    shortcut: shortcutText('delete'),
     isAvailable: hasSelection,
     run: (s) => s.design.deleteShapes(selected(s)),
   },
@@ -76,20 +75,19 @@ export const editorActions = {
     // "Lock" locks every selected shape (only the unlocked ones are flipped); "Unlock" shows only when all
     // are locked and unlocks them all.
     run: (s) => {
-      const chosen = new Set(s.design.selectedShapes);
-      const unlocked = s.design.shapes.filter((shape) => chosen.has(shape.id) && !shape.locked).map((shape) => shape.id);
+      const unlocked = movableInZOrder(s.design).map((shape) => shape.id);
       s.design.toggleShapesLocked(isSelectionLocked(s) ? selected(s) : unlocked);
     },
   },
   bringForward: {
     label: 'Move Forward',
-    shortcut: 'Ctrl+]',
+    shortcut: shortcutText('bringForward'),
     isAvailable: hasSelection,
     run: layerMove((d) => d.moveShapesUpLayer(movableByOneStep(d.shapes, d.selectedShapes, 'top'))),
   },
   sendBackward: {
     label: 'Move Backward',
-    shortcut: 'Ctrl+[',
+    shortcut: shortcutText('sendBackward'),
     isAvailable: hasSelection,
     run: layerMove((d) => d.moveShapesDownLayer(movableByOneStep(d.shapes, d.selectedShapes, 'bottom'))),
   },
@@ -97,7 +95,7 @@ export const editorActions = {
   // shapes keep their order among themselves.
   bringToFront: {
     label: 'Move to Front',
-    shortcut: 'Alt+Ctrl+]',
+    shortcut: shortcutText('bringToFront'),
     isAvailable: hasSelection,
     run: layerMove((d) =>
       d.moveShapesToLayer(selectionInLayerOrder(d.shapes, d.selectedShapes, 'bottom-first'), d.shapes.length - 1),
@@ -105,42 +103,42 @@ export const editorActions = {
   },
   sendToBack: {
     label: 'Move to Back',
-    shortcut: 'Alt+Ctrl+[',
+    shortcut: shortcutText('sendToBack'),
     isAvailable: hasSelection,
     run: layerMove((d) => d.moveShapesToLayer(selectionInLayerOrder(d.shapes, d.selectedShapes, 'top-first'), 0)),
   },
   selectAll: {
     label: 'Select All',
-    shortcut: 'Ctrl+A',
+    shortcut: shortcutText('selectAll'),
     run: (s) => s.design.selectAllShapes(),
   },
   clearSelection: {
     label: 'Deselect',
-    shortcut: 'Escape',
+    shortcut: shortcutText('clearSelection'),
     run: (s) => s.design.clearSelection(),
   },
-  nudgeLeft: { label: 'Move Left', shortcut: '←', run: nudge('x', -1) },
-  nudgeUp: { label: 'Move Up', shortcut: '↑', run: nudge('y', -1) },
-  nudgeRight: { label: 'Move Right', shortcut: '→', run: nudge('x', 1) },
-  nudgeDown: { label: 'Move Down', shortcut: '↓', run: nudge('y', 1) },
+  nudgeLeft: { label: 'Move Left', shortcut: shortcutText('nudgeLeft'), run: nudge('x', -1) },
+  nudgeUp: { label: 'Move Up', shortcut: shortcutText('nudgeUp'), run: nudge('y', -1) },
+  nudgeRight: { label: 'Move Right', shortcut: shortcutText('nudgeRight'), run: nudge('x', 1) },
+  nudgeDown: { label: 'Move Down', shortcut: shortcutText('nudgeDown'), run: nudge('y', 1) },
 
   // ---- history and clipboard ----
   undo: {
     label: 'Undo',
-    shortcut: 'Ctrl+Z',
+    shortcut: shortcutText('undo'),
     isAvailable: (s) => s.design.history.canUndo,
     run: (s) => s.design.history.undo(),
   },
   redo: {
     label: 'Redo',
-    shortcut: 'Ctrl+Y',
+    shortcut: shortcutText('redo'),
     isAvailable: (s) => s.design.history.canRedo,
     run: (s) => s.design.history.redo(),
   },
   // Copy and cut run with nothing selected too: they empty the clipboard, so a paste then adds nothing.
   cut: {
     label: 'Cut',
-    shortcut: 'Ctrl+X',
+    shortcut: shortcutText('cut'),
     run: (s) => {
       const cut = selected(s);
       s.design.copyShapes();
@@ -149,12 +147,12 @@ export const editorActions = {
   },
   copy: {
     label: 'Copy',
-    shortcut: 'Ctrl+C',
+    shortcut: shortcutText('copy'),
     run: (s) => s.design.copyShapes(),
   },
   paste: {
     label: 'Paste',
-    shortcut: 'Ctrl+V',
+    shortcut: shortcutText('paste'),
     isAvailable: (s) => s.design.clipboard.length > 0,
     run: (s) => s.design.pasteShapes(),
   },
@@ -195,12 +193,12 @@ export const editorActions = {
   // ---- documents and dialogs ----
   save: {
     label: 'Save',
-    shortcut: 'Ctrl+S',
+    shortcut: shortcutText('save'),
     // One save at a time: while one waits for the label store, Save is disabled and Ctrl+S does nothing.
     isAvailable: ({ ui }) => !ui.isSaving,
     // The save component publishes its handle while it is there; without it there is nothing to do.
     run: () => {
-      const handle = window.saveDialogRef;
+      const handle = designGlobal('saveDialogRef');
       if (typeof handle?.handleSave !== 'function') return;
       try {
         Promise.resolve(handle.handleSave()).catch((error) => console.error('Save failed:', error));
@@ -215,7 +213,7 @@ export const editorActions = {
   openLabelSetup: { label: 'Configure Label Size', run: (s) => s.ui.openLabelSetup() },
   openShapeGallery: { label: 'Add Shape', run: (s) => s.ui.openShapeGallery() },
   openAbout: { label: 'About', run: (s) => s.ui.openAboutDialog() },
-  openShortcutsHelp: { label: 'User Guide', shortcut: 'Ctrl+/', run: (s) => s.ui.openShortcutsHelp() },
+  openShortcutsHelp: { label: 'User Guide', shortcut: shortcutText('openShortcutsHelp'), run: (s) => s.ui.openShortcutsHelp() },
   showLayers: { label: 'Layers', run: (s) => s.ui.setActivePanel('layers') },
 } satisfies Record<string, EditorAction>;
 

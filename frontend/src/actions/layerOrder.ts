@@ -2,6 +2,7 @@
 // need it, and which selected shapes a one-step move can really move.
 
 import type { Shape } from '../model/shapes';
+import { selectedInZOrder } from '../store/selectedShapes';
 
 export type LayerOrder = 'bottom-first' | 'top-first';
 
@@ -11,8 +12,7 @@ export function selectionInLayerOrder(
   selected: readonly string[],
   order: LayerOrder,
 ): string[] {
-  const chosen = new Set(selected);
-  const ids = shapes.filter((shape) => chosen.has(shape.id)).map((shape) => shape.id);
+  const ids = selectedInZOrder({ shapes, selectedShapes: selected }).map((shape) => shape.id);
   return order === 'bottom-first' ? ids : ids.reverse();
 }
 

@@ -121,3 +121,13 @@ export function printLabelProtocol(payload: ProtocolPrintPayload): Promise<null>
 export function openUrlInBrowser(url: string): Promise<null> {
   return invoke<null>('open_url_in_browser', { url });
 }
+
+/** Reports a start-up task as done to the host; "frontend": the page has drawn. */
+export function setComplete(task: 'frontend'): Promise<null> {
+  return invoke<null>('set_complete', { task });
+}
+
+/** The family names of the installed fonts, as the host answers (checked by the caller). */
+export function listSystemFonts(): Promise<unknown> {
+  return invoke<unknown>('list_system_fonts');
+}

@@ -31,7 +31,6 @@ import { computeSnap, movingBox, NOT_HELD, type HeldTargets } from './snapping';
 import { useShapesInSteps } from './drawInSteps';
 import { canvasGesture, redrawAroundChanges } from './regionRedraw';
 import { canDrawOnCanvas } from './support';
-import { useSaveShortcut } from './useSaveShortcut';
 import { useTextBoxFitting } from './useTextBoxFitting';
 import { hideWhileEmpty } from './emptyLayers';
 import { previewStageZoom, type View, type ZoomPreview } from './zoomPreview';
@@ -188,7 +187,6 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
     return () => window.removeEventListener(LABEL_SIZE_CHANGED_EVENT, fit);
   }, [fit]);
 
-  useSaveShortcut();
   useTextBoxFitting();
 
   /** Snaps the dragged shapes, as one box, to the nearest targets and shows the guides. */

@@ -8,9 +8,11 @@ import type { ActionId } from '../actions/editorActions';
 import { useAction } from '../actions/useAction';
 import { NamePrompt } from '../dialogs/frame/NamePrompt';
 import SaveDialog from '../dialogs/save/SaveDialog';
-import { followDocument, renameDesign } from './documentState';
+import { followDocument } from '../store/documentState';
+import { renameDesign } from './renameDesign';
 import WindowButtons from './WindowButtons';
 import { followWindowState, initialWindowButtonsState, type WindowButtonsState } from './windowControls';
+import { designGlobal } from '../model/labelSettings';
 
 const ICON_BUTTON =
   'no-drag flex h-8 w-10 items-center justify-center text-[var(--apple-text-primary)] hover:bg-gray-100 disabled:cursor-default disabled:opacity-50 disabled:hover:bg-transparent';
@@ -44,7 +46,7 @@ export default function HeaderBar({ title }: HeaderBarProps) {
         type="button"
         className="no-drag min-w-0 truncate text-[18px] font-medium hover:text-[var(--apple-accent-color)] hover:underline"
         title="Click to rename"
-        onClick={() => setRename({ open: true, from: window.labelName || 'New Label' })}
+        onClick={() => setRename({ open: true, from: designGlobal('labelName') || 'New Label' })}
       >
         {title}
       </button>

@@ -14,6 +14,7 @@ import {
 } from 'lucide-react';
 import type { ActionId } from '../actions/editorActions';
 import { getShapeTypeName, type Shape } from '../model/shapes';
+import { selectedInZOrder } from '../store/selectedShapes';
 
 export interface ContextMenuItem {
   action: ActionId;
@@ -36,11 +37,7 @@ const SELECTION_ITEMS: readonly ContextMenuItem[] = [
 
 const BACKGROUND_ITEMS: readonly ContextMenuItem[] = [{ action: 'selectAll', icon: always(SquareCheckBig) }];
 
-/** The selected shapes in shape-list order. */
-function selectedShapes(shapes: readonly Shape[], selected: readonly string[]): Shape[] {
-  const chosen = new Set(selected);
-  return shapes.filter((shape) => chosen.has(shape.id));
-}
+const selectedShapes = (shapes: readonly Shape[], selected: readonly string[]) => selectedInZOrder({ shapes, selectedShapes: selected });
 
 /** "Background" without a selection; else the kind they share ("Barcodes"), or "Object(s)" for mixed kinds. */
 export function contextMenuHeading(shapes: readonly Shape[], selected: readonly string[]): string {

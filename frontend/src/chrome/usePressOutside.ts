@@ -1,10 +1,10 @@
-import { useEffect, type RefObject } from 'react';
+import { useEffect, useEffectEvent, type RefObject } from 'react';
 
 /**
  * While `active`, calls `onOutside` for every mouse-down (and, with `wheel`, every wheel turn) whose
  * target is outside `ref`. Listened to on the document in the capture phase, so that no handler on the
- * way can hide the event; the listeners exist only while active. `onOutside` should read what it needs
- * when it runs: the one of the render that made the hook active is the one called.
+ * way can hide the event; the listeners exist only while active, and a new `onOutside` of each render
+ * is called without listening again.
  */
 export function usePressOutside(
   ref: RefObject<HTMLElement | null>,
@@ -12,10 +12,11 @@ export function usePressOutside(
   onOutside: () => void,
   { wheel = false }: { wheel?: boolean } = {},
 ): void {
+  const outside = useEffectEvent(onOutside);
   useEffect(() => {
     if (!active) return;
     const onEvent = (event: Event) => {
-      if (!ref.current?.contains(event.target as Node)) onOutside();
+      if (!ref.current?.contains(event.target as Node)) outside();
     };
     const names = wheel ? ['mousedown', 'wheel'] : ['mousedown'];
     const options = { capture: true, passive: true };

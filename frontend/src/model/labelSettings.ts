@@ -1,6 +1,7 @@
 // The open document's non-shape facts live on the window object (so that a page embedding the designer
-// can hand values in before the scripts start); the last label geometry and ruler unit are remembered
-// across runs in local storage.
+// can hand values in before the scripts start); this module is the only one that reads or writes them
+// (`designGlobal`, `setDesignGlobals`, the accessors below). The last label geometry and ruler unit are
+// remembered across runs in local storage.
 
 export type LabelType = 'rectangle' | 'circle';
 export type RulerUnit = 'mm' | 'in';
@@ -104,6 +105,40 @@ export function isValidLabelGeometry(width: number, height: number, margin: numb
 }
 
 // ---- accessors -------------------------------------------------------------------------------
+
+/** The open design's window globals. */
+export type DesignGlobals = Pick<
+  Window,
+  | 'labelWidth'
+  | 'labelHeight'
+  | 'labelMargin'
+  | 'labelType'
+  | 'labelName'
+  | 'designId'
+  | 'designKey'
+  | 'isNewDesign'
+  | 'labelContent'
+  | 'pixelsPerMm'
+  | 'csrfToken'
+  | 'templateId'
+  | 'saveDialogRef'
+  | '__labelDefaults'
+>;
+
+/** One global as the page or this program last set it, unchecked. */
+export function designGlobal<K extends keyof DesignGlobals>(key: K): DesignGlobals[K] {
+  return window[key];
+}
+
+/** Sets each given global (an `undefined` too). */
+export function setDesignGlobals(fields: Partial<DesignGlobals>): void {
+  Object.assign(window, fields);
+}
+
+/** Removes the globals from the window. */
+export function forgetDesignGlobals(...keys: readonly (keyof DesignGlobals)[]): void {
+  for (const key of keys) delete window[key];
+}
 
 export function getLabelName(): string {
   const name = window.labelName;

@@ -1,17 +1,14 @@
 // For unit tests: sets the label globals that new-shape sizes read, and clears them after each test.
 import { afterEach } from 'vitest';
+import { forgetDesignGlobals, setDesignGlobals } from './labelSettings';
 
 export function setTestLabel(widthMm: number, heightMm: number): void {
-  window.labelWidth = widthMm;
-  window.labelHeight = heightMm;
-  window.pixelsPerMm = 3.779528;
+  setDesignGlobals({ labelWidth: widthMm, labelHeight: heightMm, pixelsPerMm: 3.779528 });
 }
 
 /** Registers the clean-up in the calling test file. */
 export function clearTestLabelAfterEach(): void {
   afterEach(() => {
-    delete window.labelWidth;
-    delete window.labelHeight;
-    delete window.pixelsPerMm;
+    forgetDesignGlobals('labelWidth', 'labelHeight', 'pixelsPerMm');
   });
 }

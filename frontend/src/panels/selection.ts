@@ -1,20 +1,12 @@
-// The selection as the panel and the quick toolbar see it: the selected records in z-order (lowest
-// first, whatever the order of selection), and a hook that draws its view again whenever one of them
-// changes in place (updates write into the live records, so the shapes list stays the same object).
+// The selection as the panel and the quick toolbar see it: a hook giving the selected records in
+// z-order (store/selectedShapes) that draws its view again whenever one of them changes in place
+// (updates write into the live records, so the shapes list stays the same object), and their writes.
 
 import { useStore } from 'zustand';
 import { canvasGesture } from '../canvas/regionRedraw';
 import type { Shape, ShapeProps } from '../model/shapes';
 import { useDesignStore, type DesignState } from '../store/designStore';
-
-type Selection = Pick<DesignState, 'shapes' | 'selectedShapes'>;
-
-/** The selected records in z-order; ids that name no shape are left out. */
-export function selectedInZOrder({ shapes, selectedShapes }: Selection): Shape[] {
-  if (selectedShapes.length === 0) return [];
-  const wanted = new Set(selectedShapes);
-  return shapes.filter((shape) => wanted.has(shape.id));
-}
+import { selectedInZOrder } from '../store/selectedShapes';
 
 /** At least one record, and all of the first one's kind. */
 export function isSameKind(records: readonly Shape[]): boolean {

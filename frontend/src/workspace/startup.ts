@@ -1,7 +1,8 @@
 // What the editor frame does once mounted: fill the font list and load a design handed over by the page.
 
-import { invoke } from '../bridge';
+import { listSystemFonts } from '../bridge/commands';
 import { loadContent } from '../model/document';
+import { designGlobal } from '../model/labelSettings';
 import { useDesignStore } from '../store/designStore';
 import { BUILTIN_FONT_FAMILIES, getInterfaceFontFamilies, useEditorUiStore } from '../store/editorUiStore';
 
@@ -20,7 +21,7 @@ export function loadFontFamilies(native: boolean): void {
     ui.setFontFamilies([...BUILTIN_FONT_FAMILIES]);
   }
   if (!native) return;
-  invoke<unknown>('list_system_fonts').then(
+  listSystemFonts().then(
     (answer) => {
       if (!Array.isArray(answer) || answer.length === 0) return;
       const names = answer.filter((name): name is string => typeof name === 'string');
@@ -33,7 +34,7 @@ export function loadFontFamilies(native: boolean): void {
 
 /** Loads the design in `window.labelContent`, when the page set one; a design without shapes changes nothing. */
 export function loadHandedOverDesign(): void {
-  const content = window.labelContent;
+  const content = designGlobal('labelContent');
   if (content === null || content === undefined) {
     console.log('window.labelContent is null, skipping design loading');
     return;

@@ -1,6 +1,6 @@
 import { labelImageDataUrl } from '../canvas/labelImage';
-import { useDocumentState } from '../chrome/documentState';
 import { useDesignStore } from '../store/designStore';
+import { useDocumentState } from '../store/documentState';
 import { useEditorUiStore } from '../store/editorUiStore';
 
 declare global {

@@ -1,4 +1,4 @@
-"""End-to-end tests of the editor's dialogs in the real main window (run under Xvfb).
+"""End-to-end cases of the editor's dialogs in the real main window (run under Xvfb).
 
     test_dialogs.py --program PATH CASE
 
@@ -7,24 +7,20 @@ reaches the default browser, a stand-in registered for web addresses in the case
 """
 
 import os
-import stat
-import subprocess
 import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e_framework"))
-sys.path.insert(0, HERE)
-from test_framework import check, equal  # noqa: E402
-from test_app import (CANVAS_HEIGHT_OFFSET, CANVAS_LEFT, CANVAS_TOP, MAIN_TITLE, PROGRAM_NAME,  # noqa: E402
-                      AppSandbox, editor_with_test_hooks, main, main_shown, screen_pixels, wait_until,
-                      window_geometry, windows_named)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from e2e_support.checks import check, equal, wait_until  # noqa: E402
+from e2e_support.editor import CANVAS_HEIGHT_OFFSET, CANVAS_LEFT, CANVAS_TOP, start_editor  # noqa: E402
+from e2e_support.page import press_button  # noqa: E402
+from e2e_support.program import main_window, start_main  # noqa: E402
+from e2e_support.runner import main  # noqa: E402
+from e2e_support.screen import screen_rgb, screenshot  # noqa: E402
 
-IMAGE_SCREENSHOT = "/tmp/tiklon-image-processing.png"
-ADDED_SCREENSHOT = "/tmp/tiklon-image-added.png"
-GUIDE_SCREENSHOT = "/tmp/tiklon-user-guide.png"
-ABOUT_SCREENSHOT = "/tmp/tiklon-about.png"
 PRODUCT_URL = "https://tiklon.app"
+# What a dialog's controls are pressed by: its buttons, and the labels that stand for file inputs.
+CONTROLS = "button, label"
 
 # A 1000 x 500 picture drawn in the page (white, a black 100 px square in the middle), handed to the
 # sidebar's file input as the file chooser would, with the change event the chooser's answer fires.
@@ -48,18 +44,6 @@ canvas.toBlob((blob) => {
 }, 'image/png');
 """
 
-# Presses the button of that name inside the dialog of that name; false when either is missing.
-PRESS = """
-const [dialogName, buttonName] = arguments;
-const dialog = [...document.querySelectorAll('[role=dialog]')].find((d) =>
-  document.getElementById(d.getAttribute('aria-labelledby'))?.textContent === dialogName);
-const button = dialog && [...dialog.querySelectorAll('button, label')].find((b) =>
-  (b.getAttribute('aria-label') || b.textContent.trim()) === buttonName);
-if (!button) return false;
-button.click();
-return true;
-"""
-
 PROCESSED_SIZE = """
 const img = document.querySelector('[role=dialog] img[alt=Processed]');
 return img && img.complete && img.naturalWidth > 0 && [img.naturalWidth, img.naturalHeight];
@@ -71,65 +55,36 @@ return !!reset && !reset.disabled;
 """
 
 
-class DialogSandbox(AppSandbox):
-    def install_browser(self):
-        """A stand-in default browser that writes its one argument to a report file."""
-        report = self.path("browser-report")
-        script = self.path("browser.sh")
-        with open(script, "w") as f:
-            f.write(f"#!/bin/sh\nprintf '%s\\n' \"$@\" > '{report}.part' && mv '{report}.part' '{report}'\n")
-        os.chmod(script, stat.S_IRWXU)
-        apps = os.path.join(self.env["XDG_DATA_HOME"], "applications")
-        os.makedirs(apps, exist_ok=True)
-        with open(os.path.join(apps, "stand-in-browser.desktop"), "w") as f:
-            f.write("[Desktop Entry]\nType=Application\nName=Stand-in Browser\n"
-                    f"Exec={script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
-        with open(os.path.join(self.env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
-            f.write("[Default Applications]\nx-scheme-handler/http=stand-in-browser.desktop\n"
-                    "x-scheme-handler/https=stand-in-browser.desktop\n")
-        return report
-
-
-def press(d, dialog, button):
-    equal(d.script(PRESS, dialog, button), True, f"{dialog}: {button}")
-
-
-def main_geometry():
-    g = window_geometry(windows_named(MAIN_TITLE)[0])
-    return g["x"], g["y"], g["width"], g["height"]
-
-
-def wait_for_screen(box, dimmed):
+def wait_for_screen(dimmed):
     """Waits until main's screen shows a dialog (its backdrop dims the sidebar's light ground) or shows
     none. The screen follows the page by a frame, and by seconds on a busy machine."""
-    x, y, _, height = main_geometry()
+    window = main_window()
 
     def shown():
-        px = screen_pixels(x + 30, y + height - 160, 3, 3, box.path("probe.png"))
+        px = screen_rgb(window["x"] + 30, window["y"] + window["height"] - 160, 3, 3)
         return all((60 < sum(p) / 3 < 170) if dimmed else sum(p) / 3 > 230 for row in px for p in row)
     wait_until(shown, "a dialog on main's screen" if dimmed else "main's screen without a dialog", wait=30,
                interval=0.1)
 
 
-def shot_when_dimmed(box, path):
-    wait_for_screen(box, dimmed=True)
+def shot_when_dimmed(run, name):
+    wait_for_screen(dimmed=True)
     time.sleep(0.3)
-    subprocess.run(["import", "-window", "root", path], check=True, timeout=30)
-    print(f"screenshot: {path}")
+    screenshot(run.box, name)
 
 
-def case_image_into_main(binary, box):
+def case_image_into_main(run):
     """A picture chosen from the sidebar goes through the dialog into an image shape on main's canvas."""
-    d = editor_with_test_hooks(binary, box)
-    equal(d.cmd("POST", "/execute/async", {"script": CHOOSE_PICTURE, "args": []}, 30), True, "the picture chosen")
+    d = start_editor(run)
+    equal(d.script_async(CHOOSE_PICTURE), True, "the picture chosen")
     d.wait_for(CROP_SET, 20)
     # Untrimmed, the centred crop's bitmap is 5 x the 30 mm side wide.
-    press(d, "Image Processing", "Remove Whitespace")
+    press_button(d, CONTROLS, "Remove Whitespace", dialog="Image Processing")
     d.wait_for(PROCESSED_SIZE.replace("return img &&", "return img && img.naturalWidth === 566 &&"), 20)
     equal(d.script(PROCESSED_SIZE), [566, 283], "the processed bitmap")
-    shot_when_dimmed(box, IMAGE_SCREENSHOT)
+    shot_when_dimmed(run, "image-processing")
 
-    press(d, "Image Processing", "Confirm")
+    press_button(d, CONTROLS, "Confirm", dialog="Image Processing")
     added = d.wait_for(
         "const s = __tiklonStores.design.getState();"
         "const [shape] = s.shapes;"
@@ -141,16 +96,15 @@ def case_image_into_main(binary, box):
     equal(added, ["image", 100, 50, 566, 283, "transparent", True], "the added image shape")
 
     # The square in the picture's middle is at the label's centre, black on main's screen.
-    x, y, width, height = main_geometry()
-    cx = x + CANVAS_LEFT + (width - CANVAS_LEFT) // 2
-    cy = y + CANVAS_TOP + (height - CANVAS_HEIGHT_OFFSET) // 2
+    window = main_window()
+    cx = window["x"] + CANVAS_LEFT + (window["width"] - CANVAS_LEFT) // 2
+    cy = window["y"] + CANVAS_TOP + (window["height"] - CANVAS_HEIGHT_OFFSET) // 2
 
     def centre_dark():
-        px = screen_pixels(cx - 2, cy - 2, 5, 5, box.path("probe.png"))
+        px = screen_rgb(cx - 2, cy - 2, 5, 5)
         return all(sum(p) < 60 for row in px for p in row)
     wait_until(centre_dark, "the image's black square at the label centre on screen", wait=20, interval=0.2)
-    subprocess.run(["import", "-window", "root", ADDED_SCREENSHOT], check=True, timeout=30)
-    print(f"screenshot: {ADDED_SCREENSHOT}")
+    screenshot(run.box, "image-added")
 
     # Tinted red, the square shows red, and the picture's transparent white lets the white label through
     # (70 screen px left of the centre, inside the shape and clear of the grid).
@@ -158,32 +112,30 @@ def case_image_into_main(binary, box):
              "s.updateShapes([{id: s.shapes[0].id, props: {stroke: '#ff0000'}}]); s.clearSelection();")
 
     def tinted():
-        ink = screen_pixels(cx - 2, cy - 2, 5, 5, box.path("probe.png"))
-        clear = screen_pixels(cx - 72, cy - 2, 5, 5, box.path("probe.png"))
+        ink = screen_rgb(cx - 2, cy - 2, 5, 5)
+        clear = screen_rgb(cx - 72, cy - 2, 5, 5)
         return (all(p[0] > 200 and p[1] < 60 and p[2] < 60 for row in ink for p in row)
                 and all(min(p) > 240 for row in clear for p in row))
     wait_until(tinted, "the tinted square red on the white label", wait=20, interval=0.2)
 
 
-def case_about_opens_browser(binary, box):
+def case_about_opens_browser(run):
     """About's link reaches the default browser through open_url_in_browser; the guide opens beside it."""
-    report = box.install_browser()
-    d = box.driver()
-    d.start(PROGRAM_NAME, binary)
-    main_shown(d)
+    report = run.box.install_browser()
+    d = start_main(run)
     equal(d.script("const b = document.querySelector('.app-sidebar button[aria-label=\"User Guide\"]');"
                    "b.click(); return !!b;"), True, "the sidebar's User Guide entry")
     d.wait_for("return [...document.querySelectorAll('[role=dialog] h3')].some((h) => h.textContent === 'User Guide')", 10)
-    shot_when_dimmed(box, GUIDE_SCREENSHOT)
-    press(d, "User Guide", "Close")
-    wait_for_screen(box, dimmed=False)
+    shot_when_dimmed(run, "user-guide")
+    press_button(d, CONTROLS, "Close", dialog="User Guide")
+    wait_for_screen(dimmed=False)
 
     equal(d.script("const b = document.querySelector('.app-sidebar button[aria-label=About]');"
                    "b.click(); return !!b;"), True, "the sidebar's About entry")
     d.wait_for("return !!document.querySelector('[role=dialog] img[alt=Logo]')?.complete", 10)
-    shot_when_dimmed(box, ABOUT_SCREENSHOT)
+    shot_when_dimmed(run, "about")
     check(not os.path.exists(report), "no browser started before the link is pressed")
-    press(d, "Tiklon", "tiklon.app")
+    press_button(d, CONTROLS, "tiklon.app", dialog="Tiklon")
     wait_until(lambda: os.path.exists(report), "the stand-in browser to be started", wait=20, interval=0.1)
     equal(open(report).read(), PRODUCT_URL + "\n", "the address the browser got")
     # Nothing else happens: the dialog stays open.
@@ -197,4 +149,4 @@ CASES = {
 
 
 if __name__ == "__main__":
-    sys.exit(main(CASES, DialogSandbox))
+    sys.exit(main(CASES))

@@ -1,7 +1,8 @@
 import QRCode from 'qrcode-svg';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { getShapeDefaults, type BarcodeShape, type QrCodeShape } from '../../model/shapes';
-import { barcodeGeometry, barcodeModules, barcodePicture, qrModuleCount, qrPicture, wholePixelLayout } from './codePictures';
+import { barcodeModules } from '../../model/barcodeEncoding';
+import { barcodeGeometry, barcodePicture, qrModuleCount, qrPicture, wholePixelLayout } from './codePictures';
 import { placeholderImage } from './geometry';
 
 const barcode = (fields: Partial<BarcodeShape> = {}): BarcodeShape =>
@@ -36,32 +37,6 @@ describe('barcode geometry', () => {
 
   it('never draws a module narrower than half a pixel', () => {
     expect(barcodeGeometry(barcode({ format: 'CODE128', text: '123456789', width: 10 }))?.moduleWidth).toBe(0.5);
-  });
-
-  it.each([
-    ['CODE128', 'any ASCII: ~!{}', true],
-    ['CODE39', 'ABC-123456', true],
-    ['CODE39', 'ABC@1', false],
-    ['EAN13', '123456789012', true],
-    ['EAN13', '1234567890123', false],
-    ['EAN8', '9638507', true],
-    ['UPC', '12345678901', true],
-    ['ITF14', '1234567890123', true],
-    ['ITF', '123', false],
-    ['MSI', '1234', true],
-    ['pharmacode', '2', false],
-    ['codabar', '1234-5678', true],
-    ['EAN5', '12345', true],
-    ['EAN2', '12', true],
-    ['CODE93', 'TEST93', true],
-    ['QR', '1', false],
-    ['constructor', '1', false],
-  ])('%s takes %j: %s', (format, text, encodable) => {
-    expect(barcodeModules(text, format) !== null).toBe(encodable);
-  });
-
-  it('encodes a lower-case CODE39 value as its upper case', () => {
-    expect(barcodeModules('abc-123456', 'CODE39')).toBe(barcodeModules('ABC-123456', 'CODE39'));
   });
 });
 

@@ -1,22 +1,11 @@
-// Barcode and QR code pictures: what a symbology can encode, the module geometry fitted to a shape's
-// box, and the SVG data URLs the canvas stretches over the box. No canvas nodes here.
+// Barcode and QR code pictures: the module geometry fitted to a shape's box, and the SVG data URLs the
+// canvas stretches over the box. No canvas nodes here; what a symbology can encode is model/barcodeEncoding.
 
 import JsBarcode from 'jsbarcode';
 import QRCode from 'qrcode-svg';
+import { barcodeModules } from '../../model/barcodeEncoding';
 import type { BarcodeShape, QrCodeShape } from '../../model/shapes';
 import { boxedAttrs, placeholderImage, svgDataUrl } from './geometry';
-
-interface Encoder {
-  valid(): boolean;
-  encode(): EncodedPart | EncodedPart[];
-}
-type EncoderClass = new (text: string, options: object) => Encoder;
-interface EncodedPart {
-  data?: string;
-}
-
-// The encoder table by format name, as JsBarcode registers its symbologies.
-const encoderOf = (JsBarcode as unknown as { getModule(name: string): EncoderClass | undefined }).getModule;
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 
@@ -26,35 +15,6 @@ const MIN_MODULE_WIDTH = 0.5;
 const MIN_BAR_HEIGHT = 1;
 /** JsBarcode's margin on every side; no quiet zone of its own. */
 const BARCODE_MARGIN = 0.1;
-
-function flatten(parts: EncodedPart | EncodedPart[] | EncodedPart[][]): EncodedPart[] {
-  return Array.isArray(parts) ? parts.flatMap((part) => flatten(part as EncodedPart | EncodedPart[])) : [parts];
-}
-
-/**
- * The bar pattern of a value ("1" a dark module, "0" a light one), all parts joined, or null when the
- * format has no encoder or refuses the value. Encoded without options, as the geometry needs only the
- * module count (a guarded EAN-13 gives its 95 modules).
- */
-export function barcodeModules(text: unknown, format: unknown): string | null {
-  if (typeof format !== 'string' || format in Object.prototype) return null;
-  const Encoder = encoderOf(format);
-  if (typeof Encoder !== 'function') return null;
-  try {
-    const encoder = new Encoder(String(text), {});
-    if (!encoder.valid()) return null;
-    return flatten(encoder.encode())
-      .map((part) => part.data ?? '')
-      .join('');
-  } catch {
-    return null;
-  }
-}
-
-/** Whether the format can draw the value: the rule the canvas draws by, and the panels warn by. */
-export function canEncodeBarcode(text: unknown, format: unknown): boolean {
-  return barcodeModules(text, format) !== null;
-}
 
 export interface BarcodeGeometry {
   /** Modules across the symbol, at least 1. */

@@ -3,24 +3,19 @@ import { getShapeDefaults, type ShapeOf, type ShapeType } from '../../model/shap
 import { selectionBounds } from '../selectionBounds';
 import {
   circleAttrs,
-  fitPointsToBox,
   geometryAttrs,
   imageAttrs,
   imageTint,
   lineAttrs,
   parseHexColor,
   placeholderImage,
-  pointsBounds,
   polygonAttrs,
   rectangleAttrs,
-  regularPolygonPoints,
 } from './geometry';
 
 function shape<T extends ShapeType>(type: T, fields: Partial<ShapeOf<T>> = {}): ShapeOf<T> {
   return { ...getShapeDefaults(type), id: 's', name: 's', ...fields } as unknown as ShapeOf<T>;
 }
-
-const rounded = (points: number[]) => points.map((n) => Math.round(n * 1000) / 1000);
 
 describe('drawn boxes of the outlined kinds', () => {
   it('draws a 100 × 50 rectangle with stroke 10 as 90 × 40 offset by (45, 20)', () => {
@@ -71,25 +66,9 @@ describe('drawn boxes of the outlined kinds', () => {
 });
 
 describe('points', () => {
-  it('counts bounds inclusively', () => {
-    expect(pointsBounds([0, 0, 40, 0, 40, 40, 0, 40])).toEqual({ left: 0, top: 0, right: 40, bottom: 40, width: 41, height: 41 });
-  });
-
-  it('puts the corners of a 40-unit square at 2 and 82 in an 82 × 82 box', () => {
-    expect(fitPointsToBox([0, 0, 40, 0, 40, 40, 0, 40], 82, 82)).toEqual([2, 2, 82, 2, 82, 82, 2, 82]);
-  });
-
   it('draws nothing for an empty outline', () => {
     const attrs = geometryAttrs(shape('geometry', { points: [] }));
     expect(attrs.points).toEqual([]);
-  });
-
-  it('starts a regular polygon at the top centre and goes on clockwise', () => {
-    expect(rounded(regularPolygonPoints(4, 100, 100))).toEqual([100, 0, 200, 100, 100, 200, 0, 100]);
-    const pentagon = regularPolygonPoints(5, 50, 30);
-    expect(pentagon).toHaveLength(10);
-    expect(rounded(pentagon.slice(0, 2))).toEqual([50, 0]);
-    expect(pentagon[2]).toBeGreaterThan(50);
   });
 
   it('stretches the polygon corners over the drawn box', () => {

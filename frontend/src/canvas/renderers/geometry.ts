@@ -1,6 +1,7 @@
 // Geometry of the drawn kinds: the node attributes each renderer hands to Konva.
 
 import { dataUrl } from '../../model/dataUrl';
+import { fitPointsToBox, regularPolygonPoints } from '../../model/polygon';
 import type {
   CircleShape,
   GeometryShape,
@@ -20,43 +21,6 @@ export function drawnBox(shape: Pick<ShapeBase, 'width' | 'height' | 'strokeWidt
     width: Math.max(0, shape.width - shape.strokeWidth),
     height: Math.max(0, shape.height - shape.strokeWidth),
   };
-}
-
-/** Bounds of a flat x0, y0, x1, y1, ... list; sizes are counted inclusively (right - left + 1). */
-export function pointsBounds(points: readonly number[]) {
-  let left = Infinity;
-  let top = Infinity;
-  let right = -Infinity;
-  let bottom = -Infinity;
-  for (let i = 0; i + 1 < points.length; i += 2) {
-    left = Math.min(left, points[i]);
-    right = Math.max(right, points[i]);
-    top = Math.min(top, points[i + 1]);
-    bottom = Math.max(bottom, points[i + 1]);
-  }
-  return { left, top, right, bottom, width: right - left + 1, height: bottom - top + 1 };
-}
-
-/** Stretches the points' inclusive bounds over a w × h box: the largest x lands at w, the smallest at w / width. */
-export function fitPointsToBox(points: readonly number[], w: number, h: number): number[] {
-  if (points.length < 2) return [];
-  const { left, top, width, height } = pointsBounds(points);
-  const fitted: number[] = [];
-  for (let i = 0; i + 1 < points.length; i += 2) {
-    fitted.push(((points[i] - left + 1) / width) * w, ((points[i + 1] - top + 1) / height) * h);
-  }
-  return fitted;
-}
-
-/** Corners of a regular n-gon inscribed in the ellipse of radii rx, ry at (rx, ry); the first at the top, then clockwise. */
-export function regularPolygonPoints(n: number, rx: number, ry: number): number[] {
-  const points: number[] = [];
-  const sides = Math.floor(n);
-  for (let k = 0; k < sides; k++) {
-    const a = (k * 2 * Math.PI) / sides;
-    points.push(rx + rx * Math.sin(a), ry - ry * Math.cos(a));
-  }
-  return points;
 }
 
 /**

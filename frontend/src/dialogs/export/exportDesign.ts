@@ -5,18 +5,20 @@
 import { save, writeFile } from '../../bridge';
 import { LabelImageError, renderLabelImage } from '../../canvas/labelImage';
 import { writeDesignFile, type DesignFileLabel } from '../../model/designFile';
-import { getLabelSize, getLabelType } from '../../model/labelSettings';
+import { designGlobal, getLabelSize, getLabelType } from '../../model/labelSettings';
 import { useDesignStore } from '../../store/designStore';
 import { FILE_FILTERS, exportFileName, pdfPage, pixelRatioFor, type ExportSettings } from './exportFile';
 
 /** The label's facts for the design file, from the window globals. */
 export function designFileLabelFromGlobals(): DesignFileLabel {
   const { width, height } = getLabelSize('mm');
-  const margin = Number(window.labelMargin);
-  const templateId = window.templateId;
+  const margin = Number(designGlobal('labelMargin'));
+  const templateId = designGlobal('templateId');
+  const designKey = designGlobal('designKey');
+  const labelName = designGlobal('labelName');
   return {
-    designKey: typeof window.designKey === 'string' ? window.designKey : '',
-    name: typeof window.labelName === 'string' ? window.labelName : '',
+    designKey: typeof designKey === 'string' ? designKey : '',
+    name: typeof labelName === 'string' ? labelName : '',
     templateId: typeof templateId === 'number' && Number.isFinite(templateId) ? templateId : 0,
     labelWidth: width,
     labelHeight: height,
@@ -64,7 +66,7 @@ export async function exportDesign(settings: ExportSettings, now: Date = new Dat
     bytes = settings.format === 'png' ? png : await labelPdf(png, getLabelSize('in'));
   }
   const path = await save({
-    defaultPath: exportFileName(window.labelName, settings, now),
+    defaultPath: exportFileName(designGlobal('labelName'), settings, now),
     filters: [FILE_FILTERS[settings.format]],
   });
   if (!path) return false;

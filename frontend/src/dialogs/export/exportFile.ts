@@ -38,7 +38,6 @@ export const FILE_FILTERS: Record<ExportFormat, { name: string; extensions: stri
 };
 
 // Characters that file systems (or the other platform's) refuse in a name; C0 and C1 controls too.
-// eslint-disable-next-line no-control-regex
 const UNSAFE = /[\\/:*?"<>|\u0000-\u001f\u007f-\u009f]/g;
 
 /**

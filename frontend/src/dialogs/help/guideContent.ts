@@ -1,5 +1,5 @@
 // What the user guide shows: its questions and its shortcut list. A shortcut row that is one editor
-// action's chord takes its key text from the action table, so the guide follows a changed binding;
+// action's chord takes its key text from the action table, which reads it from the key table;
 // mouse gestures and keys that several actions share are written out here.
 
 import { editorActions, type ActionId } from '../../actions/editorActions';

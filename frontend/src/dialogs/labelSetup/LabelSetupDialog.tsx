@@ -29,6 +29,7 @@ import {
   toMm,
   type SizeMm,
 } from './labelSetupRules';
+import { designGlobal } from '../../model/labelSettings';
 
 export interface LabelSetupDialogProps {
   isOpen: boolean;
@@ -49,7 +50,7 @@ interface Form extends SizeMm {
 const UNIT_NAME: Record<RulerUnit, string> = { mm: 'mm', in: 'in' };
 
 function marginGlobalMm(): number {
-  const margin = Number(window.labelMargin);
+  const margin = Number(designGlobal('labelMargin'));
   return Number.isFinite(margin) ? margin : 0;
 }
 

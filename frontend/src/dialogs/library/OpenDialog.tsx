@@ -7,7 +7,7 @@ import { FolderOpen, Search } from 'lucide-react';
 import { useEffect, useRef, useState, type ChangeEvent } from 'react';
 import { Input } from '../../controls/Input';
 import { Select } from '../../controls/Select';
-import { MM_PER_INCH, type LabelType } from '../../model/labelSettings';
+import { designGlobal, type LabelType, MM_PER_INCH } from '../../model/labelSettings';
 import { useEditorUiStore } from '../../store/editorUiStore';
 import { Dialog, dialogButton } from '../frame/Dialog';
 import { DialogPanel, ignoreEscape } from '../frame/DialogPanel';
@@ -200,9 +200,9 @@ export default function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
         isOpen={setupOpen}
         onClose={() => setSetupOpen(false)}
         onSizeChange={onSizeChange}
-        currentWidth={toUnit(Number(window.labelWidth) || 80)}
-        currentHeight={toUnit(Number(window.labelHeight) || 40)}
-        labelType={window.labelType || 'rectangle'}
+        currentWidth={toUnit(Number(designGlobal('labelWidth')) || 80)}
+        currentHeight={toUnit(Number(designGlobal('labelHeight')) || 40)}
+        labelType={designGlobal('labelType') || 'rectangle'}
       />
     </Dialog>
   );

@@ -7,7 +7,7 @@ import { readDesignFile } from '../../model/designFile';
 import { designContentRefusal, designFileSizeRefusal, shapeCountRefusal } from '../../model/designFileBounds';
 import { isWellFormedDesignKey } from '../../model/designKey';
 import { contentEntries, entryRecords, type ContentEntries } from '../../model/document';
-import { dispatchLabelSizeChanged, getLabelSize } from '../../model/labelSettings';
+import { designGlobal, dispatchLabelSizeChanged, getLabelSize, setDesignGlobals } from '../../model/labelSettings';
 import type { Shape } from '../../model/shapes';
 import { useDesignStore } from '../../store/designStore';
 import { useEditorUiStore } from '../../store/editorUiStore';
@@ -147,10 +147,8 @@ export function startNewDesign(widthMm: number, heightMm: number, marginMm: numb
  * Its next save inserts it as new (an update of the missing row would store nothing).
  */
 export function forgetDeletedDesign(id: number): void {
-  if (Number(window.designId) !== id || id === 0) return;
-  window.designId = undefined;
-  window.designKey = '';
-  window.isNewDesign = true;
+  if (Number(designGlobal('designId')) !== id || id === 0) return;
+  setDesignGlobals({ designId: undefined, designKey: '', isNewDesign: true });
 }
 
 // ---- design files --------------------------------------------------------------------------------

@@ -9,7 +9,7 @@ vi.mock('./saveDesign', async (original) => ({
   isSaveInFlight: () => save.inFlight,
 }));
 
-import { renameDesign } from '../../chrome/documentState';
+import { renameDesign } from '../../chrome/renameDesign';
 import SaveDialog from './SaveDialog';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;

@@ -3,7 +3,12 @@
 // once. `showSavePrompt(url)` asks about unsaved changes before the page goes to `url`.
 
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { dispatchResetUnsavedChanges } from '../../model/labelSettings';
+import {
+  designGlobal,
+  dispatchResetUnsavedChanges,
+  forgetDesignGlobals,
+  setDesignGlobals,
+} from '../../model/labelSettings';
 import { NamePrompt } from '../frame/NamePrompt';
 import { FALLBACK_SAVE_NAME, openingProposal, propose, startProposal } from './proposedName';
 import { currentSaveName, defaultLabelName, isSaveInFlight, saveDesign } from './saveDesign';
@@ -19,7 +24,7 @@ export interface SaveDialogProps {
 export default function SaveDialog({ onSaveSuccess, onNavigateAfterSave }: SaveDialogProps) {
   // The name the prompt offers (proposedName.ts): settled as the prompt opens.
   const [promptName, setPromptName] = useState(() => {
-    const name = window.labelName || FALLBACK_SAVE_NAME;
+    const name = designGlobal('labelName') || FALLBACK_SAVE_NAME;
     startProposal(name);
     return name;
   });
@@ -58,7 +63,7 @@ export default function SaveDialog({ onSaveSuccess, onNavigateAfterSave }: SaveD
 
       async handleSave(): Promise<void> {
         if (isSaveInFlight()) return;
-        if (window.isNewDesign === true) {
+        if (designGlobal('isNewDesign') === true) {
           f.openNamePrompt();
           return;
         }
@@ -93,7 +98,7 @@ export default function SaveDialog({ onSaveSuccess, onNavigateAfterSave }: SaveD
 
       saveAndContinue() {
         setUnsavedOpen(false);
-        if (window.isNewDesign === true) {
+        if (designGlobal('isNewDesign') === true) {
           f.openNamePrompt();
           return;
         }
@@ -113,9 +118,9 @@ export default function SaveDialog({ onSaveSuccess, onNavigateAfterSave }: SaveD
   });
 
   useEffect(() => {
-    window.saveDialogRef = { handleSave: flow.handleSave, showSavePrompt: flow.showSavePrompt };
+    setDesignGlobals({ saveDialogRef: { handleSave: flow.handleSave, showSavePrompt: flow.showSavePrompt } });
     return () => {
-      delete window.saveDialogRef;
+      forgetDesignGlobals('saveDialogRef');
     };
   }, [flow]);
 

@@ -1,4 +1,5 @@
 // The name the save prompt offers a new design. It starts as the design's name when the save component is
+import { designGlobal, setDesignGlobals } from '../../model/labelSettings';
 // first drawn (the start-up's default name, rectangle_60x30) and then is the name last confirmed in the
 // prompt or given by the header's rename; it carries over to the next new design. When the prompt opens, a
 // proposal that says nothing of the design, or that is only the design's current name (a default name made
@@ -50,8 +51,8 @@ export function propose(text: string, { renamed }: { renamed: boolean }): void {
 
 /** The proposal as the prompt opens (see `offerSaveName`); renames the design when it says so. */
 export function openingProposal(defaultName: () => string): string {
-  const offer = offerSaveName(proposal, window.labelName, defaultName);
+  const offer = offerSaveName(proposal, designGlobal('labelName'), defaultName);
   proposal = offer.proposed;
-  if (offer.labelName !== undefined) window.labelName = offer.labelName;
+  if (offer.labelName !== undefined) setDesignGlobals({ labelName: offer.labelName });
   return proposal.text;
 }

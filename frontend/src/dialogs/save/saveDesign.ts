@@ -14,7 +14,12 @@ import {
 } from '../../bridge/commands';
 import { writeDesignDocument } from '../../model/document';
 import { generateDesignKey, isWellFormedDesignKey } from '../../model/designKey';
-import { dispatchResetUnsavedChanges, typeAndSizeName } from '../../model/labelSettings';
+import {
+  designGlobal,
+  dispatchResetUnsavedChanges,
+  setDesignGlobals,
+  typeAndSizeName,
+} from '../../model/labelSettings';
 import type { Shape } from '../../model/shapes';
 import { useDesignStore } from '../../store/designStore';
 import { useEditorUiStore } from '../../store/editorUiStore';
@@ -42,16 +47,20 @@ export function designDescription(shapes: readonly Shape[]): string {
   return [...texts].join(' ');
 }
 
+function savedLabelType(): string {
+  const type = designGlobal('labelType');
+  return typeof type === 'string' && type !== '' ? type : 'rectangle';
+}
+
 /** The default name of the open label from the globals: rectangle_60x30; 50 for a side that is no number. */
 export function defaultLabelName(): string {
-  const type = typeof window.labelType === 'string' && window.labelType !== '' ? window.labelType : 'rectangle';
   const side = (value: unknown) => (typeof value === 'number' ? value : 50);
-  return typeAndSizeName(type, side(window.labelWidth), side(window.labelHeight));
+  return typeAndSizeName(savedLabelType(), side(designGlobal('labelWidth')), side(designGlobal('labelHeight')));
 }
 
 /** The name an update (or a save without the prompt) stores. */
 export function currentSaveName(): string {
-  return window.labelName || FALLBACK_SAVE_NAME;
+  return designGlobal('labelName') || FALLBACK_SAVE_NAME;
 }
 
 function nonZeroOr(value: unknown, fallback: number): number {
@@ -77,14 +86,15 @@ function collectFields(name: string): Fields {
   const description = designDescription(saved);
   const json = writeDesignDocument({ shapes: saved, canvasSizePixels });
   if (!stage.getLayers()[0]) throw new Error('Layer is not found!');
-  const margin = Number(window.labelMargin);
+  const givenMargin = designGlobal('labelMargin');
+  const margin = Number(givenMargin);
   return {
     name,
     description,
-    width: nonZeroOr(window.labelWidth, 50),
-    height: nonZeroOr(window.labelHeight, 50),
-    shape_type: typeof window.labelType === 'string' && window.labelType !== '' ? window.labelType : 'rectangle',
-    margin: window.labelMargin !== undefined && Number.isFinite(margin) ? margin : 0,
+    width: nonZeroOr(designGlobal('labelWidth'), 50),
+    height: nonZeroOr(designGlobal('labelHeight'), 50),
+    shape_type: savedLabelType(),
+    margin: givenMargin !== undefined && Number.isFinite(margin) ? margin : 0,
     json,
     thumbnail_base64: designThumbnail(),
   };
@@ -98,9 +108,10 @@ type Target = { kind: 'update'; id: number } | { kind: 'insert'; key: string };
  * taken it.
  */
 async function saveTarget(): Promise<Target> {
-  const id = Number(window.designId);
-  const key = typeof window.designKey === 'string' ? window.designKey : '';
-  const isUpdate = id !== 0 && Number.isFinite(id) && window.isNewDesign !== true;
+  const id = Number(designGlobal('designId'));
+  const givenKey = designGlobal('designKey');
+  const key = typeof givenKey === 'string' ? givenKey : '';
+  const isUpdate = id !== 0 && Number.isFinite(id) && designGlobal('isNewDesign') !== true;
   if (!isUpdate) return { kind: 'insert', key: key || generateDesignKey() };
 
   const gone = (failure: unknown) => {
@@ -125,10 +136,7 @@ async function store(name: string): Promise<void> {
     showSuccessToast(`Design "${name}" updated successfully!`);
   } else {
     const id = await saveLabel({ ...fields, key: target.key });
-    window.designId = id;
-    window.designKey = target.key;
-    window.labelName = name;
-    window.isNewDesign = false;
+    setDesignGlobals({ designId: id, designKey: target.key, labelName: name, isNewDesign: false });
     showSuccessToast(`Design "${name}" saved successfully!`);
   }
   dispatchResetUnsavedChanges();

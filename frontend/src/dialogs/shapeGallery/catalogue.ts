@@ -3,7 +3,7 @@
 // every other tile adds a geometry shape whose outline is the tile's point list, stored unrounded.
 // Sizes are factors of the label's shorter side, taken when the tile is added.
 
-import { pointsBounds, regularPolygonPoints } from '../../canvas/renderers/geometry';
+import { pointsBounds, regularPolygonPoints } from '../../model/polygon';
 import { defaultShapeSize, type Shape, type ShapeOf } from '../../model/shapes';
 
 /** What a tile draws: a closed path through flat x, y pairs, or an ellipse about (20, 20). */

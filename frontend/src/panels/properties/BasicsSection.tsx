@@ -1,10 +1,10 @@
 // "Basics": position and size of the selection in the ruler's unit, rotation and opacity.
 
 import { useId } from 'react';
+import { DraftNumberInput } from '../../controls/DraftNumberInput';
 import type { ShapeChange } from '../../store/designStore';
 import { useDesignStore } from '../../store/designStore';
 import { useEditorUiStore } from '../../store/editorUiStore';
-import { DraftNumberInput } from '../DraftNumberInput';
 import { basicsValues, moveChanges, sizeChanges, unitScale, wrapRotation } from './basics';
 import type { PanelSelection } from './panelSelection';
 import { PropertySlider } from './PropertySlider';

@@ -1,18 +1,27 @@
 // What the properties panel shows with nothing selected: a hint and the editor's keyboard shortcuts.
-// The keys themselves are handled by the workspace; this only lists them.
+// The keys themselves are handled by the workspace; this only lists them, a single action's chord as
+// the key table (actions/keyTable.ts) holds it.
 
 import { Layers } from 'lucide-react';
+import type { ActionId } from '../../actions/editorActions';
+import { bindingOf, keyName } from '../../actions/keyTable';
+
+/** The chord as this list writes it: "Ctrl + Alt + ]". */
+function keys(action: ActionId): string {
+  const { chord } = bindingOf(action);
+  return [chord.ctrl && 'Ctrl', chord.alt && 'Alt', keyName(chord)].filter(Boolean).join(' + ');
+}
 
 const SHORTCUT_GROUPS: readonly { title: string; rows: readonly [action: string, keys: string][] }[] = [
   {
     title: 'Selection & Editing',
     rows: [
-      ['Select all', 'Ctrl + A'],
-      ['Clear selection', 'Escape'],
+      ['Select all', keys('selectAll')],
+      ['Clear selection', keys('clearSelection')],
       ['Delete selection', 'Delete / Backspace'],
-      ['Cut', 'Ctrl + X'],
-      ['Copy', 'Ctrl + C'],
-      ['Paste', 'Ctrl + V'],
+      ['Cut', keys('cut')],
+      ['Copy', keys('copy')],
+      ['Paste', keys('paste')],
     ],
   },
   {
@@ -26,24 +35,24 @@ const SHORTCUT_GROUPS: readonly { title: string; rows: readonly [action: string,
   {
     title: 'History',
     rows: [
-      ['Undo', 'Ctrl + Z'],
-      ['Redo', 'Ctrl + Y'],
+      ['Undo', keys('undo')],
+      ['Redo', keys('redo')],
     ],
   },
   {
     title: 'Layer Management',
     rows: [
-      ['Bring forward', 'Ctrl + ]'],
-      ['Send backward', 'Ctrl + ['],
-      ['Bring to front', 'Ctrl + Alt + ]'],
-      ['Send to back', 'Ctrl + Alt + ['],
+      ['Bring forward', keys('bringForward')],
+      ['Send backward', keys('sendBackward')],
+      ['Bring to front', keys('bringToFront')],
+      ['Send to back', keys('sendToBack')],
     ],
   },
   {
     title: 'Canvas Navigation',
     rows: [
       ['Zoom in/out', 'Mouse Wheel'],
-      ['Open shortcuts help', 'Ctrl + /'],
+      ['Open shortcuts help', keys('openShortcutsHelp')],
     ],
   },
 ];

@@ -1,7 +1,7 @@
 // The barcode formats as the panel offers them, with what each accepts, and the notice shown while a
 // value cannot be drawn in its format (the canvas draws a placeholder then, by the same rule).
 
-import { canEncodeBarcode } from '../../canvas/renderers/codePictures';
+import { canEncodeBarcode } from '../../model/barcodeEncoding';
 import { BARCODE_FORMATS, type BarcodeFormat } from '../../model/shapes';
 
 const UPPER_SET = 'The format accepts uppercase letters (A-Z), digits (0-9), and limited special characters (- . $ / + %).';

@@ -17,13 +17,14 @@ import {
 } from 'lucide-react';
 import { useEffect, useState } from 'react';
 import { ColorPicker } from '../../controls/ColorPicker';
+import { DraftNumberInput } from '../../controls/DraftNumberInput';
 import { Input } from '../../controls/Input';
 import { cx } from '../../controls/classes';
 import { getLabelMargin } from '../../model/labelSettings';
 import { withShapeDefaults, type BarcodeShape, type FontFields } from '../../model/shapes';
 import { useDesignStore, type CanvasSize } from '../../store/designStore';
-import { DraftNumberInput } from '../DraftNumberInput';
-import { selectedInZOrder, useSelectedRecords, writeSelected } from '../selection';
+import { selectedInZOrder } from '../../store/selectedShapes';
+import { useSelectedRecords, writeSelected } from '../selection';
 import { alignmentChanges, ALIGNMENT_TITLES, type Alignment } from './alignment';
 import { FontBoxes, type FontList } from './FontBoxes';
 import {

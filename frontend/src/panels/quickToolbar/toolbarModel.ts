@@ -1,6 +1,6 @@
 // What the quick toolbar offers for a selection and how its typed fields are read. No views.
 
-import { canEncodeBarcode } from '../../canvas/renderers/codePictures';
+import { canEncodeBarcode } from '../../model/barcodeEncoding';
 import { getShapeTypeName, withShapeDefaults, type Shape } from '../../model/shapes';
 import { isSameKind } from '../selection';
 

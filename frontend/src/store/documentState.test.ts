@@ -1,9 +1,10 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { renameDesign } from '../chrome/renameDesign';
 import { dispatchLabelSizeChanged, dispatchResetUnsavedChanges } from '../model/labelSettings';
 import { getShapeDefaults, type Shape } from '../model/shapes';
-import { useDesignStore } from '../store/designStore';
-import { useEditorUiStore } from '../store/editorUiStore';
-import { followDocument, formatTitleNumber, headerTitle, renameDesign, useDocumentState } from './documentState';
+import { useDesignStore } from './designStore';
+import { useEditorUiStore } from './editorUiStore';
+import { followDocument, formatTitleNumber, headerTitle, useDocumentState } from './documentState';
 
 const design = () => useDesignStore.getState();
 const unsaved = () => useDocumentState.getState().hasUnsavedChanges;

@@ -1,28 +1,29 @@
 import { useEffect, useState } from 'react';
-import { runAction } from './actions/editorActions';
-import { isNativeHost } from './bridge';
-import CanvasStage from './canvas/CanvasStage';
-import BottomBar from './chrome/BottomBar';
-import ContextButton from './chrome/ContextButton';
-import ContextMenu from './chrome/ContextMenu';
-import { useHeaderTitle } from './chrome/documentState';
-import HeaderBar from './chrome/HeaderBar';
-import Sidebar from './chrome/Sidebar';
-import ExportDialog from './dialogs/export/ExportDialog';
-import AboutDialog from './dialogs/help/AboutDialog';
-import ShortcutsHelp from './dialogs/help/ShortcutsHelp';
-import ImageProcessingDialog from './dialogs/imageProcessing/ImageProcessingDialog';
-import OpenDialog from './dialogs/library/OpenDialog';
-import PrintDialog from './dialogs/print/PrintDialog';
-import ShapeGalleryDialog from './dialogs/shapeGallery/ShapeGalleryDialog';
-import PropertiesPanel from './panels/properties/PropertiesPanel';
-import QuickToolbar from './panels/quickToolbar/QuickToolbar';
-import { useEditorUiStore } from './store/editorUiStore';
-import { handleShortcutKey } from './workspace/shortcuts';
-import { loadFontFamilies, loadHandedOverDesign } from './workspace/startup';
-import { exposeStoresForTests } from './workspace/testHooks';
-import { useLabelSizePixels } from './workspace/useLabelSizePixels';
-import { useWindowSize } from './workspace/useWindowSize';
+import { runAction } from '../actions/editorActions';
+import { isNativeHost } from '../bridge';
+import CanvasStage from '../canvas/CanvasStage';
+import BottomBar from '../chrome/BottomBar';
+import ContextButton from '../chrome/ContextButton';
+import ContextMenu from '../chrome/ContextMenu';
+import { useHeaderTitle } from '../store/documentState';
+import HeaderBar from '../chrome/HeaderBar';
+import Sidebar from '../chrome/Sidebar';
+import ExportDialog from '../dialogs/export/ExportDialog';
+import AboutDialog from '../dialogs/help/AboutDialog';
+import ShortcutsHelp from '../dialogs/help/ShortcutsHelp';
+import ImageProcessingDialog from '../dialogs/imageProcessing/ImageProcessingDialog';
+import OpenDialog from '../dialogs/library/OpenDialog';
+import PrintDialog from '../dialogs/print/PrintDialog';
+import ShapeGalleryDialog from '../dialogs/shapeGallery/ShapeGalleryDialog';
+import PropertiesPanel from '../panels/properties/PropertiesPanel';
+import QuickToolbar from '../panels/quickToolbar/QuickToolbar';
+import { useEditorUiStore } from '../store/editorUiStore';
+import { handleShortcutKey } from './shortcuts';
+import { useSaveShortcut } from './useSaveShortcut';
+import { loadFontFamilies, loadHandedOverDesign } from './startup';
+import { exposeStoresForTests } from './testHooks';
+import { useLabelSizePixels } from './useLabelSizePixels';
+import { useWindowSize } from './useWindowSize';
 
 /** The canvas gets the window less the sidebar and properties panel (64 + 280 px) across, and less 56 px down. */
 export const CANVAS_WIDTH_OFFSET = 344;
@@ -76,6 +77,7 @@ export default function EditorWorkspace() {
   const windowSize = useWindowSize();
   const labelSize = useLabelSizePixels();
   const title = useHeaderTitle();
+  useSaveShortcut();
 
   useEffect(() => {
     loadFontFamilies(native);

@@ -1,14 +1,15 @@
 """Prints command-channel figures on the real window: round trips of small calls, one at a time
-and many in flight, and a 4 MiB file write. Not a test; run under Xvfb:
+and many in flight, and a 4 MiB file write. Not a test; run under Xvfb on the framework's test host:
 
-    xvfb-run -a -s "-screen 0 1280x1024x24" python3 bench_channel.py HOST_BINARY
+    xvfb-run -a -s "-screen 0 1280x1024x24" python3 native/bench/command_channel.py \
+        native/build-test/tests/e2e_framework/tiklon_e2e_host
 """
 
 import os
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_framework import HOST_ID, HOST_NAME, Case  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from e2e_support.program import HOST_ID, HOST_MAIN, HOST_NAME, Run  # noqa: E402
 
 MEASURE = """
 const done = arguments[arguments.length - 1];
@@ -32,16 +33,16 @@ const b = window.__TIKLON_BRIDGE__;
 
 
 def main():
-    case = Case(os.path.abspath(sys.argv[1]), HOST_NAME, HOST_ID)
+    run = Run(os.path.abspath(sys.argv[1]), HOST_NAME, HOST_ID)
     try:
-        d = case.start()
-        d.switch_to_title("E2E Main")
-        r = d.cmd("POST", "/execute/async", {"script": MEASURE, "args": []}, timeout=120)
+        d = run.start()
+        d.switch_to_title(HOST_MAIN)
+        r = d.script_async(MEASURE, timeout=120)
         print(f"round trip, one at a time: {r['serial'] * 1000:.0f} us per call")
         print(f"round trip, 1000 in flight: {r['parallel'] * 1000:.0f} us per call")
         print(f"4 MiB raw body to the file-write command: {r['write']:.0f} ms ({r['refused'][:40]})")
     finally:
-        case.box.cleanup(keep=False)
+        run.box.cleanup(keep=False)
 
 
 if __name__ == "__main__":

@@ -6,16 +6,16 @@
 // closing the window never asks.
 
 import { create } from 'zustand';
-import { propose } from '../dialogs/save/proposedName';
 import {
+  designGlobal,
   getLabelName,
   getLabelSize,
   LABEL_SIZE_CHANGED_EVENT,
   RESET_UNSAVED_CHANGES_EVENT,
   type RulerUnit,
 } from '../model/labelSettings';
-import { useDesignStore } from '../store/designStore';
-import { useEditorUiStore } from '../store/editorUiStore';
+import { useDesignStore } from './designStore';
+import { useEditorUiStore } from './editorUiStore';
 
 interface DocumentState {
   hasUnsavedChanges: boolean;
@@ -33,19 +33,9 @@ export function clearUnsaved(): void {
   useDocumentState.setState({ hasUnsavedChanges: false });
 }
 
-function retitle(): void {
+/** The name or the label size may have changed: the title is composed again. */
+export function retitle(): void {
   useDocumentState.setState((s) => ({ titleRevision: s.titleRevision + 1 }));
-}
-
-/**
- * The header's rename: the name as given (the prompt trims it); nothing goes into the undo history. The
- * save prompt offers it from now on.
- */
-export function renameDesign(name: string): void {
-  window.labelName = name;
-  propose(name, { renamed: true });
-  retitle();
-  markUnsaved();
 }
 
 /** A size as the title writes it: rounded to two decimals, without trailing zeros (60, 62.5, 2.36). */
@@ -98,7 +88,7 @@ export function followDocument(): () => void {
     return '';
   };
   const onPopState = () => {
-    if (useDocumentState.getState().hasUnsavedChanges) window.saveDialogRef?.showSavePrompt(HOME);
+    if (useDocumentState.getState().hasUnsavedChanges) designGlobal('saveDialogRef')?.showSavePrompt(HOME);
     else window.location.href = HOME;
   };
   window.addEventListener(LABEL_SIZE_CHANGED_EVENT, onSizeApplied);

@@ -1,24 +1,30 @@
-"""The print dialog in main: a label laid out from the sidebar printed through a private print server
-in each printer language and through the page path, what arrived read back with zbarimg, and a
-printer that went away between listing and printing."""
+"""End-to-end case of the print dialog in main (run under Xvfb): a label laid out from the sidebar
+printed through a private print server in each printer language and through the page path, what
+arrived read back with zbarimg, and a printer that went away between listing and printing.
 
+    test_printing.py --program PATH CASE
+"""
+
+import os
 import shutil
 import struct
-import subprocess
-import time
+import sys
 
-from test_framework import Failure, check, equal
-from print_servers import LoopbackPrinter, PrivateCups
-from stream_pictures import write_pbm
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from e2e_support.checks import check, equal  # noqa: E402
+from e2e_support.codes import read_codes  # noqa: E402
+from e2e_support.editor import start_editor  # noqa: E402
+from e2e_support.page import click, find, type_into, wait_alerts_gone  # noqa: E402
+from e2e_support.print_servers import LoopbackPrinter, PrivateCups  # noqa: E402
+from e2e_support.runner import main  # noqa: E402
+from e2e_support.screen import screenshot  # noqa: E402
+from e2e_support.stream_pictures import write_pbm  # noqa: E402
 
 LABEL_QUEUE = "Shelf_Label_Printer"
 PAGE_QUEUE = "Office_Page_Printer"
 BARCODE_VALUE = "20261216"
 QR_VALUE = "https://tiklon.app/print"
 EXPECTED = sorted([f"CODE-128:{BARCODE_VALUE}", f"QR-Code:{QR_VALUE}"])
-SCREENSHOT = "/tmp/tiklon-print-dialog.png"
-STREAM_PICTURE = "/tmp/tiklon-print-zpl.pbm"
-ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 DIALOG = "//div[@role='dialog'][.//h3[normalize-space(.)='Print Label']]"
 
 # Places the sidebar's three shapes apart on the 60 × 30 mm label and names the text, then waits
@@ -43,34 +49,6 @@ setTimeout(wait, 50);
 """
 
 
-def find(d, xpath, wait=10):
-    deadline = time.monotonic() + wait
-    while True:
-        found = d.cmd("POST", "/elements", {"using": "xpath", "value": xpath})
-        if found:
-            return found[0][ELEMENT]
-        if time.monotonic() > deadline:
-            raise Failure(f"nothing on the page at {xpath}")
-        time.sleep(0.05)
-
-
-def press(d, xpath):
-    """A pointer click through the driver on what `xpath` finds, once nothing around it moves (an
-    alert scales in: a click computed meanwhile lands beside its button)."""
-    element = find(d, xpath)
-    d.wait_for("const at = arguments[0];"
-               "return document.getAnimations().every((a) => a.playState !== 'running'"
-               "  || !(a.effect && a.effect.target && a.effect.target.contains(at)));", 10, {ELEMENT: element})
-    d.cmd("POST", f"/element/{element}/click", {})
-
-
-def type_into(d, xpath, text):
-    """Keys through the driver into the field, its text chosen whole first so that `text` replaces it."""
-    element = find(d, xpath)
-    d.script("arguments[0].focus(); arguments[0].select();", {ELEMENT: element})
-    d.cmd("POST", f"/element/{element}/value", {"text": text})
-
-
 def button(label):
     return f"//button[@aria-label='{label}']"
 
@@ -80,8 +58,8 @@ def field(name):
 
 
 def choose(d, name, option):
-    press(d, field(name))
-    press(d, f"//*[@role='option'][normalize-space(.)='{option}']")
+    click(d, field(name))
+    click(d, f"//*[@role='option'][normalize-space(.)='{option}']")
     d.wait_for(f"return document.evaluate(\"{field(name)}\", document, null, 9, null)"
                f".singleNodeValue?.textContent === {option!r}", 10)
 
@@ -98,7 +76,7 @@ def dpi_shown(d, text, locked):
 
 
 def open_dialog(d):
-    press(d, button("Print"))
+    click(d, button("Print"))
     find(d, DIALOG)
     # The preview stands for the image Print sends.
     find(d, f"{DIALOG}//img[@alt='preview']", 30)
@@ -107,7 +85,7 @@ def open_dialog(d):
 def print_and_wait(d):
     """Presses Print; answers ("sent", None) once the toast shows and the dialog closed, or
     ("failed", text) for the error alert."""
-    press(d, f"{DIALOG}//button[normalize-space(.)='Print']")
+    click(d, f"{DIALOG}//button[normalize-space(.)='Print']")
     outcome = d.wait_for(
         "const toast = document.querySelector('.swal2-toast .swal2-title');"
         "if (toast) return ['sent', toast.textContent];"
@@ -118,14 +96,9 @@ def print_and_wait(d):
         equal(outcome[1], "Print job sent successfully", "the toast")
         d.wait_for(f"return !document.evaluate(\"{DIALOG}\", document, null, 9, null).singleNodeValue", 10)
         # The toast goes by itself; the next showing starts without it.
-        d.wait_for("return !document.querySelector('.swal2-container')", 10)
+        wait_alerts_gone(d)
         return "sent", None
     return outcome[0], outcome[1]
-
-
-def zbar(path):
-    out = subprocess.run(["zbarimg", "-q", path], capture_output=True, text=True, timeout=30)
-    return sorted(out.stdout.split())
 
 
 def png_size(data):
@@ -133,35 +106,30 @@ def png_size(data):
     return struct.unpack(">II", data[16:24])
 
 
-def case_print_in_main(binary, box, start_editor):
+def case_print_in_main(run):
+    box = run.box
     cups = PrivateCups(box.root)
     label_printer, page_printer = LoopbackPrinter(), LoopbackPrinter()
     box.stoppers += [cups.stop, label_printer.stop, page_printer.stop]
     cups.add_raw_queue(LABEL_QUEUE, label_printer.uri)
     cups.add_png_page_queue(PAGE_QUEUE, page_printer.uri)
     box.env.update(cups.env())
-    d = start_editor(binary, box)
+    d = start_editor(run)
 
     # Each new shape is the selection: a code's value is typed into the quick toolbar's field.
-    press(d, button("Add Text"))
+    click(d, button("Add Text"))
     for kind, value in (("Add Barcode", BARCODE_VALUE), ("Add QR Code", QR_VALUE)):
-        press(d, button(kind))
+        click(d, button(kind))
         type_into(d, "//input[@title='Value']", value)
         d.wait_for("const s = window.__tiklonStores.design.getState();"
                    f"return s.shapes.find((x) => x.id === s.selectedShapes[0])?.text === {value!r}", 10)
-    equal(d.cmd("POST", "/execute/async", {"script": ARRANGE, "args": []}, 30), True,
-          "the label laid out")
+    equal(d.script_async(ARRANGE), True, "the label laid out")
 
     # Each printer language at 203 dpi on the raw queue, the image decoded from what arrived.
     for n, language in enumerate(("ZPL", "TSPL", "EPL", "CPCL"), start=1):
         open_dialog(d)
         if n == 1:
-            # Two frames, then a moment for the compositor: the dialog is on the screen.
-            d.cmd("POST", "/execute/async", {"script": "const done = arguments[0];"
-                  "requestAnimationFrame(() => requestAnimationFrame(() => done(true)));", "args": []}, 30)
-            time.sleep(1)
-            subprocess.run(["import", "-window", "root", SCREENSHOT], check=True, timeout=30)
-            print(f"the print dialog in main: {SCREENSHOT}")
+            screenshot(box, "print-dialog", d)
             choose(d, "printer", LABEL_QUEUE)
         choose(d, "protocol", f"{language} Protocol")
         # A raw queue reports no resolution: 203 stands, free to change.
@@ -173,10 +141,10 @@ def case_print_in_main(binary, box, start_editor):
         x, y, width, rows = write_pbm(language, stream[0], picture)
         # 479 × 239 image pixels, each row padded to whole bytes.
         equal((x, y, width, rows), (0, 0, 480, 239), f"the {language} graphic's place and size")
-        equal(zbar(picture), EXPECTED, f"the codes read back from the {language} stream")
+        equal(read_codes(picture), EXPECTED, f"the codes read back from the {language} stream")
         if language == "ZPL":
-            shutil.copy(picture, STREAM_PICTURE)
-            print(f"the ZPL stream as it would print: {STREAM_PICTURE}")
+            kept = shutil.copy(picture, box.shot_path("print-zpl.pbm"))
+            print(f"the ZPL stream as it would print: {kept}")
 
     # The page path: the printer's own 203 dpi locks the choice, and the page is the label at it.
     open_dialog(d)
@@ -187,9 +155,7 @@ def case_print_in_main(binary, box, start_editor):
     page = page_printer.wait_for_documents(1)
     check(len(page) == 1, "no page reached the page printer")
     equal(png_size(page[0]), (480, 240), "the page: 60 × 30 mm at 203 dpi")
-    with open(box.path("page.png"), "wb") as f:
-        f.write(page[0])
-    equal(zbar(box.path("page.png")), EXPECTED, "the codes read back from the page")
+    equal(read_codes(box.path("page.png"), page[0]), EXPECTED, "the codes read back from the page")
 
     # A printer that went away after the list was read: the native text, and the dialog goes on.
     open_dialog(d)
@@ -198,10 +164,16 @@ def case_print_in_main(binary, box, start_editor):
     cups.remove_queue(LABEL_QUEUE)
     equal(print_and_wait(d), ("Print Failed", f"Failed to open printer '{LABEL_QUEUE}' (Error code: 0x406)"),
           "the print on a printer that went away")
-    press(d, "//button[contains(@class, 'swal2-confirm')]")
-    d.wait_for("return !document.querySelector('.swal2-container')", 10)
+    click(d, "//button[contains(@class, 'swal2-confirm')]")
+    wait_alerts_gone(d)
     find(d, DIALOG)
     equal(chosen(d, "protocol"), ["ZPL Protocol", False], "the dialog keeps its settings")
     cups.add_raw_queue(LABEL_QUEUE, label_printer.uri)
     equal(print_and_wait(d), ("sent", None), "the print once the printer is back")
     check(len(label_printer.wait_for_documents(5)) == 5, "the print once the printer is back did not arrive")
+
+
+CASES = {"print_in_main": case_print_in_main}
+
+if __name__ == "__main__":
+    sys.exit(main(CASES))

@@ -1,4 +1,4 @@
-"""A small WebDriver client (standard library only) for WebKitWebDriver driving our program."""
+"""A small WebDriver client (standard library only) for WebKitWebDriver driving our programs."""
 
 import json
 import os
@@ -7,6 +7,8 @@ import subprocess
 import time
 import urllib.error
 import urllib.request
+
+from .processes import children, end_process, running
 
 
 def free_port():
@@ -64,16 +66,23 @@ class Driver:
     def script(self, source, *args):
         return self.cmd("POST", "/execute/sync", {"script": source, "args": list(args)})
 
-    def call(self, command, payload=None, headers=None, data=None, timeout=30):
+    def script_async(self, source, *args, timeout=30):
+        """Runs `source` with `args` and a last argument, the function it calls with its answer."""
+        return self.cmd("POST", "/execute/async", {"script": source, "args": list(args)}, timeout)
+
+    def call(self, command, payload=None, headers=None, data=None, timeout=30, then="return value;"):
         """Calls a command through the page's bridge as the designer does: {"ok": value} or
-        {"err": text, "type": "string"}. `data` (a bytes-like value) is sent as a raw body."""
+        {"err": text, "type": "string"}. `data` (a bytes-like value) is sent as a raw body. `then`, a
+        function body over the answer `value`, turns it in the page into what "ok" holds (so that what
+        it reads, such as the order of an object's keys, is the page's own)."""
         return self.cmd("POST", "/execute/async", {
             "script": "const done = arguments[arguments.length - 1];"
                       "const b = window.__TIKLON_BRIDGE__;"
                       "if (!b) { done({noBridge: true}); return; }"
                       "const body = arguments[3] ? new Uint8Array(arguments[3]) : arguments[1];"
                       "b.post({cmd: arguments[0], payload: body, headers: arguments[2]})"
-                      ".then((ok) => done({ok}), (err) => done({err, type: typeof err}));",
+                      f".then((value) => done({{ok: ((value) => {{ {then} }})(value)}}),"
+                      " (err) => done({err, type: typeof err}));",
             "args": [command, {} if payload is None else payload, headers or {},
                      None if data is None else list(data)],
         }, timeout)
@@ -136,13 +145,7 @@ class Driver:
             except Exception:  # the program may already be gone
                 pass
             self.session = None
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        end_process(self.proc)
         # The next test shares the display: wait until this program's windows are gone.
         deadline = time.monotonic() + 10
         for pid in programs:
@@ -153,21 +156,3 @@ class Driver:
                 time.sleep(0.05)
         self.log.close()
 
-
-def children(pid):
-    pids = []
-    try:
-        for task in os.listdir(f"/proc/{pid}/task"):
-            with open(f"/proc/{pid}/task/{task}/children") as f:
-                pids += [int(p) for p in f.read().split()]
-    except OSError:
-        pass
-    return pids
-
-
-def running(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[-1].split()[0] != "Z"
-    except OSError:
-        return False

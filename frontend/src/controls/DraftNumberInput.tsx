@@ -1,11 +1,12 @@
-// A number field over a stored value that the panels round for showing. While the user types, the
-// field shows the typed text, not the stored value read back (which would turn "0" into the smallest
-// size or drop a trailing zero mid-number); on leaving it shows the stored value again, and so it does
-// as soon as the stored value changes by other means (an undo, the canvas). Text the browser cannot
-// read as a number yet ("-", "1e") is kept on screen and writes nothing.
+// A number field over a stored value that its view rounds for showing (the panels, the print dialog).
+// While the user types, the field shows the typed text, not the stored value read back (which would
+// turn "0" into the smallest size or drop a trailing zero mid-number); on leaving it shows the stored
+// value again, and so it does as soon as the stored value changes by other means (an undo, the
+// canvas). Text the browser cannot read as a number yet ("-", "1e") is kept on screen and writes
+// nothing.
 
 import { useRef, useState } from 'react';
-import { Input, type InputProps } from '../controls/Input';
+import { Input, type InputProps } from './Input';
 
 export interface DraftNumberInputProps extends Omit<InputProps, 'type' | 'value' | 'onChange'> {
   /** The stored value as shown. */

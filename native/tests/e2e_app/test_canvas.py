@@ -1,0 +1,175 @@
+"""End-to-end cases of main's canvas in the real window (run under Xvfb): the white label centred
+in the workspace as the stage has it, every kind of shape drawn, and prints of the sidebar's
+barcodes and QR code read back with zbarimg at 203, 300 and 600 dpi.
+
+    test_canvas.py --program PATH CASE
+"""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from e2e_support.checks import check, equal  # noqa: E402
+from e2e_support.codes import read_codes  # noqa: E402
+from e2e_support.editor import (CANVAS_HEIGHT_OFFSET, CANVAS_LEFT, CANVAS_TOP, TEXT_LOOK, load_design,  # noqa: E402
+                                start_editor)
+from e2e_support.program import main_window, start_main  # noqa: E402
+from e2e_support.runner import main  # noqa: E402
+from e2e_support.screen import screen_rgb, screenshot  # noqa: E402
+
+WHITE = (255, 255, 255)
+
+
+def label_on_screen(window, canvas):
+    """Where the label's white is in main's screenshot, or why it is not there (yet)."""
+    px = screen_rgb(window["x"], window["y"], window["width"], window["height"])
+    left, top, width, height = canvas
+    cx, cy = left + width // 2, top + height // 2
+    # The rows and columns through the centre, a little off it: grid lines run through whole millimetres.
+    row = [px[cy + 3][x] for x in range(left, left + width)]
+    column = [px[y][cx + 3] for y in range(top, top + height)]
+    def run_through_middle(line):
+        """First and last white of the run through the line's middle, across grid lines (a few px);
+        other white, such as the bottom bar's, lies beyond a wider gap."""
+        whites = [i for i, c in enumerate(line) if c == WHITE]
+        mid = len(line) // 2
+        start = next((k for k, i in enumerate(whites) if abs(i - mid) <= 4), None)
+        if start is None:
+            return []
+        lo = hi = start
+        while lo > 0 and whites[lo] - whites[lo - 1] <= 4:
+            lo -= 1
+        while hi < len(whites) - 1 and whites[hi + 1] - whites[hi] <= 4:
+            hi += 1
+        return [whites[lo], whites[hi]]
+    whites_x = run_through_middle(row)
+    whites_y = run_through_middle(column)
+    if not whites_x or not whites_y:
+        return None, f"no white through the centre (centre pixel {px[cy][cx]})"
+    gaps = {"left": whites_x[0], "right": width - 1 - whites_x[-1],
+            "top": whites_y[0], "bottom": height - 1 - whites_y[-1]}
+    return (whites_x[-1] - whites_x[0] + 1, whites_y[-1] - whites_y[0] + 1, gaps, px), None
+
+
+def read_stage(d):
+    return d.wait_for(
+        "const s = window.Konva && Konva.stages && Konva.stages[0];"
+        "const c = document.querySelector('.workspace-area canvas');"
+        "return s && c && {stages: Konva.stages.length, x: s.x(), y: s.y(), zoom: s.scaleX(),"
+        "  width: s.width(), height: s.height(), page: [innerWidth, innerHeight, devicePixelRatio],"
+        "  labelPx: [labelWidth * pixelsPerMm, labelHeight * pixelsPerMm]}", 20)
+
+
+def case_canvas_in_main(run):
+    """After the hand-over main shows the Konva stage with the white label centred in the workspace area."""
+    d = start_main(run)
+    stage = read_stage(d)
+    page_w, page_h, ratio = stage["page"]
+    equal(ratio, 1, "device pixel ratio")
+    canvas = (CANVAS_LEFT, CANVAS_TOP, page_w - CANVAS_LEFT, page_h - CANVAS_HEIGHT_OFFSET)
+
+    window = main_window()
+    # Without a window frame, the window is the page.
+    equal([window["width"], window["height"]], [page_w, page_h], "main's size")
+
+    # The stage takes the area's size a render before it fits the label to it, and the frame reaches
+    # the screen a little after the page has drawn it: read both until they agree.
+    # The first frames after the hand-over can take several seconds on a loaded machine.
+    deadline = time.monotonic() + 30
+    while True:
+        stage = read_stage(d)
+        found, why = label_on_screen(window, canvas)
+        if found:
+            label_w, label_h, gaps, px = found
+            want_w, want_h = (n * stage["zoom"] for n in stage["labelPx"])
+            # The outline, border and ruler baselines lie over the label's edges, a pixel or two each.
+            sized = want_w - 8 <= label_w <= want_w + 1 and want_h - 8 <= label_h <= want_h + 1
+            centred = abs(gaps["left"] - gaps["right"]) <= 2 and abs(gaps["top"] - gaps["bottom"]) <= 2
+            if sized and centred and [stage["width"], stage["height"]] == list(canvas[2:]):
+                break
+            why = (f"the label is {label_w}x{label_h} px on screen with gaps {gaps}, {want_w:.1f}x{want_h:.1f} "
+                   f"at zoom {stage['zoom']}, stage {stage['width']}x{stage['height']} in {canvas[2:]}")
+        check(time.monotonic() < deadline, f"the label is not on screen as the stage has it: {why}")
+        time.sleep(0.2)
+    print(f"label {label_w}x{label_h} px on screen, gaps {gaps}, zoom {stage['zoom']}")
+    screenshot(run.box, "canvas-in-main", area=window)
+    left, top, width, height = canvas
+    # Inside the label white, around it the canvas's own grey.
+    for x, y in ((left + gaps["left"] + label_w // 4 + 3, top + gaps["top"] + label_h // 4 + 3),
+                 (left + width - gaps["right"] - label_w // 4 - 3, top + height - gaps["bottom"] - label_h // 4 - 3)):
+        equal(px[y][x], WHITE, f"the label at {x},{y}")
+    for x, y in ((left + 10, top + 10), (left + width - 10, top + height - 10),
+                 (left + gaps["left"] // 2, top + height // 2)):
+        check(px[y][x] != WHITE, f"the canvas around the label at {x},{y} is {px[y][x]}")
+
+
+# A design holding every kind of shape, for the look of main's canvas (saved as a screenshot), and
+# the sidebar's codes on a 60 × 30 mm label for the prints.
+EVERY_KIND = [
+    {"type": "text", "id": "t", "x": 45, "y": 12, "width": 80, "height": 16, "text": "Hello Tiklon", **TEXT_LOOK},
+    {"type": "path-text", "id": "p", "x": 30, "y": 78, "width": 56, "height": 56, "text": "ROUND TEXT ON A CIRCLE",
+     **TEXT_LOOK, "fontSize": 8},
+    {"type": "path-text", "id": "w", "x": 115, "y": 100, "width": 110, "height": 24, "text": "wavy text along",
+     "pathStyle": "wave", "pathStyleWaveCycles": 2, **TEXT_LOOK, "fontSize": 7},
+    {"type": "barcode", "id": "b", "x": 130, "y": 24, "width": 80, "height": 40, "format": "CODE128",
+     "text": "123456789", "fontSize": 9},
+    {"type": "barcode", "id": "e", "x": 130, "y": 70, "width": 80, "height": 40, "format": "EAN13",
+     "text": "1234567890128", "fontSize": 9},
+    {"type": "barcode", "id": "bad", "x": 205, "y": 72, "width": 30, "height": 20, "format": "EAN13",
+     "text": "1234567890123", "fontSize": 6, "stroke": "#7c3aed"},
+    {"type": "qrcode", "id": "q", "x": 200, "y": 28, "width": 45, "height": 45, "text": "https://tiklon.app"},
+]
+LABEL_CENTRE = {"x": 113.38584, "y": 56.69292}
+SIDEBAR_CODES = [
+    ({"type": "barcode", "format": "CODE128", "text": "123456789", "width": 80, "height": 40, "fontSize": 9},
+     "CODE-128:123456789"),
+    ({"type": "barcode", "format": "EAN13", "text": "1234567890128", "width": 80, "height": 40, "fontSize": 9},
+     "EAN-13:1234567890128"),
+    ({"type": "qrcode", "text": "https://tiklon.app", "width": 55, "height": 55}, "QR-Code:https://tiklon.app"),
+]
+# The print image at a resolution, cut into dark and light dots at grey 128 as the printer languages do.
+THRESHOLDED_PRINT = """
+const done = arguments[arguments.length - 1];
+const image = new Image();
+image.onload = () => {
+  const canvas = document.createElement('canvas');
+  canvas.width = image.naturalWidth;
+  canvas.height = image.naturalHeight;
+  const context = canvas.getContext('2d');
+  context.drawImage(image, 0, 0);
+  const pixels = context.getImageData(0, 0, canvas.width, canvas.height);
+  const d = pixels.data;
+  for (let i = 0; i < d.length; i += 4) {
+    const dark = (2126 * d[i] + 7152 * d[i + 1] + 722 * d[i + 2]) / 10000 < 128;
+    d[i] = d[i + 1] = d[i + 2] = dark ? 0 : 255;
+    d[i + 3] = 255;
+  }
+  context.putImageData(pixels, 0, 0);
+  done(canvas.toDataURL('image/png'));
+};
+image.src = window.__tiklonLabelImage({pixelRatio: arguments[0] / 96, opaqueWhite: true});
+"""
+
+
+def case_codes_in_main(run):
+    """Main's own web view draws every kind of shape, and its prints of the sidebar's barcodes and QR
+    code read back with zbarimg at 203, 300 and 600 dpi."""
+    d = start_editor(run)
+
+    load_design(d, EVERY_KIND, "the design with every kind loaded")
+    screenshot(run.box, "every-kind-in-main", d)
+
+    for n, (fields, expected) in enumerate(SIDEBAR_CODES):
+        # A new id each time: under the old one the wait could see the last code's finished picture.
+        symbol = {"id": f"code-{n}", **LABEL_CENTRE, **fields}
+        load_design(d, [symbol], f"{expected} loaded")
+        for dpi in (203, 300, 600):
+            png = d.script_async(THRESHOLDED_PRINT, dpi, timeout=60)
+            equal(read_codes(run.box.path(f"print-{dpi}.png"), png), [expected], f"{expected} printed at {dpi} dpi")
+
+
+CASES = {"canvas_in_main": case_canvas_in_main, "codes_in_main": case_codes_in_main}
+
+if __name__ == "__main__":
+    sys.exit(main(CASES))

@@ -1,0 +1,136 @@
+"""End-to-end case of exports from main (run under Xvfb): the bottom bar's label setup sets the label,
+and a PNG, a PDF and a JSON design file go through the real save dialog; each is read back.
+
+    test_export.py --program PATH CASE
+"""
+
+import json
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from e2e_support.checks import check, equal, wait_until  # noqa: E402
+from e2e_support.codes import read_codes  # noqa: E402
+from e2e_support.editor import TEXT_LOOK, load_design, start_editor  # noqa: E402
+from e2e_support.page import press_button, wait_alerts_gone  # noqa: E402
+from e2e_support.runner import main  # noqa: E402
+from e2e_support.screen import screenshot  # noqa: E402
+from e2e_support.xinput import press_chord  # noqa: E402
+from e2e_support.xwindows import windows_named  # noqa: E402
+
+EXPORT_PANEL = "[role=dialog][aria-labelledby=export-dialog-title]"
+
+
+def run_tool(*args):
+    out = subprocess.run(list(args), capture_output=True, text=True, timeout=30)
+    check(out.returncode == 0, f"{args[0]} failed: {out.stderr.strip()}")
+    return out.stdout
+
+
+def export_through_dialog(d, folder, format_title, dpi, toast, shots=None):
+    """Exports with the dialog's choices and answers the real save dialog with its proposed name;
+    answers the path of the file written (the save dialog opens in the program's working folder).
+    With `shots` (the sandbox), the export dialog is saved among its screenshots."""
+    before = set(os.listdir(folder))
+    press_button(d, "header button[title=Export]")
+    d.wait_for(f"return !!document.querySelector('{EXPORT_PANEL}')", 10)
+    for name in (format_title, f"{dpi} DPI"):
+        press_button(d, f"{EXPORT_PANEL} [role=radio]", name, starts=True)
+    if shots:
+        screenshot(shots, "export-dialog", d)
+    press_button(d, f"{EXPORT_PANEL} button", "Export", starts=True)
+    dialog = wait_until(lambda: windows_named("Save File"), "the save dialog", wait=20)
+    press_chord("Return", window=dialog[0])
+    shown = d.wait_for("const t = document.querySelector('.swal2-toast .swal2-title'); return t && t.textContent", 20)
+    equal(shown, toast, "the success toast")
+    added = wait_until(lambda: sorted(set(os.listdir(folder)) - before), "the exported file", wait=10)
+    check(len(added) == 1, f"one file written: {added}")
+    wait_alerts_gone(d)
+    check(d.script(f"return !document.querySelector('{EXPORT_PANEL}')"), "the export dialog closed")
+    return os.path.join(folder, added[0])
+
+
+# Placed by their centres, on the 80 x 40 mm label (302 x 151 design px) the case sets up.
+EXPORTED_SHAPES = [
+    {"type": "qrcode", "id": "q", "x": 60, "y": 60, "width": 80, "height": 80, "text": "https://tiklon.app"},
+    # Characters the file keeps as they are, and the ones it must escape.
+    {"type": "text", "id": "t", "x": 200, "y": 40, "width": 150, "height": 16, "text": 'Café ✓ "x" \\ a\tb',
+     **TEXT_LOOK},
+]
+
+
+def case_export_files(run):
+    """In main: the bottom bar's label setup sets an 80 x 40 mm label; a PNG, a PDF and a JSON design
+    file exported through the real save dialog are that label at the chosen resolution, and the file."""
+    box = run.box
+    folder = box.path("exports")
+    os.makedirs(folder)
+    os.chdir(folder)  # the save dialog is given only a name, so it opens in the program's working folder
+    d = start_editor(run)
+    load_design(d, EXPORTED_SHAPES)
+    # A name holding a character that file names may not: the proposed name has "_" in its place.
+    d.script("window.labelName = 'Café/Box'; return true;")
+
+    size_text = "return document.querySelector('button[title=\"Configure Label Size\"]').textContent"
+    equal(d.script(size_text), "60 × 30 mm", "the bottom bar's label size")
+    screenshot(box, "bottom-bar", d)
+    press_button(d, "button[title='Configure Label Size']")
+    d.wait_for("return !!document.querySelector('[role=dialog] [aria-label=\"Width Presets\"]')", 10)
+    press_button(d, "[aria-label='Width Presets'] button", "80", starts=True)
+    press_button(d, "[aria-label='Height Presets'] button", "40", starts=True)
+    screenshot(box, "label-setup", d)
+    press_button(d, "button", "Apply Changes", starts=True)
+    d.wait_for("return labelWidth === 80 && labelHeight === 40", 10)
+    equal(d.script(size_text), "80 × 40 mm", "the label size after the setup")
+    equal(d.script("return window.__tiklonStores.design.getState().canvasSizePixels.width / pixelsPerMm"), 80,
+          "the canvas took the label")
+    today = time.strftime("%Y-%m-%d", time.gmtime())
+
+    png = export_through_dialog(d, folder, "PNG Image", 300, "Design successfully exported as PNG (300 DPI)!", box)
+    equal(os.path.basename(png), f"Café_Box-300dpi-{today}.png", "the proposed PNG name")
+    # 80 x 40 mm is 302.36 x 151.18 design px; at 300 dpi, times 3.125, fractions dropped.
+    equal(run_tool("identify", "-format", "%m %w %h", png), "PNG 944 472", "the PNG")
+    # Without the background the label is transparent; laid on white, its QR code reads back.
+    flat = box.path("flat.png")
+    run_tool("convert", png, "-background", "white", "-flatten", flat)
+    equal(read_codes(flat), ["QR-Code:https://tiklon.app"], "the QR code read back")
+
+    pdf = export_through_dialog(d, folder, "PDF Document", 203, "Design successfully exported as PDF (203 DPI)!")
+    equal(os.path.basename(pdf), f"Café_Box-203dpi-{today}.pdf", "the proposed PDF name")
+    info = dict(line.split(":", 1) for line in run_tool("pdfinfo", pdf).splitlines() if ":" in line)
+    equal(info["Pages"].strip(), "1", "PDF pages")
+    page = info["Page size"].split()
+    check(abs(float(page[0]) - 226.772) < 0.01 and abs(float(page[2]) - 113.386) < 0.01,
+          f"the PDF page is the label in points: {info['Page size']}")
+    images = run_tool("pdfimages", "-list", pdf).splitlines()[2:]
+    check(len(images) >= 1, "the PDF holds the label image")
+    equal(images[0].split()[3:5], ["639", "319"], "the image's pixels at 203 dpi")
+
+    path = export_through_dialog(d, folder, "JSON Data", 203, "Design successfully exported as JSON!")
+    equal(os.path.basename(path), f"Café_Box-203dpi-{today}.json", "the proposed JSON name")
+    raw = open(path, "rb").read()
+    check(not raw.startswith(b"\xef\xbb\xbf") and not raw.endswith(b"\n"), "no byte-order mark, no final line break")
+    text = raw.decode("utf-8")
+    data = json.loads(text)
+    # A two-blank pretty-printer that keeps non-ASCII characters writes the same text back.
+    equal(json.dumps(data, indent=2, ensure_ascii=False), text, "the file's layout")
+    check("Café ✓" in text, "non-ASCII characters stand as themselves")
+    equal(list(data), ["className", "attrs", "children", "designSize", "labelProperties", "exportInfo"], "the keys")
+    equal(data["labelProperties"], {"designKey": "", "name": "Café/Box", "templateId": 0, "labelWidth": 80,
+                                    "labelHeight": 40, "labelType": "rectangle", "margin": 0}, "the label")
+    equal(data["designSize"], data["attrs"], "the design size")
+    layer = data["children"][0]
+    equal([(n["className"], n["attrs"]["id"]) for n in layer["children"]], [("Image", "q"), ("Rect", "t")],
+          "the shapes in z-order")
+    equal(layer["children"][1]["attrs"]["text"], EXPORTED_SHAPES[1]["text"], "the text as it was")
+    info = data["exportInfo"]
+    equal([info["format"], info["version"], len(info["exportedAt"]), info["exportedAt"][-1]],
+          ["Tiklon Design File", "1.1", 24, "Z"], "the file's identity")
+
+
+CASES = {"export_files": case_export_files}
+
+if __name__ == "__main__":
+    sys.exit(main(CASES))

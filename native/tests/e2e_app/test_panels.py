@@ -1,0 +1,193 @@
+"""End-to-end cases of the editor's panels in the real main window (run under Xvfb): the properties
+panel and the quick toolbar for each kind of shape and for mixed selections, edited with the keyboard
+and the pointer; the shape gallery adding a shape, and the layers list showing ordinary names whole,
+hiding a shape and restacking one by a row drag, which the keyboard's undo takes back. Driven by
+real pointer input where the case says so.
+
+    test_panels.py --program PATH CASE
+"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from e2e_support.checks import Failure, check, equal  # noqa: E402
+from e2e_support.editor import TEXT_LOOK, load_design, start_editor  # noqa: E402
+from e2e_support.page import centre, type_into  # noqa: E402
+from e2e_support.program import main_window  # noqa: E402
+from e2e_support.runner import main  # noqa: E402
+from e2e_support.screen import screenshot  # noqa: E402
+from e2e_support.webdriver import WebDriverError  # noqa: E402
+from e2e_support.xinput import click_on_screen, drag, press_chord  # noqa: E402
+
+# A design for the properties panel and the quick toolbar in main: one shape of each kind the panel
+# has sections for, and two rectangles to edit together. The image's bitmap is made in the page.
+PANEL_DESIGN = [
+    {"type": "text", "id": "text", "x": 50, "y": 14, "width": 80, "height": 16, "text": "Hello Tiklon", **TEXT_LOOK},
+    {"type": "path-text", "id": "path", "x": 190, "y": 36, "width": 60, "height": 60, "text": "ROUND TEXT",
+     **TEXT_LOOK, "fontSize": 9},
+    {"type": "barcode", "id": "barcode", "x": 60, "y": 55, "width": 80, "height": 40, "format": "EAN13",
+     "text": "123", "fontSize": 9},
+    {"type": "qrcode", "id": "qr", "x": 135, "y": 40, "width": 45, "height": 45, "text": "https://tiklon.app"},
+    {"type": "image", "id": "image", "x": 190, "y": 92, "width": 50, "height": 25, "originalWidth": 200,
+     "originalHeight": 100, "hasCrop": True, "cropLeft": 20, "cropTop": 0, "cropRight": 180, "cropBottom": 100},
+    {"type": "rectangle", "id": "r1", "x": 30, "y": 98, "width": 20, "height": 10, "strokeWidth": 1},
+    {"type": "rectangle", "id": "r2", "x": 100, "y": 98, "width": 40, "height": 10, "strokeWidth": 1},
+]
+CHECKER_BITMAP = """
+const canvas = document.createElement('canvas');
+canvas.width = 200; canvas.height = 100;
+const c = canvas.getContext('2d');
+for (let x = 0; x < 200; x += 10) for (let y = 0; y < 100; y += 10) {
+  c.fillStyle = (x + y) % 20 ? '#1d4ed8' : '#fbbf24'; c.fillRect(x, y, 10, 10);
+}
+return canvas.toDataURL('image/png');
+"""
+SELECT = """
+const d = window.__tiklonStores.design.getState();
+d.clearSelection();
+for (const id of arguments[0]) window.__tiklonStores.design.getState().selectShape(id, true);
+return true;
+"""
+STORED = "return window.__tiklonStores.design.getState().shapes.find((s) => s.id === arguments[0])"
+PANEL_SCROLL = ("const c = document.querySelector('aside[aria-label=\"Properties panel\"] .always-show-scrollbar');"
+                "return {overflow: c.scrollHeight - c.clientHeight, bar: c.offsetWidth - c.clientWidth,"
+                "  bottom: c.getBoundingClientRect().bottom, window: innerHeight}")
+PANEL_FIELD = ("return [...document.querySelectorAll('aside[aria-label=\"Properties panel\"] label')]"
+               ".find((l) => l.textContent === arguments[0])?.htmlFor ?? null")
+
+
+def case_panels_in_main(run):
+    """Main's web view shows the properties panel and the quick toolbar for each kind and for a mixed
+    selection (saved as screenshots); the panel scrolls with a scrollbar that stays; a width typed into
+    the panel changes both selected shapes, a crop handle dragged with the pointer moves its edge, and the
+    barcode check goes once the toolbar's value field holds a valid value."""
+    d = start_editor(run)
+    bitmap = d.script(CHECKER_BITMAP)
+    load_design(d, [{**s, "src": bitmap} if s["type"] == "image" else s for s in PANEL_DESIGN])
+
+    for name, ids in (("text", ["text"]), ("path-text", ["path"]), ("barcode", ["barcode"]), ("qrcode", ["qr"]),
+                      ("image", ["image"]), ("text-and-path-text", ["text", "path"]),
+                      ("two-rectangles", ["r1", "r2"])):
+        d.script(SELECT, ids)
+        d.wait_for("return !!document.querySelector('[role=\"toolbar\"]')", 10)
+        screenshot(run.box, f"panel-{name}", d)
+        if name == "barcode":
+            # The barcode's sections run past the window: the panel scrolls, with a scrollbar that stays.
+            scroll = d.script(PANEL_SCROLL)
+            check(scroll["overflow"] > 0 and scroll["bar"] > 0 and scroll["bottom"] <= scroll["window"],
+                  f"the panel's scrolling: {scroll}")
+
+    # Two rectangles at once: the width typed into the panel goes to both, about their own centres.
+    width_id = d.script(PANEL_FIELD, "Width (mm)")
+    check(width_id, "no Width (mm) field")
+    type_into(d, f"[id='{width_id}']", "10.5")
+    for rid, x in (("r1", 30), ("r2", 100)):
+        r = d.script(STORED, rid)
+        check(abs(r["width"] - 10.5 * 3.779528) < 1e-6 and r["x"] == x, f"{rid} after typing: {r}")
+
+    # The crop's left handle, dragged with the pointer of the X server: the edge and the width follow.
+    d.script(SELECT, ["image"])
+    window = main_window()
+    p = d.wait_for("const r = document.querySelector('[data-testid=\"crop-preview\"]')?.getBoundingClientRect();"
+                   "return r && r.height > 60 && {x: r.x, y: r.y, width: r.width, height: r.height}", 10)
+    before = d.script(STORED, "image")
+    start_x = window["x"] + round(p["x"] + p["width"] * 20 / 200)
+    y = window["y"] + round(p["y"] + p["height"] / 2)
+    drag((start_x, y), (start_x + round(p["width"] * 0.3), y))
+    after = d.script(STORED, "image")
+    check(after["cropLeft"] > 70 and after["cropLeft"] < 90, f"the left edge after the drag: {after['cropLeft']}")
+    check(abs(after["width"] - (180 - after["cropLeft"]) / 160 * before["width"]) < 1e-6,
+          f"the width after the drag: {after['width']}")
+
+    # The barcode check goes once the toolbar's value field holds a valid EAN-13.
+    d.script(SELECT, ["barcode"])
+    d.wait_for("return !!document.querySelector('aside [role=\"alert\"]')", 10)
+    type_into(d, "input[title='Value']", "1234567890128")
+    d.wait_for("return !document.querySelector('aside [role=\"alert\"]')", 10)
+    equal(d.script(STORED, "barcode")["text"], "1234567890128", "the value typed into the toolbar")
+
+
+SHAPES = ("return window.__tiklonStores.design.getState().shapes"
+          ".map((s) => ({id: s.id, type: s.type, width: s.width, height: s.height, visible: s.visible}));")
+ROW_IDS = "return [...document.querySelectorAll('li[data-layer-id]')].map((li) => li.dataset.layerId);"
+GALLERY = "[role=dialog][aria-labelledby]"
+# Whether the canvas shows the shape of id arguments[0] (a hidden shape has no node at all).
+SHOWN = "(Konva.stages[0].findOne('#' + arguments[0])?.isVisible() ?? false)"
+# Each row's name with the width it needs and the width its field gives it.
+NAME_FITS = ("return [...document.querySelectorAll('li[data-layer-id] input')]"
+             ".map((f) => [f.value, f.scrollWidth, f.clientWidth]);")
+
+
+def add_from_gallery(d, origin, tile):
+    click_on_screen(d, "button[aria-label='Add Shape']", origin)
+    click_on_screen(d, f"{GALLERY} button[aria-label='{tile}']", origin)
+    d.wait_for(f"return !document.querySelector(\"{GALLERY}\")", 10)
+
+
+def case_gallery_and_layers(run):
+    d = start_editor(run)
+    origin = main_window()
+
+    # The gallery, opened from the sidebar, shows its 44 tiles; the heart adds a 50 × 50 px outline on
+    # the 60 × 30 mm label (its bounds are 34.24 × 34.52 units) and closes the dialog.
+    click_on_screen(d, "button[aria-label='Add Shape']", origin)
+    equal(d.wait_for(f"const n = document.querySelectorAll(\"{GALLERY} section button\").length; return n || null", 10),
+          44, "tiles in the gallery")
+    screenshot(run.box, "shape-gallery-main", d)
+    click_on_screen(d, f"{GALLERY} button[aria-label='Heart']", origin)
+    d.wait_for(f"return !document.querySelector(\"{GALLERY}\")", 10)
+    [heart] = d.wait_for(SHAPES.replace("return ", "const s = ") + " return s.length === 1 && s;", 10)
+    equal([heart["type"], heart["width"], heart["height"]], ["geometry", 50, 50], "the heart added")
+    check(d.script("return !!Konva.stages[0].findOne('#' + arguments[0])", heart["id"]), "the heart is drawn")
+
+    add_from_gallery(d, origin, "Circle")
+    click_on_screen(d, "button[aria-label='Add Text']", origin)
+    shapes = d.wait_for(SHAPES.replace("return ", "const s = ") + " return s.length === 3 && s;", 10)
+    heart_id, circle_id, text_id = (s["id"] for s in shapes)
+
+    # The layers list, top-most first.
+    click_on_screen(d, "button[aria-label='Layers']", origin)
+    equal(d.wait_for(ROW_IDS.replace("return ", "const r = ") + " return r.length === 3 && r;", 10),
+          [text_id, circle_id, heart_id], "rows top-most first")
+
+    # Names as a design soon has them fit their fields whole, so that rows of one kind tell apart.
+    d.script("window.__tiklonStores.design.getState().updateShapes(arguments[0])",
+             [{"id": heart_id, "props": {"name": "Geometry 10"}}, {"id": circle_id, "props": {"name": "Rectangle 12"}}])
+    fits = d.wait_for(NAME_FITS.replace("return ", "const f = ") + " return f[2]?.[0] === 'Geometry 10' && f;", 10)
+    print(f"layer names (name, needed px, field px): {fits}")
+    cut = [name for name, needed, given in fits if needed > given]
+    check(not cut, f"names cut in the layers list: {cut}")
+
+    # The eye hides the circle on the canvas; its row stays.
+    click_on_screen(d, f"li[data-layer-id='{circle_id}'] button[aria-label='Hide']", origin)
+    d.wait_for(f"return !({SHOWN})", 10, circle_id)
+    equal([s["visible"] for s in d.script(SHAPES)], [True, False, True], "only the circle hidden")
+
+    # The heart's row (last) dragged by its grip over the circle's and the text's rows: it goes on top.
+    def on_screen(selector):
+        x, y = centre(d, selector)
+        return origin["x"] + x, origin["y"] + y
+    grip = on_screen(f"li[data-layer-id='{heart_id}'] svg")
+    over = [on_screen(f"li[data-layer-id='{i}']") for i in (circle_id, text_id)]
+    drag(grip, *over, held=0, at_point=0.2, released=0)
+    try:
+        d.wait_for("const s = window.__tiklonStores.design.getState().shapes;"
+                   "return s[s.length - 1].id === arguments[0]", 10, heart_id)
+    except WebDriverError:
+        raise Failure(f"the row drag left the order {[s['id'] for s in d.script(SHAPES)]}") from None
+    equal(d.script(ROW_IDS), [heart_id, text_id, circle_id], "rows after the drag")
+    screenshot(run.box, "layers-main", d)
+
+    # Ctrl+Z takes the move back, then the hiding.
+    press_chord("ctrl+z")
+    d.wait_for("const r = [...document.querySelectorAll('li[data-layer-id]')].map((li) => li.dataset.layerId);"
+               "return r[0] === arguments[0]", 10, text_id)
+    press_chord("ctrl+z")
+    d.wait_for(f"return {SHOWN}", 10, circle_id)
+
+
+CASES = {"panels_in_main": case_panels_in_main, "gallery_and_layers": case_gallery_and_layers}
+
+if __name__ == "__main__":
+    sys.exit(main(CASES))

@@ -1,0 +1,28 @@
+"""A display of a benchmark's own: Xvfb on the first free number from a spread-out start, so that
+parallel runs (and other people's displays) are not met."""
+
+import os
+import subprocess
+
+
+def start_xvfb():
+    """Starts Xvfb with one 1280 x 1024 screen of 24 bits; answers (the server's process, ":N")."""
+    for number in range(200 + os.getpid() % 300, 1000):
+        if os.path.exists(f"/tmp/.X{number}-lock"):
+            continue
+        read, write = os.pipe()
+        server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                                   "-displayfd", str(write)], pass_fds=(write,), stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        os.close(write)
+        answer = b""
+        while not answer.endswith(b"\n"):
+            chunk = os.read(read, 16)
+            if not chunk:
+                break
+            answer += chunk
+        os.close(read)
+        if answer.strip():
+            return server, f":{answer.decode().strip()}"
+        server.wait()
+    raise OSError("no free display number")

@@ -1,0 +1,43 @@
+"""Main's editor page as the cases know it: reloaded with its test hooks (the stores as
+window.__tiklonStores), where its canvas lies, and designs loaded into it as shape records."""
+
+from .checks import equal
+from .program import start_main
+
+# The page's frame around the canvas, in CSS px: sidebar and properties panel across, header and gap down.
+CANVAS_LEFT = 64 + 280
+CANVAS_TOP = 48
+CANVAS_HEIGHT_OFFSET = 48 + 8
+
+# What every shape record has unless it says otherwise, and the look of a text.
+SHAPE_BASE = {"rotation": 0, "opacity": 1, "fill": "transparent", "stroke": "#000000", "strokeWidth": 0,
+              "hasStrokeDash": False, "strokeDash": [5, 5], "visible": True, "locked": False}
+TEXT_LOOK = {"fill": "#000000", "stroke": "#ffffff", "fontSize": 12, "fontFamily": "Arial"}
+
+# Loads a design, then waits until every code shape shows its loaded picture.
+LOAD_DESIGN = """
+const done = arguments[arguments.length - 1];
+const shapes = arguments[0].map((s) => ({...arguments[1], name: s.id, ...s}));
+window.__tiklonStores.design.getState().loadDesign(shapes);
+const codes = shapes.filter((s) => s.type === 'barcode' || s.type === 'qrcode').map((s) => s.id);
+const ready = () => codes.every((id) => {
+  const image = Konva.stages[0].findOne('#' + id)?.image();
+  return image && image.complete && image.naturalWidth > 0;
+});
+const wait = () => ready() ? requestAnimationFrame(() => done(true)) : setTimeout(wait, 20);
+wait();
+"""
+
+
+def start_editor(run):
+    """The program started past its hand-over, main's page reloaded with its test hooks."""
+    d = start_main(run)
+    url = d.cmd("GET", "/url")
+    d.cmd("POST", "/url", {"url": url.split("?")[0] + "?tiklon-test-hooks"})
+    d.wait_for("return !!(window.__tiklonStores && window.Konva && Konva.stages.length)", 30)
+    return d
+
+
+def load_design(d, shapes, what="the design loaded"):
+    """Opens a design of these shape records (over SHAPE_BASE, each named by its id), its codes drawn."""
+    equal(d.script_async(LOAD_DESIGN, shapes, SHAPE_BASE), True, what)

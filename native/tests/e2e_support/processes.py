@@ -1,0 +1,38 @@
+"""Processes the harness started, as /proc shows them: their children, whether they still run, and
+their orderly end."""
+
+import os
+import subprocess
+
+
+def children(pid):
+    """The processes `pid` started (the program under a driver, the web processes under the program)."""
+    pids = []
+    try:
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/children") as f:
+                pids += [int(p) for p in f.read().split()]
+    except OSError:
+        pass
+    return pids
+
+
+def running(pid):
+    """Whether `pid` still runs (a zombie has ended)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[-1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def end_process(proc, wait=10):
+    """Asks a process of ours to end (SIGTERM) and waits `wait` seconds for it; then kills it."""
+    if proc.poll() is not None:
+        return
+    proc.terminate()
+    try:
+        proc.wait(wait)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
