@@ -25,7 +25,7 @@ import { fitLabelToArea, wheelZoom, zoomAboutPoint, type Point } from './fit';
 import { LockMarks } from './LockMarks';
 import { shapeNodesById } from './nodes';
 import { gridNodes, rulerNodes } from './rulerGrid';
-import { movableRecords } from './selection';
+import { movableInPickOrder } from '../store/selectedShapes';
 import { SelectionTransformer } from './SelectionTransformer';
 import { computeSnap, movingBox, NOT_HELD, type HeldTargets } from './snapping';
 import { useShapesInSteps } from './drawInSteps';
@@ -66,7 +66,7 @@ interface Moving {
 function movingShapes(layer: Konva.Layer | null): Moving[] {
   if (!layer) return [];
   const nodes = shapeNodesById(layer);
-  return movableRecords(useDesignStore.getState()).flatMap((shape) => {
+  return movableInPickOrder(useDesignStore.getState()).flatMap((shape) => {
     const node = nodes.get(shape.id);
     return node ? [{ shape, node }] : [];
   });
@@ -347,11 +347,13 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
   const margin = getLabelMargin('px');
   const ruler = useMemo(
     () => (isRulerVisible ? rulerNodes(zoom, rulerUnit) : []),
-    // The label size is part of the canvas size.
+    // The nodes read the label's size from its settings; the canvas size changes with it.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
     [isRulerVisible, zoom, rulerUnit, canvasSizePixels],
   );
   const grid = useMemo(
     () => (isGridVisible ? gridNodes(zoom, rulerUnit) : []),
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- as the ruler's
     [isGridVisible, zoom, rulerUnit, canvasSizePixels],
   );
 

@@ -72,15 +72,17 @@ export function redrawAroundChanges(layers: readonly Konva.Layer[], isLive: (nod
   // A node that asks to be drawn again is redrawn where it was and where it is.
   const nodeProto = Konva.Node.prototype as unknown as WithRequestDraw;
   const requestDraw = nodeProto._requestDraw;
-  nodeProto._requestDraw = function (this: Konva.Node) {
-    let child: Konva.Node = this;
-    for (let parent = child.getParent(); parent; child = parent, parent = parent.getParent()) {
+  const noteChange = (node: Konva.Node) => {
+    for (let child = node, parent = node.getParent(); parent; child = parent, parent = parent.getParent()) {
       const changed = parent instanceof Konva.Layer && changedIn.get(parent);
       if (changed) {
         changed.add(child);
         break;
       }
     }
+  };
+  nodeProto._requestDraw = function (this: Konva.Node) {
+    noteChange(this);
     requestDraw.call(this);
   };
   const stops = layers.map((layer) => redrawLayerAroundChanges(layer, isLive, changedIn.get(layer) as Set<Konva.Node>));
