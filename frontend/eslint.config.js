@@ -54,21 +54,4 @@ export default tseslint.config(
     files: ['src/**/*.test.{ts,tsx}'],
     rules: { 'no-restricted-imports': 'off' },
   },
-  {
-    // The canvas stage, its layers and the text editor are being reworked on another branch; these
-    // problems are mended there or once it is in, and this block goes with them:
-    // CanvasStage.tsx: two useMemo with `canvasSizePixels` as a dependency the body does not read;
-    // renderers/CodeShapes.tsx: the picture's useMemo keyed by the fields it reads, not the record;
-    // renderers/textEditor.ts: the unused import `fontStyle`; regionRedraw.ts: `this` held in a local.
-    files: ['src/canvas/CanvasStage.tsx', 'src/canvas/renderers/CodeShapes.tsx'],
-    rules: { 'react-hooks/exhaustive-deps': 'off' },
-  },
-  {
-    files: ['src/canvas/renderers/textEditor.ts'],
-    rules: { '@typescript-eslint/no-unused-vars': 'off' },
-  },
-  {
-    files: ['src/canvas/regionRedraw.ts'],
-    rules: { '@typescript-eslint/no-this-alias': 'off' },
-  },
 );

@@ -1,6 +1,7 @@
 import Konva from 'konva';
 import type { KonvaEventObject } from 'konva/lib/Node';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
 import { Layer, Stage } from 'react-konva';
 import { createStore } from 'zustand';
 import { useShallow } from 'zustand/react/shallow';
@@ -24,14 +25,15 @@ import { fitLabelToArea, wheelZoom, zoomAboutPoint, type Point } from './fit';
 import { LockMarks } from './LockMarks';
 import { shapeNodesById } from './nodes';
 import { gridNodes, rulerNodes } from './rulerGrid';
-import { movableRecords } from './selection';
+import { movableInPickOrder } from '../store/selectedShapes';
 import { SelectionTransformer } from './SelectionTransformer';
 import { computeSnap, movingBox, NOT_HELD, type HeldTargets } from './snapping';
 import { useShapesInSteps } from './drawInSteps';
 import { canvasGesture, redrawAroundChanges } from './regionRedraw';
 import { canDrawOnCanvas } from './support';
 import { useTextBoxFitting } from './useTextBoxFitting';
-import { previewLayerFromBitmap } from './zoomPreview';
+import { hideWhileEmpty } from './emptyLayers';
+import { previewStageZoom, type View, type ZoomPreview } from './zoomPreview';
 
 export interface CanvasStageProps {
   /** Size in CSS px of the area the canvas fills. */
@@ -64,7 +66,7 @@ interface Moving {
 function movingShapes(layer: Konva.Layer | null): Moving[] {
   if (!layer) return [];
   const nodes = shapeNodesById(layer);
-  return movableRecords(useDesignStore.getState()).flatMap((shape) => {
+  return movableInPickOrder(useDesignStore.getState()).flatMap((shape) => {
     const node = nodes.get(shape.id);
     return node ? [{ shape, node }] : [];
   });
@@ -91,7 +93,11 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
   const stageRef = useRef<Konva.Stage>(null);
   const layerRef = useRef<Konva.Layer>(null);
   const canvasSizePixels = useDesignStore((s) => s.canvasSizePixels);
-  const zoom = useDesignStore((s) => s.canvasScale);
+  /** The wheel's turn under way: the view it began at, the one it has reached, and its preview. */
+  const turn = useRef<{ from: View; to: View; preview: ZoomPreview } | null>(null);
+  // The stage keeps the zoom a wheel turn began at until the turn ends (see zoomPreview), and nothing
+  // here renders again for its steps; the store holds each step's zoom.
+  const zoom = useDesignStore((s) => turn.current?.from.zoom ?? s.canvasScale);
   // The stage renders again only when shapes come, go, change places or are shown or hidden; each
   // shape's node follows its own record, and the transformer and lock marks follow the selection.
   const drawn = useDesignStore(useShallow((s) => drawnShapes(s.shapes)));
@@ -120,14 +126,60 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
     [],
   );
 
+  /** Wheel steps waiting for the next frame, each with the pointer it turned at (container px). */
+  const wheelSteps = useRef<{ deltaY: number; pointer: Point }[]>([]);
+  const wheelFrame = useRef(0);
+  const restTimer = useRef(0);
+  /**
+   * Ends the wheel's turn: the stage takes the zoom and place it reached, in this task, and is drawn
+   * at them in the next frame, when the transform has gone. Before a press, the layers' hit graphs
+   * are drawn at once, so that the press finds the shapes where they are now shown.
+   */
+  const stopTurning = useCallback((forPress = false) => {
+    window.clearTimeout(restTimer.current);
+    const ended = turn.current;
+    if (!ended) return;
+    turn.current = null;
+    flushSync(() => setPosition({ x: ended.to.x, y: ended.to.y }));
+    ended.preview.end();
+    const stage = stageRef.current;
+    if (!stage) return;
+    stage.batchDraw();
+    if (forPress) for (const layer of stage.getLayers()) layer.drawHit();
+  }, []);
+  const stopTurningForPress = useCallback(() => stopTurning(true), [stopTurning]);
+  useEffect(
+    () => () => {
+      cancelAnimationFrame(wheelFrame.current);
+      window.clearTimeout(restTimer.current);
+      turn.current?.preview.end();
+      turn.current = null;
+    },
+    [],
+  );
+  // A zoom set elsewhere (the zoom controls) while the wheel turns ends the turn, and is the stage's.
+  useEffect(
+    () =>
+      useDesignStore.subscribe((state) => {
+        if (turn.current && state.canvasScale !== turn.current.to.zoom) stopTurning();
+      }),
+    [stopTurning],
+  );
+  // The empty layers' canvases are hidden (see emptyLayers); the first always holds the label.
+  useEffect(() => {
+    const hides = (stageRef.current?.getLayers() ?? []).slice(1).map(hideWhileEmpty);
+    return () => hides.forEach((show) => show());
+  }, []);
+
   const fit = useCallback(() => {
+    stopTurning();
     const label = getLabelSize('px');
     const design = useDesignStore.getState();
     design.setCanvasSizePixels({ width: label.width, height: label.height });
     const fitted = fitLabelToArea({ width, height }, label);
     if (fitted.zoom !== design.canvasScale) design.setCanvasScale(fitted.zoom);
     setPosition({ x: fitted.x, y: fitted.y });
-  }, [width, height]);
+  }, [width, height, stopTurning]);
 
   useEffect(() => {
     fit();
@@ -248,30 +300,6 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
     storePositions(moving);
   };
 
-  /** Wheel steps waiting for the next frame, each with the pointer it turned at. */
-  const wheelSteps = useRef<{ deltaY: number; pointer: Point }[]>([]);
-  const wheelFrame = useRef(0);
-  // While the wheel turns, the shapes' layer shows a bitmap of itself (zoomPreview) and the ruler, grid
-  // and outlines on it keep the zoom the turning began at; both catch up once it rests.
-  const [turningFrom, setTurningFrom] = useState<number | null>(null);
-  const endPreview = useRef<(() => void) | null>(null);
-  const restTimer = useRef(0);
-  const stopTurning = useCallback(() => {
-    window.clearTimeout(restTimer.current);
-    const end = endPreview.current;
-    if (!end) return;
-    endPreview.current = null;
-    setTurningFrom(null);
-    end();
-  }, []);
-  useEffect(
-    () => () => {
-      cancelAnimationFrame(wheelFrame.current);
-      stopTurning();
-    },
-    [stopTurning],
-  );
-
   // The steps of a frame are taken together, one after the other, as the frame begins: a web view
   // that hands the page every wheel event unfolded would otherwise zoom and redraw once for each
   // and fall ever further behind the wheel.
@@ -280,32 +308,33 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
     const stage = stageRef.current;
     const pointer = stage?.getPointerPosition();
     if (!stage || !pointer) return;
-    wheelSteps.current.push({ deltaY: e.evt.deltaY, pointer });
+    wheelSteps.current.push({ deltaY: e.evt.deltaY, pointer: turn.current?.preview.toContainer(pointer) ?? pointer });
     if (wheelFrame.current) return;
     wheelFrame.current = requestAnimationFrame(() => {
       wheelFrame.current = 0;
       const steps = wheelSteps.current;
       wheelSteps.current = [];
-      const start = useDesignStore.getState().canvasScale;
-      let zoom = start;
-      let at = stage.position();
+      const start: View = turn.current?.to ?? { ...stage.position(), zoom: useDesignStore.getState().canvasScale };
+      let view = start;
       for (const { deltaY, pointer } of steps) {
-        const next = wheelZoom(zoom, deltaY);
-        at = zoomAboutPoint(at, pointer, zoom, next);
-        zoom = next;
+        const next = wheelZoom(view.zoom, deltaY);
+        view = { ...zoomAboutPoint(view, pointer, view.zoom, next), zoom: next };
       }
-      if (zoom === start) return;
-      const layer = layerRef.current;
-      if (!endPreview.current && layer && !canvasGesture.getState().running) {
-        endPreview.current = previewLayerFromBitmap(layer);
-        setTurningFrom(start);
+      if (view.zoom === start.zoom) return;
+      // During a drag or a transform the stage follows each step itself.
+      if (!turn.current && !canvasGesture.getState().running) {
+        turn.current = { from: start, to: start, preview: previewStageZoom(stage, start) };
       }
-      setPosition(at);
-      useDesignStore.getState().setCanvasScale(zoom);
-      if (endPreview.current) {
+      const turning = turn.current;
+      if (turning) {
+        turning.to = view;
+        turning.preview.show(view);
         window.clearTimeout(restTimer.current);
-        restTimer.current = window.setTimeout(stopTurning, WHEEL_REST_MS);
+        restTimer.current = window.setTimeout(() => stopTurning(), WHEEL_REST_MS);
+      } else {
+        setPosition({ x: view.x, y: view.y });
       }
+      useDesignStore.getState().setCanvasScale(view.zoom);
     });
   };
 
@@ -316,25 +345,25 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
 
   const labelType = getLabelType();
   const margin = getLabelMargin('px');
-  /** The zoom the shapes' layer is drawn at: the one a wheel turn began at, until it rests. */
-  const drawnZoom = turningFrom ?? zoom;
   const ruler = useMemo(
-    () => (isRulerVisible ? rulerNodes(drawnZoom, rulerUnit) : []),
-    // The label size is part of the canvas size.
-    [isRulerVisible, drawnZoom, rulerUnit, canvasSizePixels],
+    () => (isRulerVisible ? rulerNodes(zoom, rulerUnit) : []),
+    // The nodes read the label's size from its settings; the canvas size changes with it.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [isRulerVisible, zoom, rulerUnit, canvasSizePixels],
   );
   const grid = useMemo(
-    () => (isGridVisible ? gridNodes(drawnZoom, rulerUnit) : []),
-    [isGridVisible, drawnZoom, rulerUnit, canvasSizePixels],
+    () => (isGridVisible ? gridNodes(zoom, rulerUnit) : []),
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- as the ruler's
+    [isGridVisible, zoom, rulerUnit, canvasSizePixels],
   );
 
   return (
-    // A press finds the shapes where they are drawn: the wheel's bitmap ends first.
+    // A press finds the shapes where they are drawn: the wheel's turn ends first.
     <div
       className="relative h-full w-full overflow-hidden bg-gray-200"
-      onPointerDownCapture={stopTurning}
-      onMouseDownCapture={stopTurning}
-      onTouchStartCapture={stopTurning}
+      onPointerDownCapture={stopTurningForPress}
+      onMouseDownCapture={stopTurningForPress}
+      onTouchStartCapture={stopTurningForPress}
     >
       {drawable && (
         <Stage
@@ -361,8 +390,8 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
             {shown.map((shape) => (
               <CanvasShape key={shape.id} shape={shape} />
             ))}
-            <MarginGuide size={canvasSizePixels} labelType={labelType} zoom={drawnZoom} margin={margin} />
-            <LabelBorder size={canvasSizePixels} labelType={labelType} zoom={drawnZoom} />
+            <MarginGuide size={canvasSizePixels} labelType={labelType} zoom={zoom} margin={margin} />
+            <LabelBorder size={canvasSizePixels} labelType={labelType} zoom={zoom} />
           </Layer>
           {/* One canvas each: a canvas repaints the box around all it redraws, which for a vertical
               and a horizontal guide together, or a guide and the transformer, is most of the label. */}

@@ -7,7 +7,7 @@ import type { Shape } from '../model/shapes';
 import { useDesignStore } from '../store/designStore';
 import { useRecord } from './CanvasShape';
 import { LockMark } from './decorations';
-import { selectedRecords } from './selection';
+import { selectedInPickOrder } from '../store/selectedShapes';
 
 const ShapeLockMark = memo(function ShapeLockMark({ shape, zoom }: { shape: Shape; zoom: number }) {
   const { x, y } = useRecord(shape);
@@ -15,7 +15,7 @@ const ShapeLockMark = memo(function ShapeLockMark({ shape, zoom }: { shape: Shap
 });
 
 export function LockMarks({ zoom }: { zoom: number }) {
-  const locked = useDesignStore(useShallow((s) => selectedRecords(s).filter((shape) => shape.locked)));
+  const locked = useDesignStore(useShallow((s) => selectedInPickOrder(s).filter((shape) => shape.locked)));
   return (
     <>
       {locked.map((shape) => (

@@ -7,7 +7,7 @@ import { MIN_SHAPE_SIZE, type Shape } from '../model/shapes';
 import { useDesignStore, type DesignState } from '../store/designStore';
 import { useEditorUiStore } from '../store/editorUiStore';
 import { normalizeRotation, shapeNodesById, shapesLayer } from './nodes';
-import { movableRecords, selectedRecords } from './selection';
+import { movableInPickOrder, selectedInPickOrder } from '../store/selectedShapes';
 import { redrawAroundChanges } from './regionRedraw';
 
 const ALL_ANCHORS = [
@@ -30,8 +30,8 @@ const ACCENT = '#0096ff';
  * selection of locked shapes only gets the box around them, without handles.
  */
 function attachedRecords(state: DesignState): Shape[] {
-  const movable = movableRecords(state);
-  return movable.length ? movable : selectedRecords(state);
+  const movable = movableInPickOrder(state);
+  return movable.length ? movable : selectedInPickOrder(state);
 }
 
 /** Konva names the anchor of the other side once the pointer crosses the fixed edge: the box would flip. */
@@ -97,7 +97,7 @@ export interface SelectionTransformerProps {
 export function SelectionTransformer({ zoom }: SelectionTransformerProps) {
   const ref = useRef<Konva.Transformer>(null);
   const attached = useDesignStore(useShallow(attachedRecords));
-  const handles = useDesignStore((s) => movableRecords(s).length > 0);
+  const handles = useDesignStore((s) => movableInPickOrder(s).length > 0);
   const allLines = attached.every((shape) => shape.type === 'line');
   const startAnchor = useRef<string | null>(null);
   /** Ends the redrawing around the transformed shapes. */

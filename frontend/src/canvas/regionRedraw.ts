@@ -4,7 +4,9 @@
 // stay still are copied there from bitmaps drawn once (a crowded design has dozens of nodes in a small
 // region). A frame then costs the moving nodes, and the web view repaints only that part of the
 // canvas (a canvas repaints the part its drawing touched): a whole-canvas redraw costs tens of
-// milliseconds in a software-drawn view.
+// milliseconds in a software-drawn view. A region is drawn on a canvas of its own, outside the page,
+// and copied onto the layer: WebKit counts as touched the whole box of each path drawn, whatever the
+// clip, so the label's border drawn into a small region repainted the whole label every frame.
 //
 // The layer stays one layer with all its nodes. A zoom, pan or resize of the view redraws it whole.
 // The hit graph is left alone until the end, as during any drag, and drawn again then with the rest.
@@ -70,15 +72,17 @@ export function redrawAroundChanges(layers: readonly Konva.Layer[], isLive: (nod
   // A node that asks to be drawn again is redrawn where it was and where it is.
   const nodeProto = Konva.Node.prototype as unknown as WithRequestDraw;
   const requestDraw = nodeProto._requestDraw;
-  nodeProto._requestDraw = function (this: Konva.Node) {
-    let child: Konva.Node = this;
-    for (let parent = child.getParent(); parent; child = parent, parent = parent.getParent()) {
+  const noteChange = (node: Konva.Node) => {
+    for (let child = node, parent = node.getParent(); parent; child = parent, parent = parent.getParent()) {
       const changed = parent instanceof Konva.Layer && changedIn.get(parent);
       if (changed) {
         changed.add(child);
         break;
       }
     }
+  };
+  nodeProto._requestDraw = function (this: Konva.Node) {
+    noteChange(this);
     requestDraw.call(this);
   };
   const stops = layers.map((layer) => redrawLayerAroundChanges(layer, isLive, changedIn.get(layer) as Set<Konva.Node>));
@@ -141,6 +145,17 @@ function redrawLayerAroundChanges(layer: Konva.Layer, isLive: (node: Konva.Node)
       const first = now.indexOf(run.nodes[0]);
       return first >= 0 && run.nodes.every((node, k) => now[first + k] === node);
     });
+  /** Where each region is drawn before it is copied onto the layer: a canvas of the layer's size, outside the page. */
+  let scratch: SceneCanvas | null = null;
+  const scratchCanvas = () => {
+    const ratio = layerCanvas.getPixelRatio();
+    if (!scratch) scratch = new SceneCanvas({ width: 0, height: 0, pixelRatio: ratio });
+    if (scratch.getPixelRatio() !== ratio) scratch.setPixelRatio(ratio);
+    if (scratch.getWidth() !== layerCanvas.getWidth() || scratch.getHeight() !== layerCanvas.getHeight()) {
+      scratch.setSize(layerCanvas.getWidth() / ratio, layerCanvas.getHeight() / ratio);
+    }
+    return scratch;
+  };
   const bitmapOf = (run: Run) => {
     const ratio = layerCanvas.getPixelRatio();
     if (!run.canvas) run.canvas = new SceneCanvas({ width: 0, height: 0, pixelRatio: ratio });
@@ -204,9 +219,27 @@ function redrawLayerAroundChanges(layer: Konva.Layer, isLive: (node: Konva.Node)
       placed.set(child, at);
     }
     changed.clear();
-    const context = layerCanvas.getContext();
+    const regions = joinRegions(rects);
+    if (!regions.length) return;
+    const drawn = scratchCanvas();
+    const context = drawn.getContext();
+    const onLayer = layerCanvas.getContext()._context;
     const ratio = layerCanvas.getPixelRatio();
-    for (const region of joinRegions(rects)) {
+    /**
+     * Draws a region of `from` over the same place of `to` (in place of what is there, with `replace`),
+     * in whole device pixels, which copy exactly.
+     */
+    const copy = (to: CanvasRenderingContext2D, from: HTMLCanvasElement, [x, y, w, h]: number[], replace = false) => {
+      to.save();
+      to.setTransform(1, 0, 0, 1, 0, 0);
+      to.globalAlpha = 1;
+      to.globalCompositeOperation = 'source-over';
+      if (replace) to.clearRect(x, y, w, h);
+      to.drawImage(from, x, y, w, h, x, y, w, h);
+      to.restore();
+    };
+    for (const region of regions) {
+      const device = [region.x * ratio, region.y * ratio, region.width * ratio, region.height * ratio];
       context.save();
       context.beginPath();
       context.rect(region.x, region.y, region.width, region.height);
@@ -215,28 +248,23 @@ function redrawLayerAroundChanges(layer: Konva.Layer, isLive: (node: Konva.Node)
       for (const child of now) {
         const run = runOf.get(child);
         if (run) {
-          // The run's pixels of the region, once, at its first node; whole device pixels copy exactly.
-          if (child !== run.nodes[0]) continue;
-          const [x, y, w, h] = [region.x * ratio, region.y * ratio, region.width * ratio, region.height * ratio];
-          context.save();
-          context.setTransform(1, 0, 0, 1, 0, 0);
-          context.globalAlpha = 1;
-          context.globalCompositeOperation = 'source-over';
-          context.drawImage(bitmapOf(run)._canvas, x, y, w, h, x, y, w, h);
-          context.restore();
+          // The run's pixels of the region, once, at its first node.
+          if (child === run.nodes[0]) copy(context._context, bitmapOf(run)._canvas, device);
           continue;
         }
         const at = placed.get(child);
         if (at && meets(at, region)) {
-          child.drawScene(layerCanvas, top, bufferCanvas as never);
+          child.drawScene(drawn, top, bufferCanvas as never);
         }
       }
       context.restore();
+      copy(onLayer, drawn._canvas, device, true);
     }
   };
 
   return () => {
     dropRuns();
+    if (scratch) Konva.Util.releaseCanvas(scratch._canvas);
     delete (target as Partial<WithDrawChildren>)._drawChildren;
     if (target._drawChildren !== drawChildren) target._drawChildren = drawChildren;
     delete (target as Partial<typeof target>).drawHit;

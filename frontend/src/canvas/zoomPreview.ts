@@ -1,56 +1,68 @@
-// While the wheel turns, the shapes' layer is shown as the bitmap it had when the turning began,
-// scaled and moved to the zoom and pan of each step, and drawn again node by node once the wheel
-// rests. Drawing every node at every step costs a software-drawn web view far more than a frame
-// (tens of milliseconds for a few hundred shapes); one bitmap costs one copy. Its hit graph, left
-// alone meanwhile, is drawn again before any press can use it.
+// While the wheel turns, the stage keeps the zoom and place it had when the turning began, and its
+// canvases, as drawn then, are moved and scaled to each step's zoom and place by a CSS transform of
+// the stage's content; once the wheel rests the stage takes the new zoom and is drawn at it. A step
+// then draws no canvas at all: the web view shows the canvases it has through the transform. In a
+// software-drawn view every canvas drawn anew is one more layer to blend into the repainted area each
+// frame, besides its own drawing (tens of milliseconds a frame over the whole stage).
+//
+// The layers over the shapes' (transformer, guides) are copied onto its canvas as the turning begins
+// and hidden, so that one canvas is shown through the transform; the stage is drawn whole once it ends.
+//
+// Anything the layers draw meanwhile (a shape that comes in steps, a picture that loads) is drawn at
+// the stage's zoom and so shows through the same transform where it belongs. Konva reads the pointer
+// through the transform too: its pointer positions are the stage's, at the zoom the turning began at.
 
 import type Konva from 'konva';
-import { SceneCanvas, type Canvas } from 'konva/lib/Canvas';
-import type { Container } from 'konva/lib/Container';
+import type { Point } from './fit';
 
-type DrawChildren = (method: string, canvas: Canvas | undefined, top?: Konva.Node, bufferCanvas?: unknown) => void;
-type WithDrawChildren = { _drawChildren: DrawChildren };
+/** A zoom and the stage's place (its top left corner in the container) at it. */
+export interface View extends Point {
+  zoom: number;
+}
 
-/**
- * Shows `layer` from a bitmap of how it is drawn now until the returned function is called, which
- * draws it whole again (its hit graph at once, so that a press right after finds the shapes where
- * they now are).
- */
-export function previewLayerFromBitmap(layer: Konva.Layer): () => void {
-  const layerCanvas = layer.getCanvas();
-  const ratio = layerCanvas.getPixelRatio();
-  const bitmap = new SceneCanvas({ width: layerCanvas.getWidth() / ratio, height: layerCanvas.getHeight() / ratio, pixelRatio: ratio });
-  bitmap.getContext()._context.drawImage(layerCanvas._canvas, 0, 0);
-  const [a0, , , d0, e0, f0] = layer.getAbsoluteTransform().getMatrix();
+export interface ZoomPreview {
+  /** Shows the stage's canvases as they would be drawn at `view`. */
+  show(view: View): void;
+  /** A point of Konva's pointer (the stage's own px while the preview lasts) in the container's px. */
+  toContainer(pointer: Point): Point;
+  /** Shows the canvases untransformed again, each layer on its own; the caller draws the stage anew. */
+  end(): void;
+}
 
-  const target = layer as unknown as WithDrawChildren & { drawHit: Konva.Layer['drawHit'] };
-  const drawChildren = target._drawChildren;
-  target.drawHit = () => layer;
-  target._drawChildren = function (this: Container, method, canvas, top, bufferCanvas) {
-    if (method !== 'drawScene' || canvas !== layerCanvas || top) {
-      return drawChildren.call(this, method, canvas, top, bufferCanvas);
-    }
-    // A point shown at q0 = e0 + a0 · p is shown at q1 = e1 + a1 · p = e1 + (a1 / a0) (q0 - e0).
-    const [a1, , , d1, e1, f1] = layer.getAbsoluteTransform().getMatrix();
-    const sx = a1 / a0;
-    const sy = d1 / d0;
-    const context = layerCanvas.getContext()._context;
-    context.save();
-    context.setTransform(1, 0, 0, 1, 0, 0);
-    context.clearRect(0, 0, layerCanvas.getWidth(), layerCanvas.getHeight());
-    context.setTransform(sx, 0, 0, sy, (e1 - sx * e0) * ratio, (f1 - sy * f0) * ratio);
-    context.drawImage(bitmap._canvas, 0, 0);
-    context.restore();
-  };
+/** The CSS transform that shows a stage drawn at `from` as it would be drawn at `to`. */
+export function transformBetween(from: View, to: View): { scale: number; x: number; y: number } {
+  // A point shown at q0 = from + from.zoom · p is shown at to + to.zoom · p = s · q0 + (to - s · from).
+  const scale = to.zoom / from.zoom;
+  return { scale, x: to.x - scale * from.x, y: to.y - scale * from.y };
+}
 
-  let stopped = false;
-  return () => {
-    if (stopped) return;
-    stopped = true;
-    delete (target as Partial<WithDrawChildren>)._drawChildren;
-    if (target._drawChildren !== drawChildren) target._drawChildren = drawChildren;
-    delete (target as Partial<typeof target>).drawHit;
-    layer.drawHit();
-    layer.batchDraw();
+/** Previews zooms of `stage`, as it is drawn now at `from`, until `end`. */
+export function previewStageZoom(stage: Konva.Stage, from: View): ZoomPreview {
+  const style = stage.content.style;
+  let shown = { scale: 1, x: 0, y: 0 };
+  // The first layer is the shapes' (see `shapesLayer`).
+  const [under, ...above] = stage.getLayers().map((layer) => layer.getCanvas());
+  const over = above.filter((canvas) => canvas._canvas.style.visibility !== 'hidden' && canvas._canvas.style.display !== 'none');
+  const context = under.getContext()._context;
+  context.save();
+  context.setTransform(1, 0, 0, 1, 0, 0);
+  for (const canvas of over) {
+    context.drawImage(canvas._canvas, 0, 0);
+    canvas._canvas.style.visibility = 'hidden';
+  }
+  context.restore();
+  style.transformOrigin = '0 0';
+  return {
+    show(view) {
+      shown = transformBetween(from, view);
+      style.transform = `matrix(${shown.scale}, 0, 0, ${shown.scale}, ${shown.x}, ${shown.y})`;
+    },
+    toContainer: (p) => ({ x: shown.scale * p.x + shown.x, y: shown.scale * p.y + shown.y }),
+    end() {
+      shown = { scale: 1, x: 0, y: 0 };
+      style.transform = '';
+      style.transformOrigin = '';
+      for (const canvas of over) canvas._canvas.style.visibility = '';
+    },
   };
 }

@@ -97,6 +97,93 @@ export const tests = {
     await eventually(async () => assert.deepEqual((await canvasPixel(page, { x: 75, y: 40 })).slice(0, 3), [255, 255, 255]));
   },
 
+  'while the wheel turns the stage keeps its zoom, its canvases shown through a transform to the new one, and takes it at rest': async (t) => {
+    const page = await openEditor(t, { shapes: [shape('rectangle', 'a', { x: 60, y: 40, width: 20, height: 12 })] });
+    await design(page, (d) => d.selectShape('a'));
+    await nextFrames(page);
+    const before = await stageInfo(page);
+    const pointer = await toScreen(page, { x: 100, y: 60 });
+    await page.mouse.move(pointer.x, pointer.y);
+    const turning = await page.evaluate(
+      ({ x, y }) =>
+        new Promise((done) => {
+          const stage = window.Konva.stages[0];
+          for (let i = 0; i < 2; i++) stage.content.dispatchEvent(new WheelEvent('wheel', { deltaY: -100, clientX: x, clientY: y, bubbles: true, cancelable: true }));
+          requestAnimationFrame(() =>
+            requestAnimationFrame(() =>
+              done({
+                transform: stage.content.style.transform,
+                stage: { x: stage.x(), y: stage.y(), zoom: stage.scaleX() },
+                zoom: window.__tiklonStores.design.getState().canvasScale,
+                shown: stage.getLayers().map((layer) => layer.getCanvas()._canvas.style.visibility !== 'hidden'),
+              }),
+            ),
+          );
+        }),
+      pointer,
+    );
+    assert.equal(turning.zoom, before.zoom + 0.5);
+    // Unless the wheel has already rested: the stage as it was, scaled about the pointer, the transformer on the shapes' canvas.
+    if (turning.transform) {
+      assert.deepEqual(turning.stage, { x: before.x, y: before.y, zoom: before.zoom });
+      const [scale, , , , tx, ty] = turning.transform.match(/-?[0-9.e-]+/g).map(Number);
+      close(scale, turning.zoom / before.zoom, 4);
+      const local = { x: pointer.x - before.left, y: pointer.y - before.top };
+      close(scale * local.x + tx, local.x, 0);
+      close(scale * local.y + ty, local.y, 0);
+      assert.deepEqual(turning.shown, [true, false, false, false]);
+    }
+    await eventually(async () => {
+      const rested = await page.evaluate(() => window.Konva.stages[0].content.style.transform);
+      assert.equal(rested, '');
+      assert.equal((await stageInfo(page)).zoom, before.zoom + 0.5);
+    });
+    // The design point under the pointer stayed there.
+    const under = await toScreen(page, { x: 100, y: 60 });
+    close(under.x, pointer.x, 0);
+    close(under.y, pointer.y, 0);
+    await nextFrames(page);
+    assert.deepEqual(await page.evaluate(() => window.Konva.stages[0].getLayers().map((l) => l.getCanvas()._canvas.style.visibility !== 'hidden')), [true, false, false, true]);
+  },
+
+  'a layer that draws nothing has its canvas hidden: the transformer layer while nothing is selected, a guide axis while it shows no guide, once a drag ends': async (t) => {
+    const page = await openEditor(t, { shapes: [shape('rectangle', 's', { x: 60, y: 40, width: 20, height: 12 })] });
+    /** Per layer over the shapes': whether its canvas is shown, and whether it has anything to draw. */
+    const layers = () =>
+      page.evaluate(() =>
+        window.Konva.stages[0].getLayers().slice(1).map((layer) => ({
+          shown: layer.getCanvas()._canvas.style.visibility !== 'hidden',
+          drawn: layer.find((n) => n.getClassName() === 'Line' || (n.getClassName() === 'Transformer' && n.nodes().length > 0)).length > 0,
+        })),
+      );
+    await nextFrames(page);
+    assert.deepEqual((await layers()).map((l) => l.shown), [false, false, false]);
+    const { zoom } = await stageInfo(page);
+    const grab = await toScreen(page, { x: 60, y: 40 });
+    await page.mouse.move(grab.x, grab.y);
+    await page.mouse.down();
+    const guided = [false, false];
+    // Onto the label's centre (both guides), its vertical centre line alone, and away.
+    for (const [dx, dy] of [[-5, 0], [53.39, 16.69], [53.39, 35], [-30, 3]]) {
+      await page.mouse.move(grab.x + dx * zoom, grab.y + dy * zoom, { steps: 3 });
+      await nextFrames(page);
+      const now = await layers();
+      // Once shown, a layer stays shown until the drag ends: showing or hiding a canvas repaints all of it.
+      for (const layer of now) if (layer.drawn) assert.ok(layer.shown);
+      assert.ok(now[2].shown, 'the transformer of the dragged shape');
+      guided[0] ||= now[0].drawn;
+      guided[1] ||= now[1].drawn;
+    }
+    assert.deepEqual(guided, [true, true], 'each axis showed a guide');
+    assert.deepEqual((await layers()).map((l) => l.shown), [true, true, true], 'the guides away from every target');
+    await page.mouse.up();
+    await nextFrames(page);
+    assert.deepEqual((await layers()).map((l) => l.shown), [false, false, true], 'the dragged shape stays selected');
+    await design(page, (d) => d.clearSelection());
+    await nextFrames(page);
+    assert.deepEqual((await layers()).map((l) => l.shown), [false, false, false]);
+  },
+
   'a large design comes onto the canvas in steps; an image of the label draws the rest at once': async (t) => {
     const page = await openEditor(t, { shapes: [shape('rectangle', 'old')] });
     const counts = await page.evaluate(async () => {

@@ -14,7 +14,9 @@ type CodeRecord = BarcodeRecord | QrCodeRecord;
  */
 function useCodeBitmap<S extends CodeRecord>(shape: S, picture: (shape: S) => string, fields: readonly (keyof S)[]) {
   const key = JSON.stringify(fields.map((field) => shape[field]));
-  // The key holds every field the picture reads.
+  // The key holds every field the picture reads, so a new record of the same fields (each drag
+  // step makes one) keeps the picture.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
   const source = useMemo(() => picture(shape), [key]);
   const { width, height, stroke } = shape;
   const placeholder = useMemo(() => placeholderImage({ width, height, stroke }), [width, height, stroke]);

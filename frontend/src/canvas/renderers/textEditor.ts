@@ -5,7 +5,7 @@ import Konva from 'konva';
 import type { PathTextShape, ShapeProps, TextShape } from '../../model/shapes';
 import { useDesignStore } from '../../store/designStore';
 import { redrawAroundChanges } from '../regionRedraw';
-import { fontStyle, measureTextBox, resizeKeepingTopLeft, textDecoration, type Size } from './textFit';
+import { measureTextBox, resizeKeepingTopLeft, textDecoration, type Size } from './textFit';
 
 type Editable = TextShape | PathTextShape;
 export type TextEditChange = (text: string, size: Size | null, live: boolean) => void;
