@@ -258,7 +258,11 @@ function redrawLayerAroundChanges(layer: Konva.Layer, isLive: (node: Konva.Node)
         }
       }
       context.restore();
-      copy(onLayer, drawn._canvas, device, true);
+    }
+    // Copied once all are drawn: a canvas read as a picture has its drawing so far done first, and
+    // chromium does that at each read (a copy a region took it from 60 to 42 frames a second).
+    for (const region of regions) {
+      copy(onLayer, drawn._canvas, [region.x * ratio, region.y * ratio, region.width * ratio, region.height * ratio], true);
     }
   };
 
