@@ -1,9 +1,10 @@
 """X windows as the window system has them, through xdotool and xprop: found by exact title (and
 process), their geometry and state, the focus; and a window manager for the cases that need one."""
 
+import os
 import subprocess
 
-from .checks import Failure, check, wait_until
+from .checks import Failure, wait_until
 from .processes import end_process
 
 
@@ -19,6 +20,13 @@ def xdotool(*args, strict=True):
 def xprop(*args):
     """What xprop prints for these arguments ("-root", PROPERTY) or ("-id", WINDOW, PROPERTY ...)."""
     return subprocess.run(["xprop", *args], capture_output=True, text=True, timeout=10).stdout
+
+
+def root_property(env, name):
+    """What xprop prints for the root window's property `name` on the display of `env`, or None when
+    the display takes no client."""
+    out = subprocess.run(["xprop", "-root", name], env=env, capture_output=True, text=True, timeout=10)
+    return out.stdout if out.returncode == 0 else None
 
 
 def window_name(wid):
@@ -59,14 +67,22 @@ class WindowManager:
     work. Stop it, or use it in a `with` block."""
 
     def __init__(self, env, log_path=None):
+        # openbox gives up at once on a display that takes no client; the case before may still be
+        # leaving it, so the display is asked first.
+        wait_until(lambda: root_property(env, "_NET_SUPPORTING_WM_CHECK") is not None,
+                   f"the display {env.get('DISPLAY')} to take a client", wait=15)
         log = open(log_path, "ab") if log_path else subprocess.DEVNULL
         self.proc = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL, stderr=log)
         if log_path:
             log.close()
-        wait_until(lambda: self.proc.poll() is not None or "window id" in subprocess.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True, text=True,
-            timeout=10).stdout, "the window manager to start", wait=15)
-        check(self.proc.poll() is None, "openbox did not start")
+        wait_until(lambda: self.proc.poll() is not None or "window id" in (
+            root_property(env, "_NET_SUPPORTING_WM_CHECK") or ""), "the window manager to start", wait=15)
+        if self.proc.poll() is not None:
+            own_log = os.path.join(env.get("XDG_CACHE_HOME", ""), "openbox", "openbox.log")
+            said = open(own_log, errors="replace").read().strip() if os.path.exists(own_log) else ""
+            answers = root_property(env, "_NET_SUPPORTING_WM_CHECK") is not None
+            raise Failure(f"openbox did not start (exit {self.proc.returncode}; {said or 'it said nothing'}; "
+                          f"the display {'answers' if answers else 'takes no client'} now)")
 
     def stop(self):
         end_process(self.proc)
