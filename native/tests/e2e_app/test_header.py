@@ -12,7 +12,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from e2e_support.checks import Failure, check, equal, wait_until  # noqa: E402
 from e2e_support.page import centre, settle  # noqa: E402
-from e2e_support.program import MAIN_TITLE, program_pid, start_main, wait_ended  # noqa: E402
+from e2e_support.program import CLOSE_BUTTON_FROM_TOP_RIGHT, MAIN_TITLE, program_pid, start_main, wait_ended  # noqa: E402
 from e2e_support.runner import main  # noqa: E402
 from e2e_support.screen import screenshot  # noqa: E402
 from e2e_support.xinput import click_at, drag  # noqa: E402
@@ -54,6 +54,10 @@ def case_header_window_buttons(run):
         wid = windows_named(MAIN_TITLE)[0]
         places = d.wait_for(HEADER_PLACES, 20)
         equal(places["maximizeTitle"], "Maximize", "the maximise button at start")
+        # Where the release build's start case, which has no driver, presses close.
+        width = window_geometry(wid)["width"]
+        equal((width - places["close"][0], places["close"][1]), CLOSE_BUTTON_FROM_TOP_RIGHT,
+              "the close button's centre from main's top-right corner (CLOSE_BUTTON_FROM_TOP_RIGHT)")
         at = lambda name, g: (g["x"] + places[name][0], g["y"] + places[name][1])  # noqa: E731
 
         # Dragging free bar space moves the window by as much as the pointer moved.

@@ -1,7 +1,8 @@
 """End-to-end cases of the program's start-up and hand-over on real windows (run under Xvfb): the
 splash first, then main, focused, no sooner than 3 s after start; main's page rendered when it comes
 on the screen; the first frames of both windows as the screen shows them, without and with a window
-manager; a second start handing over to the first; the label settings of one run read in the next.
+manager; a second start handing over to the first; the label settings of one run read in the next; the
+release build started as a user starts it and closed by its own button (scripts/test.sh runs that one).
 
     test_start.py --program PATH CASE
 """
@@ -13,9 +14,13 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from e2e_support.checks import check, equal, wait_until  # noqa: E402
-from e2e_support.program import MAIN_PAGE_TITLE, MAIN_TITLE, SPLASH_TITLE, close_main, start_main  # noqa: E402
+from e2e_support.checks import Failure, check, equal, wait_until  # noqa: E402
+from e2e_support.processes import descendants, running  # noqa: E402
+from e2e_support.program import (CLOSE_BUTTON_FROM_TOP_RIGHT, MAIN_PAGE_TITLE, MAIN_TITLE, SPLASH_TITLE,  # noqa: E402
+                                 close_main, start_main)
 from e2e_support.runner import main  # noqa: E402
+from e2e_support.screen import screen_rgb, screenshot  # noqa: E402
+from e2e_support.xinput import click_at  # noqa: E402
 from e2e_support.xscreen import BACKGROUND_RGB, XScreen, look  # noqa: E402
 from e2e_support.xwindows import WindowManager, focused_name, windows_named, xdotool  # noqa: E402
 
@@ -160,6 +165,74 @@ def case_first_frames_under_wm(run):
         watch_start(run)
 
 
+# The editor frame as main draws it at rest: the sidebar and the properties panel take 344 px on the
+# left, the header 56 px at the top; the label is centred in the grey canvas area that is left.
+EDITOR_LEFT, EDITOR_TOP = 344, 56
+CANVAS_GREY = (229, 231, 235)
+WHITE = (255, 255, 255)
+
+
+def editor_drawn(g):
+    """What of the editor main shows now, read off the screen: the canvas area's grey, the white label
+    at its centre (a patch between the grid's lines), dark text in the header's title. Answers the
+    parts that are not there."""
+    missing = []
+    if set(sum(screen_rgb(g["x"] + EDITOR_LEFT + 8, g["y"] + EDITOR_TOP + 8, 24, 24), [])) != {CANVAS_GREY}:
+        missing.append("the canvas area's grey")
+    cx = g["x"] + (EDITOR_LEFT + g["width"]) // 2
+    cy = g["y"] + (EDITOR_TOP + g["height"]) // 2
+    if set(sum(screen_rgb(cx + 20, cy - 10, 16, 16), [])) != {WHITE}:
+        missing.append("the white label at the canvas's centre")
+    title = {round(0.2126 * r + 0.7152 * gr + 0.0722 * b) for row in screen_rgb(g["x"] + 72, g["y"] + 12, 200, 32)
+             for r, gr, b in row}
+    if not (min(title) <= 80 and max(title) == 255):
+        missing.append("the header's title, dark on white")
+    return missing
+
+
+def case_release_start(run):
+    """The program as a user starts it (the release build, no automation, a new HOME): the splash, then
+    main titled and drawn with the editor; the header's close button ends it, exit code 0, and no
+    process of it is left."""
+    # The windows through one connection of our own: xdotool's listing can come back empty while a
+    # window of the program goes, as the splash does at the hand-over.
+    screen = XScreen(os.environ["DISPLAY"])
+    try:
+        proc = run.spawn()
+        titles = lambda: [w[1] for w in screen.windows()]  # noqa: E731
+        splash_seen = False
+        deadline = time.monotonic() + 60
+        while titles() != [MAIN_TITLE]:
+            check(proc.poll() is None, f"the program ended with {proc.returncode} before main was shown alone")
+            check(time.monotonic() < deadline, f"main was never shown alone (the windows: {titles()})")
+            splash_seen = splash_seen or SPLASH_TITLE in titles()
+            time.sleep(0.05)
+        check(splash_seen, "the splash window was never seen before main")
+        _, _, x, y, width, height = screen.windows()[0]
+    finally:
+        screen.close()
+    g = {"x": x, "y": y, "width": width, "height": height}
+    # Shown drawn (the first frames cases watch that); the editor's parts may take a moment after.
+    missing = editor_drawn(g)
+    deadline = time.monotonic() + 20
+    while missing and time.monotonic() < deadline:
+        time.sleep(0.2)
+        missing = editor_drawn(g)
+    shot = screenshot(run.box, "release-main")
+    check(not missing, f"main shows no editor: {', '.join(missing)} missing (the screen: {shot})")
+    helpers = descendants(proc.pid)
+    check(helpers, "the program runs no web process")
+    right, down = CLOSE_BUTTON_FROM_TOP_RIGHT
+    click_at(g["x"] + g["width"] - right, g["y"] + down)
+    try:
+        code = proc.wait(30)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program did not end after its close button was pressed") from None
+    equal(code, 0, "the program's exit code")
+    wait_until(lambda: not any(running(p) for p in helpers), "the program's web processes to end", wait=10)
+    check(not windows_named(MAIN_TITLE, visible_only=False), "main is left after the program ended")
+
+
 CASES = {
     "handover": case_handover,
     "page_ready": case_page_ready,
@@ -167,6 +240,7 @@ CASES = {
     "label_settings_restart": case_label_settings_restart,
     "first_frames": case_first_frames,
     "first_frames_under_wm": case_first_frames_under_wm,
+    "release_start": case_release_start,
 }
 
 if __name__ == "__main__":

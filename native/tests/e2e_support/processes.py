@@ -17,6 +17,16 @@ def children(pid):
     return pids
 
 
+def descendants(pid):
+    """Every process under `pid`: its children, theirs, and so on."""
+    found, pending = [], [pid]
+    while pending:
+        for child in children(pending.pop()):
+            found.append(child)
+            pending.append(child)
+    return found
+
+
 def running(pid):
     """Whether `pid` still runs (a zombie has ended)."""
     try:

@@ -17,6 +17,9 @@ PROGRAM_ID = "com.vemra.tiklon"
 SPLASH_TITLE = "Tiklon"          # the manifest's title, kept by the splash window
 MAIN_TITLE = "Label Designer"    # set on main by the setup hook
 MAIN_PAGE_TITLE = "Tiklon - Label Designer"
+# Places on main that a case without a driver finds by the window's geometry; the header case checks
+# them against the page, so that a change of the layout fails there by name.
+CLOSE_BUTTON_FROM_TOP_RIGHT = (36, 24)  # the header's close button: its centre, left of the right edge and down
 HOST_NAME = "TiklonE2E"
 HOST_ID = "com.example.tiklon-e2e"
 HOST_MAIN, HOST_SPLASH = "E2E Main", "E2E Splash"
