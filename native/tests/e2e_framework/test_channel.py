@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from e2e_support.checks import check, equal  # noqa: E402
 from e2e_support.program import HOST_MAIN, HOST_SPLASH, MAIN_PAGE_TITLE, SPLASH_TITLE  # noqa: E402
 from e2e_support.runner import main  # noqa: E402
-from e2e_support.screen import darkest  # noqa: E402
+from e2e_support.screen import darkest, screenshot  # noqa: E402
 from e2e_support.xwindows import window_geometry, windows_named  # noqa: E402
 
 # What the test host grants to `main` (and so refuses to the splash window).
@@ -262,6 +262,7 @@ def case_program_whole_strings(run):
     garbage = answers[-1]
     check(garbage.get("err", "").startswith("invalid args for command get_label: "), f"{sent[-1]}: {garbage}")
     equal(d.call("get_label", {"id": 1}), {"err": ran["err"], "type": "string"}, "the bridge's calls after them")
+    screenshot(run.box, "main-after-unwhole-strings", d)  # the editor stands as before
 
 
 CASES = {
