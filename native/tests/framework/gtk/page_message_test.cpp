@@ -10,13 +10,14 @@ namespace {
 using Kind = PageMessage::Kind;
 using namespace std::string_literals;
 
-// A message as a page's script builds it: `source` is a JavaScript expression.
+// A message as a page's script builds it: `source` is a JavaScript expression. One context serves
+// the whole run, as a page's does: the end of JSC's VM releases a shared_ptr through this program's
+// copy of libstdc++'s code, whose type check under the sanitizers cannot know JSC's own types.
 PageMessage read(const std::string& source, std::string_view page_key = "k3y") {
-    JSCContext* context = jsc_context_new();
+    static JSCContext* const context = jsc_context_new();
     JSCValue* value = jsc_context_evaluate(context, ("(" + source + ")").c_str(), -1);
     PageMessage message = read_page_message(value, page_key);
     g_object_unref(value);
-    g_object_unref(context);
     return message;
 }
 
