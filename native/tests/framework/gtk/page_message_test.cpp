@@ -58,8 +58,8 @@ TEST(PageMessage, ReadsEveryStringWhole) {
          Kind::refused, "invalid args for command echo: the body holds a lone surrogate", "echo"},
         {"a lone surrogate in a raw body", R"({cmd: 'echo', key: 'k3y', bytes: 'AAE=\uD800'})", Kind::refused,
          "invalid args for command echo: the body is not base64 text", "echo"},
-        {"a lone surrogate in a header", R"({cmd: 'echo', key: 'k3y', bytes: 'AAE=', headers: {path: '/tmp/a\uD800.sh'}})",
-         Kind::refused, "invalid args for command echo: the header path holds a lone surrogate", "echo"},
+        {"a lone surrogate in a header",
+         R"({cmd: 'echo', key: 'k3y', bytes: 'AAE=', headers: {path: '/tmp/a\uD800.sh'}})", Kind::refused, "invalid args for command echo: the header path holds a lone surrogate", "echo"},
         {"a notice and a lone surrogate", R"({key: 'k3y', notice: 'painted\uD800'})", Kind::notice, "", ""},
         {"a notice", R"({key: 'k3y', notice: 'drawn'})", Kind::notice, "drawn", ""},
     };
