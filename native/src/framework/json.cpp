@@ -97,6 +97,11 @@ Result<Json> parse_json(std::string_view text) {
     if (!ok) {
         return make_error(builder.error().empty() ? std::string("malformed JSON") : builder.error());
     }
+    // The lexer takes a NUL for the end of the text, and so would leave what follows a whole
+    // value unread ("{\"id\":1}\0garbage"); inside the value or before it a NUL is refused already.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+        return make_error("unexpected NUL at byte " + std::to_string(nul) + "; expected end of input");
+    }
     return root;
 }
 

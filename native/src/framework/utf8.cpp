@@ -47,6 +47,17 @@ bool is_utf8(std::string_view text) {
     return true;
 }
 
+std::optional<std::size_t> utf16_length(std::string_view text) {
+    std::size_t units = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto sequence = utf8_sequence_at(text, at);
+        if (!sequence.well_formed()) return std::nullopt;
+        units += sequence.code_point > 0xFFFF ? 2 : 1;
+        at += sequence.size;
+    }
+    return units;
+}
+
 std::string repair_utf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,10 @@ Utf8Sequence utf8_sequence_at(std::string_view text, std::size_t at);
 
 // Whether all of `text` is well-formed; U+0000 is a character like any other.
 bool is_utf8(std::string_view text);
+
+// How many UTF-16 code units the characters of `text` take (two for one past U+FFFF), or none when
+// `text` is not well-formed: what a script's string of the same characters gives as its length.
+std::optional<std::size_t> utf16_length(std::string_view text);
 
 // `text` with each maximal ill-formed subpart replaced by one U+FFFD.
 std::string repair_utf8(std::string_view text);

@@ -16,7 +16,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from e2e_support.checks import check, equal  # noqa: E402
 from e2e_support.program import HOST_MAIN, HOST_SPLASH, MAIN_PAGE_TITLE, SPLASH_TITLE  # noqa: E402
 from e2e_support.runner import main  # noqa: E402
-from e2e_support.screen import darkest  # noqa: E402
+from e2e_support.screen import darkest, screenshot  # noqa: E402
 from e2e_support.xwindows import window_geometry, windows_named  # noqa: E402
 
 # What the test host grants to `main` (and so refuses to the splash window).
@@ -200,12 +200,78 @@ def case_program_starts(run):
           "ACL")
 
 
+# Messages sent past the bridge, as a script of the page could: the bridge's own wire with the page's
+# key, one field changed. <XXXX> stands for the UTF-16 code unit XXXX, made in the page (the driver's
+# JSON would not carry a lone surrogate).
+PAST_THE_BRIDGE = """
+    const done = arguments[arguments.length - 1];
+    const unit = (s) => s.replace(/<([0-9A-F]{4})>/g, (_, hex) => String.fromCharCode(parseInt(hex, 16)));
+    const channel = window.webkit.messageHandlers.tiklon;
+    const proto = Object.getPrototypeOf(channel);
+    const send = proto.postMessage;
+    let key = null;
+    proto.postMessage = function (wire) { if (key === null) key = wire.key; return send.call(this, wire); };
+    window.__TIKLON_BRIDGE__.post({cmd: 'plugin:window|is_maximized', payload: {}}).finally(async () => {
+      proto.postMessage = send;
+      const answers = [];
+      for (const m of arguments[0]) {
+        const wire = {cmd: unit(m.cmd), key: key + unit(m.key || ''), payload: unit(m.payload), headers: {}};
+        answers.push(await send.call(channel, wire).then(
+          (a) => typeof a === 'string' ? {ok: JSON.parse(a)} : {err: a && a.error},
+          (e) => ({rejected: e.message})));
+      }
+      done(answers);
+    });"""
+
+
+def case_program_whole_strings(run):
+    """A string of the page is read whole in the real main window: a lone surrogate or a NUL never
+    cuts off what follows it."""
+    d = run.start()
+    d.switch_to_title(MAIN_PAGE_TITLE)
+    get_label = '{"id":1}'
+    sent = [
+        {"cmd": "get_label", "payload": get_label},
+        {"cmd": "get_label<D800>x", "payload": get_label},
+        {"cmd": "<DC00>get_label", "payload": get_label},
+        {"cmd": "get_label", "key": "<D800>", "payload": get_label},
+        {"cmd": "get_label", "key": "<DC00>x", "payload": get_label},
+        {"cmd": "get_label", "payload": get_label + "<0000>garbage"},
+        {"cmd": "get_label", "payload": get_label + "<D800>garbage"},
+        {"cmd": "get_label", "payload": get_label + " <DC00>"},
+        {"cmd": "get_label", "payload": '{"id":1,"x":"a<DC00>b"}'},
+        {"cmd": "get_label", "payload": get_label + "garbage"},
+    ]
+    answers = d.script_async(PAST_THE_BRIDGE, sent)
+    equal(len(answers), len(sent), f"every message answered: {answers}")
+    ran = answers[0]
+    equal(ran, {"err": "Label not found"}, "get_label runs, on an empty library")
+    lone = "invalid args for command get_label: the body holds a lone surrogate"
+    expected = [
+        {"err": "Command get_label\ufffdx not found"},
+        {"err": "Command \ufffdget_label not found"},
+        {"rejected": "Command get_label not allowed by ACL"},
+        {"rejected": "Command get_label not allowed by ACL"},
+        {"err": "invalid args for command get_label: unexpected NUL at byte 8; expected end of input"},
+        {"err": lone},
+        {"err": lone},
+        {"err": lone},
+    ]
+    for got, want, message in zip(answers[1:], expected, sent[1:]):
+        equal(got, want, f"{message}")
+    garbage = answers[-1]
+    check(garbage.get("err", "").startswith("invalid args for command get_label: "), f"{sent[-1]}: {garbage}")
+    equal(d.call("get_label", {"id": 1}), {"err": ran["err"], "type": "string"}, "the bridge's calls after them")
+    screenshot(run.box, "main-after-unwhole-strings", d)  # the editor stands as before
+
+
 CASES = {
     "channel": case_channel,
     "frames": case_frames,
     "acl": case_acl,
     "manifest_acl": case_manifest_acl,
     "program_starts": case_program_starts,
+    "program_whole_strings": case_program_whole_strings,
 }
 
 if __name__ == "__main__":

@@ -65,6 +65,28 @@ TEST(JsonParse, RefusesMalformedText) {
     }
 }
 
+// The parser's lexer takes a NUL for the end of its input: what follows a whole value must not go
+// unread.
+TEST(JsonParse, RefusesANulAfterTheValue) {
+    using namespace std::string_literals;
+    const std::pair<std::string, std::string> cases[] = {
+        {"{\"id\":1}\0garbage"s, "unexpected NUL at byte 8; expected end of input"},
+        {"{\"id\":1}\0"s, "unexpected NUL at byte 8; expected end of input"},
+        {"[1] \0 [2]"s, "unexpected NUL at byte 4; expected end of input"},
+        {"7\0"s, "unexpected NUL at byte 1; expected end of input"},
+    };
+    for (const auto& [text, error] : cases) {
+        auto parsed = fw::parse_json(text);
+        ASSERT_FALSE(parsed) << ::testing::PrintToString(text);
+        EXPECT_EQ(parsed.error(), error);
+    }
+    // Before the value or inside it, the parser refuses a NUL itself.
+    for (const std::string text : {"\0{}"s, "{\"a\":\0}"s, "\"a\0b\""s}) {
+        EXPECT_FALSE(fw::parse_json(text)) << ::testing::PrintToString(text);
+    }
+    EXPECT_TRUE(fw::parse_json(R"({"a":"\u0000"} )"));
+}
+
 TEST(JsonParse, RefusesNestingBeyondItsDepth) {
     const auto nested = [](std::size_t depth, char open, char close, const std::string& inner) {
         std::string text;

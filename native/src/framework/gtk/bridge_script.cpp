@@ -27,10 +27,7 @@ constexpr std::string_view kBridgeScript = R"JS((function () {
     windowLabel: label,
     onEvent: null,
     post: function (m) {
-      // A lone surrogate has no UTF-8: the native side would read the name only up to it.
-      var cmd = String(m.cmd);
-      if (typeof cmd.toWellFormed === 'function') cmd = cmd.toWellFormed();
-      var wire = { cmd: cmd, key: key, headers: m.headers || {} };
+      var wire = { cmd: String(m.cmd), key: key, headers: m.headers || {} };
       if (m.payload instanceof Uint8Array) wire.bytes = base64(m.payload);
       else wire.payload = JSON.stringify(m.payload === undefined ? {} : m.payload);
       // A success arrives as its JSON text, so that objects keep their keys in the order written;
