@@ -252,19 +252,32 @@ const r = node.getClientRect();
 return [Math.round(box.left + r.x + r.width / 2), Math.round(box.top + r.y + r.height / 2)];
 """
 
+# A list nested 29,000 deep, within the bound of list values (one a file): turning it into text overflows
+# the stack.
+DEEP_LIST = "[" * 29000 + "]" * 29000
+
+BOX = {"x": 110, "y": 56, "width": 80, "height": 40}
 WRONG_TYPED = [
-    ("fill.json", {"type": "rectangle", "id": "box", "name": "Box", "x": 110, "y": 56, "width": 80, "height": 40,
-                   "fill": True}),
-    ("stroke.json", {"type": "rectangle", "id": "box", "name": "Box", "x": 110, "y": 56, "width": 80, "height": 40,
-                     "stroke": 12345}),
-    ("name.json", {"type": "text", "id": "words", "name": {"toString": 1}, "x": 110, "y": 56, "width": 120,
-                   "height": 20, "text": "Shelf"}),
+    ("fill.json", {"type": "rectangle", "id": "box", "name": "Box", **BOX, "fill": True}, {}),
+    ("stroke.json", {"type": "rectangle", "id": "box", "name": "Box", **BOX, "stroke": 12345}, {}),
+    ("name.json", {"type": "text", "id": "words", "name": {"toString": 1}, **BOX, "text": "Shelf"}, {}),
+    ("deep-code.json", {"type": "barcode", "id": "code", "name": "Code", **BOX, "text": "DEEP"}, {}),
+    ("deep-font.json", {"type": "barcode", "id": "code", "name": "Code", **BOX, "fontFamily": "DEEP"}, {}),
+    ("deep-name.json", {"type": "qrcode", "id": "qr", "name": "DEEP", **BOX}, {}),
+    # A file that says its shapes need no normalising (its records stand bare among its children) is read
+    # with the same types.
+    ("version1.json", {"type": "text", "id": "words", "name": "Words", **BOX, "text": "Shelf", "rotation": "tilted",
+                       "strokeWidth": {}, "fontSize": "big"}, {"version": 1}),
 ]
 
 
-def design_document(record):
-    return json.dumps({"className": "Stage", "attrs": {"width": 226.77168, "height": 113.38584},
-                       "children": [{"className": "Layer", "attrs": {}, "children": [{"className": "Rect", "attrs": record}]}]})
+def design_document(record, top=None):
+    if top:
+        document = {"className": "Stage", **top, "children": [record]}
+    else:
+        document = {"className": "Stage", "attrs": {"width": 226.77168, "height": 113.38584},
+                    "children": [{"className": "Layer", "attrs": {}, "children": [{"className": "Rect", "attrs": record}]}]}
+    return json.dumps(document).replace('"DEEP"', DEEP_LIST)
 
 
 def click_shape_and_show_layers(run, d, origin, shape_id, name):
@@ -284,23 +297,25 @@ def click_shape_and_show_layers(run, d, origin, shape_id, name):
 
 def case_wrong_typed_files(run):
     """Design files whose one shape has a field of the wrong type (a fill of true, a stroke of 12345, a
-    name that cannot be turned into text), imported through the library's file input and opened from a
+    name, font family or code value that cannot be turned into text, a rotation that is no number in a file
+    marked as normalised), imported through the library's file input and opened from a
     stored row: each loads, a click on the shape selects it and the layers panel lists it, the window
     drawn all along."""
     d = start_main(run)
     d.wait_for("return window.Konva && Konva.stages.length === 1", 20)
     origin = main_window()
-    for name, record in WRONG_TYPED:
+    for name, record, top in WRONG_TYPED:
         open_library(d)
-        d.script(CHOOSE_FILE_TEXT, name, design_document(record))
+        d.script(CHOOSE_FILE_TEXT, name, design_document(record, top))
         wait_alert(d, f"Successfully loaded design from {name}")
         wait_alerts_gone(d)
         field = click_shape_and_show_layers(run, d, origin, record["id"], name)
-        equal(field, record["name"] if isinstance(record["name"], str) else record["id"], f"{name}: the layer's name")
+        named = isinstance(record["name"], str) and record["name"] != "DEEP"
+        equal(field, record["name"] if named else record["id"], f"{name}: the layer's name")
         click_on_screen(d, 'button[title="Layers"]', origin)
 
     # The same design stored in the library: opened from its row, it stays usable.
-    name, record = WRONG_TYPED[0]
+    name, record, _ = WRONG_TYPED[0]
     saved = d.call("save_label", {"args": {
         "name": "Wrong fill", "description": "", "key": "WrongFill1", "width": 60, "height": 30,
         "shape_type": "rectangle", "margin": 0, "json": design_document(record), "thumbnail_base64": ""}})
