@@ -449,8 +449,7 @@ export function readShapeField(type: string, field: string, value: unknown): { v
     case 'numbers':
       return Array.isArray(value) && value.every(isFiniteNumber) ? { value } : undefined;
     default:
-      if (field === 'name') return typeof value === 'string' ? { value } : undefined;
-      return coerceShapeField(type, field, value);
+      return field !== 'name' || typeof value === 'string' ? { value } : undefined;
   }
 }
 
