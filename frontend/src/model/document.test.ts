@@ -127,3 +127,76 @@ describe('loadContent', () => {
     expect(console.error).not.toHaveBeenCalled();
   });
 });
+
+describe('fields of the wrong type', () => {
+  // A list nested deeper than String() can walk: turning it into text overflows the stack.
+  const deepList = Array.from({ length: 29_000 }).reduce<unknown[]>((inner) => [inner], []);
+  const noText = { toString: 1 };
+
+  // kind, field, value read, what the field then holds.
+  type Case = [kind: string, field: string, value: unknown, expected: unknown];
+  const cases: Case[] = [
+    ['rectangle', 'fill', true, 'transparent'],
+    ['rectangle', 'stroke', 12345, '#000000'],
+    ['rectangle', 'rotation', 'tilted', 0],
+    ['rectangle', 'strokeWidth', {}, 1],
+    ['line', 'hasArrow', 'yes', false],
+    ['line', 'lineCap', 5, 'square'],
+    ['geometry', 'points', [0, 0, 'x', 1], []],
+    ['geometry', 'points', { length: 2 }, []],
+    ['circle', 'visible', 0, true],
+    ['polygon', 'strokeDash', '5,5', [5, 5]],
+    ['polygon', 'strokeDash', [[5], 5], [5, 5]],
+    ['text', 'fontSize', [12], 12],
+    ['text', 'fontFamily', noText, 'Arial'],
+    ['text', 'bold', 'true', false],
+    ['text', 'text', noText, 'Please enter text here'],
+    ['text', 'text', 14, '14'],
+    ['path-text', 'pathStyle', true, 'circle'],
+    ['path-text', 'letterSpacing', null, 0],
+    ['image', 'src', 5, ''],
+    ['image', 'hasCrop', 1, false],
+    ['barcode', 'text', deepList, '123456789'],
+    ['barcode', 'fontFamily', deepList, 'Arial'],
+    ['barcode', 'displayValue', 'false', true],
+    ['qrcode', 'text', noText, 'https://tiklon.app'],
+    ['qrcode', 'level', null, 'M'],
+  ];
+  const record = (kind: string, field: string, value: unknown) =>
+    ({ id: 'a', name: 'A', type: kind, x: 1, y: 2, width: 30, height: 20, [field]: value });
+  const read = (version: number, entry: Record<string, unknown>) =>
+    loadContent({ version, ...stage(layer(node(entry))) }) as unknown as Record<string, unknown>[];
+
+  const shown = (value: unknown) => (value === deepList ? 'a 29,000-deep list' : JSON.stringify(value));
+  it.each(cases.map(([kind, field, value, expected]) => [kind, field, shown(value), value, expected] as const))(
+    '%s %s %s is read as a value of its default type, in a file of any version',
+    (kind, field, _shown, value, expected) => {
+      expect(read(0, record(kind, field, value))[0][field]).toEqual(expected);
+      expect(loadContent({ version: 1, designContent: [record(kind, field, value)] })[0]).toHaveProperty(field, expected);
+    },
+  );
+
+  it.each([
+    ['a name that cannot be text', noText],
+    ['a deeply nested name', deepList],
+    ['a number for a name', 7],
+  ])('%s: the shape is named by its id, in a file of any version', (_case, name) => {
+    expect(read(0, record('text', 'name', name))[0].name).toBe('a');
+    expect(loadContent({ version: 1, designContent: [record('text', 'name', name)] })[0].name).toBe('a');
+  });
+
+  it('keeps what is of the right type, and fields without a default as they are', () => {
+    const entry = record('rectangle', 'strokeDash', [2, 3]);
+    Object.assign(entry, { fill: '#ff0000', locked: true, rotation: '45', fontFamily: 7, custom: { toString: 1 } });
+    for (const version of [0, 1]) {
+      expect(loadContent({ version, designContent: [entry] })[0]).toMatchObject({
+        fill: '#ff0000', locked: true, rotation: 45, strokeDash: [2, 3], fontFamily: 7, custom: { toString: 1 },
+      });
+    }
+  });
+
+  it('in a file that is normalised, leaves missing fields to the views and entries that are no shape to the caller', () => {
+    const shapes = loadContent({ version: 2, designContent: [{ id: 'a', type: 'circle', fill: false }, { id: 'b', fill: false }] });
+    expect(shapes).toEqual([{ id: 'a', type: 'circle', fill: 'transparent' }, { id: 'b', fill: false }]);
+  });
+});

@@ -1,8 +1,8 @@
 import {
-  coerceShapeField,
   getShapeDefaults,
   isShapeType,
   newShapeId,
+  readShapeField,
   type Shape,
 } from './shapes';
 
@@ -94,8 +94,33 @@ function normaliseEntry(entry: unknown, index: number): Entry | undefined {
   const record: Entry = { ...getShapeDefaults(kind) };
   for (const [field, value] of Object.entries(source)) {
     if (field === 'type') continue;
-    const accepted = coerceShapeField(kind, field, value);
+    const accepted = readShapeField(kind, field, value);
     if (accepted) record[field] = accepted.value;
+  }
+  return record;
+}
+
+/** Fields the callers of the loader check themselves, dropping a shape whose place is not a number. */
+const PLACE_FIELDS = new Set(['x', 'y', 'width', 'height']);
+
+/**
+ * A record of a content that says it is normalised, with every field it holds of the type the kind's
+ * default has (the default where it is not), a name that is not a text replaced by the id: such a file is
+ * not taken on trust, since one wrong-typed field stops the views. Missing fields stay missing (the
+ * views fill them in); an entry that is no shape, and one whose place is no number, are left to the
+ * callers' checks.
+ */
+function typedEntry(entry: unknown): unknown {
+  if (!isObject(entry) || !isShapeType(entry.type)) return entry;
+  const kind = entry.type;
+  const defaults = getShapeDefaults(kind) as Readonly<Entry>;
+  const record: Entry = {};
+  for (const [field, value] of Object.entries(entry)) {
+    const accepted = readShapeField(kind, field, value);
+    if (accepted) record[field] = accepted.value;
+    else if (PLACE_FIELDS.has(field)) record[field] = value;
+    else if (Object.hasOwn(defaults, field)) record[field] = defaults[field];
+    else if (field === 'name' && hasId(entry.id)) record.name = entry.id;
   }
   return record;
 }
@@ -151,18 +176,16 @@ export function contentEntries(content: unknown): ContentEntries {
 /** The second half of `loadContent`: the entries as shape records. Never throws. */
 export function entryRecords({ entries, normalised }: ContentEntries, content?: unknown): Shape[] {
   try {
-    let records: unknown[] = entries;
-    if (!normalised) {
-      records = entries.flatMap((entry, index) => {
-        try {
-          const record = normaliseEntry(entry, index);
-          return record ? [record] : [];
-        } catch (error) {
-          console.error(`loadContent: Error processing shape at index ${index}:`, error, entry);
-          return [];
-        }
-      });
-    }
+    const records = entries.flatMap((entry, index) => {
+      try {
+        if (normalised) return [typedEntry(entry)];
+        const record = normaliseEntry(entry, index);
+        return record ? [record] : [];
+      } catch (error) {
+        console.error(`loadContent: Error processing shape at index ${index}:`, error, entry);
+        return [];
+      }
+    });
     return withUniqueIds(records, !normalised) as Shape[];
   } catch (error) {
     console.error('loadContent: Error processing content:', error, content);
@@ -174,7 +197,8 @@ export function entryRecords({ entries, normalised }: ContentEntries, content?: 
  * Reads shape records out of a design: a list, a {designContent: [...]}
  * wrapper or a stage tree. Entries are normalised against their kinds'
  * defaults unless a top-level `version` of 1 or more says they already are
- * (then they come as given and must be checked, as `loadDesign` does).
+ * (then they come as given but with their fields' types checked, and must
+ * be checked further, as `loadDesign` does).
  * Reports through the console only; never throws.
  */
 export function loadContent(content: unknown): Shape[] {

@@ -414,6 +414,45 @@ export function coerceShapeField(type: string, field: string, value: unknown): {
   return { value: number };
 }
 
+/** What a field of a kind holds, as the kind's default of it is: a number, a text, a boolean or a list of numbers. */
+export type ShapeFieldType = 'number' | 'text' | 'boolean' | 'numbers';
+
+/** The type of a field for a shape of `type`, or undefined for a field the kind has no default for. */
+export function shapeFieldType(type: string, field: string): ShapeFieldType | undefined {
+  const defaults = getShapeDefaults(type) as Readonly<Record<string, unknown>>;
+  if (!Object.hasOwn(defaults, field)) return undefined;
+  const value = defaults[field];
+  if (typeof value === 'number') return 'number';
+  if (typeof value === 'string') return 'text';
+  if (typeof value === 'boolean') return 'boolean';
+  return Array.isArray(value) ? 'numbers' : undefined;
+}
+
+const isFiniteNumber = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(value);
+
+/**
+ * The value a field takes when a design is read, or undefined when it must keep its default: a
+ * field the kind has a default for takes only a value of that default's type (numbers converted as
+ * `coerceShapeField` does), since the views rely on it and a colour of `true` or a name that cannot
+ * be turned into text would stop them. The content `text` also takes a number as its digits, which
+ * is what the views drew of it. A `name` must be a text; other fields are taken as they are.
+ */
+export function readShapeField(type: string, field: string, value: unknown): { value: unknown } | undefined {
+  switch (shapeFieldType(type, field)) {
+    case 'number':
+      return coerceShapeField(type, field, value);
+    case 'text':
+      if (typeof value === 'string') return { value };
+      return field === 'text' && isFiniteNumber(value) ? { value: String(value) } : undefined;
+    case 'boolean':
+      return typeof value === 'boolean' ? { value } : undefined;
+    case 'numbers':
+      return Array.isArray(value) && value.every(isFiniteNumber) ? { value } : undefined;
+    default:
+      return field !== 'name' || typeof value === 'string' ? { value } : undefined;
+  }
+}
+
 /**
  * The image source a view may draw: only an inline `data:` URL. Anything else
  * (a web address from an imported design) would make the page fetch it and

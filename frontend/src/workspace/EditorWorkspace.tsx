@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useState, type ReactNode } from 'react';
 import { runAction } from '../actions/editorActions';
 import { isNativeHost } from '../bridge';
 import CanvasStage from '../canvas/CanvasStage';
@@ -9,6 +9,7 @@ import { useHeaderTitle } from '../store/documentState';
 import HeaderBar from '../chrome/HeaderBar';
 import Sidebar from '../chrome/Sidebar';
 import ExportDialog from '../dialogs/export/ExportDialog';
+import ViewBoundary from '../dialogs/frame/ViewBoundary';
 import AboutDialog from '../dialogs/help/AboutDialog';
 import ShortcutsHelp from '../dialogs/help/ShortcutsHelp';
 import ImageProcessingDialog from '../dialogs/imageProcessing/ImageProcessingDialog';
@@ -68,6 +69,15 @@ function HelpSlots() {
   );
 }
 
+const DIALOG_SLOTS: readonly [view: string, slot: () => ReactNode][] = [
+  ['The label library', OpenDialogSlot],
+  ['The print dialog', PrintDialogSlot],
+  ['The export dialog', ExportDialogSlot],
+  ['The shape gallery', ShapeGallerySlot],
+  ['The image processing dialog', ImageProcessingSlot],
+  ['The user guide', HelpSlots],
+];
+
 /**
  * The editor frame: sidebar, header bar, properties panel and the workspace area with the canvas and
  * its floating controls. Owns the keyboard shortcuts and the window size the canvas size follows.
@@ -87,37 +97,51 @@ export default function EditorWorkspace() {
     return () => document.removeEventListener('keydown', handleShortcutKey);
   }, [native]);
 
+  // Each view behind a boundary of its own: one that fails is left out, the others stay usable.
   return (
     <div className="app-main-window">
-      <Sidebar />
+      <ViewBoundary view="The sidebar">
+        <Sidebar />
+      </ViewBoundary>
       <div className="flex min-w-0 flex-1 flex-col">
-        <HeaderBar title={title} />
+        <ViewBoundary view="The header bar">
+          <HeaderBar title={title} />
+        </ViewBoundary>
         <div className="flex min-h-0 flex-1">
-          <PropertiesPanel />
+          <ViewBoundary view="The properties panel" fallback={<aside className="w-[280px] shrink-0" />}>
+            <PropertiesPanel />
+          </ViewBoundary>
           <main className="workspace-area relative min-w-0 flex-1 overflow-hidden">
-            <QuickToolbar canvasSizePixels={labelSize} />
-            <CanvasStage
-              width={windowSize.width - CANVAS_WIDTH_OFFSET}
-              height={windowSize.height - CANVAS_HEIGHT_OFFSET}
-            />
-            <BottomBar />
-            <ContextButton />
-            <ContextMenu
-              offsetX={-CANVAS_WIDTH_OFFSET}
-              offsetY={-CANVAS_HEIGHT_OFFSET}
-              onAction={(action) => runAction(action, 'contextMenu')}
-            />
+            <ViewBoundary view="The quick toolbar">
+              <QuickToolbar canvasSizePixels={labelSize} />
+            </ViewBoundary>
+            <ViewBoundary view="The canvas">
+              <CanvasStage
+                width={windowSize.width - CANVAS_WIDTH_OFFSET}
+                height={windowSize.height - CANVAS_HEIGHT_OFFSET}
+              />
+            </ViewBoundary>
+            <ViewBoundary view="The bottom bar">
+              <BottomBar />
+            </ViewBoundary>
+            <ViewBoundary view="The context menu">
+              <ContextButton />
+              <ContextMenu
+                offsetX={-CANVAS_WIDTH_OFFSET}
+                offsetY={-CANVAS_HEIGHT_OFFSET}
+                onAction={(action) => runAction(action, 'contextMenu')}
+              />
+            </ViewBoundary>
           </main>
         </div>
       </div>
       {/* Dialogs, each shown while its flag in the UI store is set: user guide, label library, print,
           export, About. */}
-      <OpenDialogSlot />
-      <PrintDialogSlot />
-      <ExportDialogSlot />
-      <ShapeGallerySlot />
-      <ImageProcessingSlot />
-      <HelpSlots />
+      {DIALOG_SLOTS.map(([view, Slot]) => (
+        <ViewBoundary key={view} view={view}>
+          <Slot />
+        </ViewBoundary>
+      ))}
     </div>
   );
 }

@@ -1,7 +1,7 @@
 // The label library against the fake bridge's in-memory label store: list, search, paging, open,
 // duplicate, delete, new design and import; a slow fetch answered after a newer one.
 import assert from 'node:assert/strict';
-import { design, openEditor, shape, ui } from './editorPage.mjs';
+import { design, openEditor, selection, shape, toScreen, ui } from './editorPage.mjs';
 import { bridgeCalls, holdNext, libraryRows, rejectWith, releaseHeld } from './fakeBridge.mjs';
 import { eventually, lookAt } from './helpers.mjs';
 
@@ -167,6 +167,30 @@ export const tests = {
     assert.equal(await page.locator('.swal2-html-container').textContent(), 'Invalid design file format. Please select a valid design file.');
     assert.equal(await libraryShown(page), true);
   },
+
+  'a file with a field of the wrong type loads, and the window stays drawn at a click on the shape and in the layers panel':
+    async (t) => {
+      const page = await openEditor(t, { bridge: { library: true } });
+      const input = page.locator('input[type=file][accept=".json"]');
+      const box = { x: 60, y: 40, width: 60, height: 30 };
+      const files = [
+        ['fill.json', shape('rectangle', 'r', { ...box, fill: true })],
+        ['stroke.json', shape('rectangle', 'r', { ...box, stroke: 12345 })],
+        ['name.json', shape('text', 't', { ...box, name: { toString: 1 }, fontFamily: { toString: 1 } })],
+      ];
+      for (const [name, record] of files) {
+        await openLibrary(page);
+        await input.setInputFiles({ name, mimeType: 'application/json', buffer: Buffer.from(documentOf(record)) });
+        await alertIs(page, `Successfully loaded design from ${name}`);
+        const at = await toScreen(page, box);
+        await page.mouse.click(at.x, at.y);
+        await eventually(async () => assert.deepEqual(await selection(page), [record.id]));
+        await page.getByRole('button', { name: 'Layers', exact: true }).click();
+        assert.equal(await page.getByRole('textbox', { name: 'Layer name' }).inputValue(), record.id);
+        await lookAt(page, `wrong-type-${name}`);
+        assert.equal(await page.locator('.swal2-icon-error').count(), 0, 'no view failed');
+      }
+    },
 
   'refuses a file whose label or size the editor cannot hold, and keeps the open design': async (t) => {
     const page = await openEditor(t, { shapes: [shape('rectangle', 'kept')], bridge: { library: true } });

@@ -1,6 +1,7 @@
 import assert from 'node:assert/strict';
 import { WINDOW_CLOSE_REQUESTED, bridgeCalls, fireCloseRequested, listenerCount } from './fakeBridge.mjs';
-import { eventually, storedRecord } from './helpers.mjs';
+import { design, openEditor, shape, ui } from './editorPage.mjs';
+import { eventually, lookAt, storedRecord } from './helpers.mjs';
 
 const KEY = 'tiklon.labelSettings';
 const record80x50 = { version: 1, widthMm: 80, heightMm: 50, marginMm: 2, labelType: 'rectangle', rulerUnit: 'in', updatedAt: 1 };
@@ -137,5 +138,33 @@ export const tests = {
       await storedRecord(page, KEY),
       { version: 1, widthMm: 80, heightMm: 80, marginMm: 4, labelType: 'circle', rulerUnit: 'mm', updatedAt: Date.parse('2030-01-01T00:00:05Z') },
     );
+  },
+
+  'a view that fails while drawing is left out with an alert; the design stays and exports': async (t) => {
+    const bridge = { handlers: { 'plugin:dialog|save': () => '/exports/label' } };
+    const page = await openEditor(t, { shapes: [shape('rectangle', 'r', { x: 60, y: 40, width: 60, height: 30 })], bridge });
+    // The store writes a colour as it is given (the loaders check types): one no view can read.
+    await design(page, (d) => {
+      d.updateShapes([{ id: 'r', props: { fill: true } }]);
+      d.selectShape('r');
+    });
+    await eventually(async () => assert.equal(await page.locator('.swal2-title').textContent(), 'Display Error'));
+    assert.match(await page.locator('.swal2-html-container').textContent(), /^The .+ could not be shown: .+\. The design is kept/);
+    await lookAt(page, 'view-failed');
+    await page.locator('.swal2-confirm').click();
+    // The rest of the window is drawn and works: the canvas, the header, export.
+    assert.equal(await page.evaluate(() => window.Konva.stages.length), 1);
+    await page.locator('header').getByRole('button', { name: 'Export', exact: true }).click();
+    const dialog = page.getByRole('dialog', { name: 'Export Design' });
+    await dialog.getByRole('radio', { name: 'JSON Data' }).click();
+    await dialog.getByRole('button', { name: 'Export', exact: true }).click();
+    await eventually(async () => assert.equal(await page.locator('.swal2-toast .swal2-title').textContent(), 'Design successfully exported as JSON!'));
+    const [write] = (await bridgeCalls(page)).filter((c) => c.cmd === 'plugin:fs|write_file');
+    const written = JSON.parse(Buffer.from(write.payload.bytes).toString());
+    assert.deepEqual(written.children[0].children.map((n) => n.attrs.id), ['r']);
+    // Once the design changes the view is tried again.
+    await design(page, (d) => d.updateShapes([{ id: 'r', props: { fill: '#ff0000' } }]));
+    await ui(page, (u) => u.setActivePanel('properties'));
+    await page.getByRole('button', { name: 'Fill Color' }).first().waitFor();
   },
 };

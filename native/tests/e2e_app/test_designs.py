@@ -6,6 +6,7 @@ The page is driven like a user drives it: the sidebar, the header's Save, the li
 case starts from an empty data folder. With TIKLON_SHOTS=<folder> set, the screenshots are kept there.
 """
 
+import json
 import os
 import sys
 
@@ -16,6 +17,7 @@ from e2e_support.page import (CONTROL, DELETE, ENTER, ESCAPE, click, find, press
 from e2e_support.program import close_main, main_window, start_main  # noqa: E402
 from e2e_support.runner import main  # noqa: E402
 from e2e_support.screen import screenshot  # noqa: E402
+from e2e_support.xinput import click_at, click_on_screen  # noqa: E402
 
 
 # The shapes as the canvas draws them: every layer child that carries a shape's id, in z-order.
@@ -228,7 +230,105 @@ def case_library_footer(run):
     shot(run, d, "real-library-footer-201")
 
 
+# Hands a design file of the given text to the library's file input, as the file chooser would.
+CHOOSE_FILE_TEXT = """
+const [name, text] = arguments;
+const input = document.querySelector('input[type=file][accept=".json"]');
+const files = new DataTransfer();
+files.items.add(new File([text], name, {type: 'application/json'}));
+input.files = files.files;
+input.dispatchEvent(new Event('change', {bubbles: true}));
+return true;
+"""
+
+# The page point at the middle of a shape's node, once the canvas draws it.
+SHAPE_CENTRE = """
+const [id] = arguments;
+const stage = Konva.stages[0];
+const node = stage && stage.getLayers()[0].getChildren().find((n) => n.id() === id);
+if (!node) return null;
+const box = stage.container().getBoundingClientRect();
+const r = node.getClientRect();
+return [Math.round(box.left + r.x + r.width / 2), Math.round(box.top + r.y + r.height / 2)];
+"""
+
+# A list nested 29,000 deep, within the bound of list values (one a file): turning it into text overflows
+# the stack.
+DEEP_LIST = "[" * 29000 + "]" * 29000
+
+BOX = {"x": 110, "y": 56, "width": 80, "height": 40}
+WRONG_TYPED = [
+    ("fill.json", {"type": "rectangle", "id": "box", "name": "Box", **BOX, "fill": True}, {}),
+    ("stroke.json", {"type": "rectangle", "id": "box", "name": "Box", **BOX, "stroke": 12345}, {}),
+    ("name.json", {"type": "text", "id": "words", "name": {"toString": 1}, **BOX, "text": "Shelf"}, {}),
+    ("deep-code.json", {"type": "barcode", "id": "code", "name": "Code", **BOX, "text": "DEEP"}, {}),
+    ("deep-font.json", {"type": "barcode", "id": "code", "name": "Code", **BOX, "fontFamily": "DEEP"}, {}),
+    ("deep-name.json", {"type": "qrcode", "id": "qr", "name": "DEEP", **BOX}, {}),
+    # A file that says its shapes need no normalising (its records stand bare among its children) is read
+    # with the same types.
+    ("version1.json", {"type": "text", "id": "words", "name": "Words", **BOX, "text": "Shelf", "rotation": "tilted",
+                       "strokeWidth": {}, "fontSize": "big"}, {"version": 1}),
+]
+
+
+def design_document(record, top=None):
+    if top:
+        document = {"className": "Stage", **top, "children": [record]}
+    else:
+        document = {"className": "Stage", "attrs": {"width": 226.77168, "height": 113.38584},
+                    "children": [{"className": "Layer", "attrs": {}, "children": [{"className": "Rect", "attrs": record}]}]}
+    return json.dumps(document).replace('"DEEP"', DEEP_LIST)
+
+
+def click_shape_and_show_layers(run, d, origin, shape_id, name):
+    """A click of the pointer on the shape, then the layers panel: the window stays drawn all along."""
+    at = d.wait_for(SHAPE_CENTRE, 10, shape_id)
+    click_at(origin["x"] + at[0], origin["y"] + at[1])
+    d.wait_for("return Konva.stages[0].find('Transformer').some((t) => t.nodes().length === 1)", 10)
+    shot(run, d, f"real-wrong-typed-{name}-selected")
+    click_on_screen(d, 'button[title="Layers"]', origin)
+    field = d.wait_for("return document.querySelector('input[aria-label=\"Layer name\"]')?.value", 10)
+    shot(run, d, f"real-wrong-typed-{name}-layers")
+    equal(d.script("return [!!document.querySelector('.app-main-window'), Konva.stages.length,"
+                   " document.querySelectorAll('.swal2-icon-error').length]"), [True, 1, 0],
+          f"{name}: the window is drawn and no view failed")
+    return field
+
+
+def case_wrong_typed_files(run):
+    """Design files whose one shape has a field of the wrong type (a fill of true, a stroke of 12345, a
+    name, font family or code value that cannot be turned into text, a rotation that is no number in a file
+    marked as normalised), imported through the library's file input and opened from a
+    stored row: each loads, a click on the shape selects it and the layers panel lists it, the window
+    drawn all along."""
+    d = start_main(run)
+    d.wait_for("return window.Konva && Konva.stages.length === 1", 20)
+    origin = main_window()
+    for name, record, top in WRONG_TYPED:
+        open_library(d)
+        d.script(CHOOSE_FILE_TEXT, name, design_document(record, top))
+        wait_alert(d, f"Successfully loaded design from {name}")
+        wait_alerts_gone(d)
+        field = click_shape_and_show_layers(run, d, origin, record["id"], name)
+        named = isinstance(record["name"], str) and record["name"] != "DEEP"
+        equal(field, record["name"] if named else record["id"], f"{name}: the layer's name")
+        click_on_screen(d, 'button[title="Layers"]', origin)
+
+    # The same design stored in the library: opened from its row, it stays usable.
+    name, record, _ = WRONG_TYPED[0]
+    saved = d.call("save_label", {"args": {
+        "name": "Wrong fill", "description": "", "key": "WrongFill1", "width": 60, "height": 30,
+        "shape_type": "rectangle", "margin": 0, "json": design_document(record), "thumbnail_base64": ""}})
+    check("ok" in saved, f"the row is stored: {saved}")
+    open_library(d)
+    click(d, '[data-design-tile="WrongFill1"] > button')
+    wait_alert(d, 'Successfully loaded "Wrong fill"')
+    wait_alerts_gone(d)
+    click_shape_and_show_layers(run, d, origin, record["id"], "row")
+
+
 CASES = {
+    "wrong_typed_files": case_wrong_typed_files,
     "design_survives_restart": case_design_survives_restart,
     "library_screenshots": case_library_screenshots,
     "import_refusals": case_import_refusals,

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { StoredLabel } from '../../bridge/commands';
 import { writeDesignFile } from '../../model/designFile';
+import { withShapeDefaults } from '../../model/shapes';
 import { useDesignStore } from '../../store/designStore';
 import { useEditorUiStore } from '../../store/editorUiStore';
 
@@ -83,6 +84,35 @@ describe('opening and duplicating a stored design', () => {
     expect(mocks.showErrorAlert).toHaveBeenCalledWith(kind === 'open' ? 'Open Failed' : 'Duplicate Failed', 'Invalid design data format.');
     expect(globalsNow()).toEqual(before);
     expect([sizeEvents, shapeIds()]).toEqual([[], ['old']]);
+  });
+});
+
+describe('a design whose fields are of the wrong type', () => {
+  const wrong = [rect('a', { fill: true, stroke: 12345 }), { ...rect('t', { type: 'text', fontFamily: { toString: 1 } }), name: { toString: 1 } }];
+  // As the views see them: a file that says it is normalised may leave fields out.
+  const installed = () => useDesignStore.getState().shapes.map(withShapeDefaults).map(({ id, name, fill, stroke }) => ({ id, name, fill, stroke }));
+  const expected = [
+    { id: 'a', name: 'a', fill: 'transparent', stroke: '#000000' },
+    { id: 't', name: 't', fill: '#000000', stroke: '#ffffff' },
+  ];
+
+  it.each(['open', 'duplicate'] as const)('%s of a stored row installs it with the defaults in their place', async (kind) => {
+    mocks.getLabelByKey.mockResolvedValue({ ...ROW, json: documentOf(...wrong) });
+    await expect(loadStoredDesign(kind, 'StoredKey1')).resolves.toBe(true);
+    expect(installed()).toEqual(expected);
+    expect(useDesignStore.getState().shapes[1]).toMatchObject({ fontFamily: 'Arial' });
+  });
+
+  it('an imported file too, whatever version it says it has', async () => {
+    mocks.getLabelByKey.mockRejectedValue('Label not found');
+    const stageTree = JSON.parse(documentOf(...wrong));
+    for (const content of [stageTree, { className: 'Stage', version: 1, children: wrong }]) {
+      const text = JSON.stringify(content);
+      const file = Object.assign(new File([text], 'wrong.json'), { text: async () => text });
+      await expect(importDesignFile(file)).resolves.toBe(true);
+      expect(mocks.showSuccessToast).toHaveBeenLastCalledWith('Successfully loaded design from wrong.json');
+      expect(installed()).toEqual(expected);
+    }
   });
 });
 

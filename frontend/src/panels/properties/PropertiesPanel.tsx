@@ -4,6 +4,7 @@
 
 import { Fragment, useEffect, useRef, type ComponentType } from 'react';
 import { CollapsibleSection } from '../../controls/CollapsibleSection';
+import ViewBoundary from '../../dialogs/frame/ViewBoundary';
 import { useDesignStore } from '../../store/designStore';
 import { useEditorUiStore } from '../../store/editorUiStore';
 import { noLayerDrag } from '../layers/layerActions';
@@ -74,7 +75,10 @@ export default function PropertiesPanel() {
         </h2>
       </div>
       <div className="always-show-scrollbar min-h-0 flex-1 overflow-x-hidden px-4 py-4">
-        {activePanel === 'layers' ? <LayersPanel drag={layerDrag} /> : selection ? <PropertiesView selection={selection} /> : <EmptyView />}
+        {/* A fault in the list or a section leaves the panel's frame, so the other view can still be chosen. */}
+        <ViewBoundary view={activePanel === 'layers' ? 'The layers panel' : 'The properties panel'} resetKey={activePanel}>
+          {activePanel === 'layers' ? <LayersPanel drag={layerDrag} /> : selection ? <PropertiesView selection={selection} /> : <EmptyView />}
+        </ViewBoundary>
       </div>
     </aside>
   );
