@@ -543,7 +543,9 @@ export const tests = {
     assert.equal(level.rotation, 0);
 
     await turnRotater(page, 60);
-    const turned = await design(page, (d) => d.shapes.map((s) => Math.round(s.rotation)));
+    // Whole degrees: a first step that snaps to 0 is written (the box is level then), with Konva's float noise.
+    const rotations = () => design(page, (d) => d.shapes.map((s) => Math.round(s.rotation) % 360));
+    const turned = await rotations();
     assert.ok(turned.every((r, i) => r !== [0, 0, 30][i]), `turned to ${turned}`);
     const tilted = (await frame(page)).rotation;
     assert.notEqual(tilted, 0, 'the frame turns with the shapes');
@@ -553,10 +555,10 @@ export const tests = {
     assert.equal((await frame(page)).rotation, tilted, 'the frame after a drag');
     await page.keyboard.press('Control+z');
 
-    for (const [key, rotations] of [['Control+z', [0, 0, 30]], ['Control+y', turned]]) {
+    for (const [key, expected] of [['Control+z', [0, 0, 30]], ['Control+y', turned]]) {
       await page.keyboard.press(key);
       await nextFrames(page);
-      assert.deepEqual(await design(page, (d) => d.shapes.map((s) => Math.round(s.rotation))), rotations, `${key}: the records`);
+      assert.deepEqual(await rotations(), expected, `${key}: the records`);
       const shown = await frame(page);
       await selectIds(page, []);
       await selectIds(page, ids);

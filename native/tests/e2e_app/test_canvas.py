@@ -295,7 +295,9 @@ def case_transform_undone(run):
     check(turned["rotation"] != 0, f"the frame turned with the shapes: {turned['rotation']}")
     screenshot(run.box, "turned", d, area=window)
     press_chord("ctrl+z")
-    d.wait_for("return window.__tiklonStores.design.getState().shapes.map((s) => s.rotation).join() === '0,0,30'", 10)
+    # Whole degrees: a first step that snaps to 0 is written (the box is level then), with Konva's float noise.
+    d.wait_for("return window.__tiklonStores.design.getState().shapes"
+               ".map((s) => Math.round(s.rotation) % 360).join() === '0,0,30'", 10)
     settle(d, 3)
     undone = d.script(CANVAS_STATE)
     screenshot(run.box, "turn-undone", d, area=window)
