@@ -248,7 +248,8 @@ def drawn_as(d, expected, what, wait=10):
 
 def case_transform_undone(run):
     """A side handle drags a selection of turned shapes wider and undo takes it back: no node keeps a
-    skew, and the canvas and the label image draw as before. The rotate handle turns a selection and
+    skew, the canvas and the label image draw as before, and the stretched records opened afresh draw
+    as the canvas showed them. The rotate handle turns a selection and
     undo takes it back: the frame stands level around the shapes, as a fresh selection draws it."""
     d = start_editor(run)
     window = main_window()
@@ -270,6 +271,8 @@ def case_transform_undone(run):
     check(resized["records"] != loaded, "the side handle changed the shapes")
     equal([skew for skew in resized["skews"] if skew[1:] != [0, 0]], [], "nodes skewed by the resize")
     screenshot(run.box, "stretched", d, area=window)
+    stretched = d.script("return window.__tiklonStores.design.getState().shapes")
+    stretched_drawn = d.script(DRAWN)
     press_chord("ctrl+z")
     press_chord("ctrl+z")
     d.wait_for("return JSON.stringify(window.__tiklonStores.design.getState().shapes"
@@ -278,6 +281,10 @@ def case_transform_undone(run):
     equal([skew for skew in d.script(CANVAS_STATE)["skews"] if skew[1:] != [0, 0]], [], "nodes skewed after undo")
     drawn_as(d, fresh, "the resize undone")
     screenshot(run.box, "stretch-undone", d, area=window)
+    # What the resize stored is what the canvas showed: opened afresh (new nodes), it draws the same.
+    load_design(d, [], "the design emptied")
+    load_design(d, stretched, "the stretched records loaded afresh")
+    drawn_as(d, stretched_drawn, "the stretched records opened afresh")
 
     load_design(d, TURNED, "the shapes to turn loaded")
     ids = [s["id"] for s in TURNED]
