@@ -291,13 +291,14 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
     const moving = dragged.current;
     if (!moving) return;
     dragged.current = null;
+    // A shape released while held at a target is stored on it. Stored before the gesture ends, so that
+    // what follows changes from outside a gesture (the transformer's frame) takes it as the drag's own.
+    storePositions(moving);
     stopRedraw.current?.();
     stopRedraw.current = null;
     snapPending.current = false;
     setGuides(NO_GUIDES);
     held.current = NOT_HELD;
-    // A shape released while held at a target is stored on it.
-    storePositions(moving);
   };
 
   // The steps of a frame are taken together, one after the other, as the frame begins: a web view

@@ -8,7 +8,7 @@ import { useDesignStore, type DesignState } from '../store/designStore';
 import { useEditorUiStore } from '../store/editorUiStore';
 import { normalizeRotation, shapeNodesById, shapesLayer } from './nodes';
 import { movableInPickOrder, selectedInPickOrder } from '../store/selectedShapes';
-import { redrawAroundChanges } from './regionRedraw';
+import { canvasGesture, redrawAroundChanges } from './regionRedraw';
 
 const ALL_ANCHORS = [
   'top-left',
@@ -58,14 +58,26 @@ function showContextButtonBeside(transformer: Konva.Transformer) {
   if (!ui.isContextButtonVisible || shown.x !== x || shown.y !== y) ui.showContextButton({ x, y });
 }
 
+/** The attached shapes' ids, and their records' revisions, which step with every in-place change. */
+function attachedRevisions(state: DesignState): { ids: string; revisions: string } {
+  const records = attachedRecords(state);
+  return {
+    ids: records.map((shape) => shape.id).join(),
+    revisions: records.map((shape) => state.revisionOf(shape)).join(),
+  };
+}
+
 const sameNodes = (a: readonly Konva.Node[], b: readonly Konva.Node[]) =>
   a.length === b.length && a.every((node, i) => node === b[i]);
 
 /**
  * Writes each attached node's position, size and rotation into its shape and sets the node's scale back
- * to 1 at once, so that nodes never keep a scale. The store update is rendered before Konva measures the
- * nodes again, so that each step starts from the size just stored: the nodes follow their records inside
- * the canvas's own renderer, which the page's flushSync does not reach.
+ * to 1 and its skew to 0 at once, so that nodes never keep either: a record holds neither. A turned shape
+ * in a box stretched across its axes comes out of Konva skewed; a node that kept the skew would draw what
+ * the design does not hold, and keep it through an undo. Without it the node shows its record, as a
+ * reload draws it. The store update is rendered before Konva measures the nodes again, so that each step
+ * starts from the size just stored: the nodes follow their records inside the canvas's own renderer,
+ * which the page's flushSync does not reach.
  */
 function writeBack(nodes: readonly Konva.Node[]) {
   const { shapes, updateShapes } = useDesignStore.getState();
@@ -80,7 +92,7 @@ function writeBack(nodes: readonly Konva.Node[]) {
       height: shape.height * node.scaleY(),
       rotation: normalizeRotation(node.rotation()),
     };
-    node.scale({ x: 1, y: 1 });
+    node.setAttrs({ scaleX: 1, scaleY: 1, skewX: 0, skewY: 0 });
     return [{ id: shape.id, props }];
   });
   if (changes.length) KonvaRenderer.flushSyncFromReconciler(() => updateShapes(changes));
@@ -127,6 +139,25 @@ export function SelectionTransformer({ zoom }: SelectionTransformerProps) {
       layer.off('draw.attach');
     };
   });
+
+  // Konva keeps the frame of several shapes at the angle its rotate handle last turned it to, and fits
+  // the box to the shapes in that frame: once they change from outside a gesture (undo, redo, the
+  // panels, the arrow keys) the frame would stand tilted and oversized around shapes that no longer
+  // follow it. Attached again, it stands as a fresh selection of the same shapes draws it. (A change
+  // of which shapes are attached is the attachment's own work, after the render.)
+  const transforming = useRef(false);
+  useEffect(() => {
+    let seen = attachedRevisions(useDesignStore.getState());
+    return useDesignStore.subscribe((state) => {
+      const now = attachedRevisions(state);
+      const sameShapes = now.ids === seen.ids;
+      if (sameShapes && now.revisions === seen.revisions) return;
+      seen = now;
+      const transformer = ref.current;
+      if (!transformer || !sameShapes || transforming.current || canvasGesture.getState().running) return;
+      transformer.nodes(transformer.nodes().slice());
+    });
+  }, []);
 
   // The box moves with its shapes' layer and with its own.
   useEffect(() => {
@@ -178,6 +209,7 @@ export function SelectionTransformer({ zoom }: SelectionTransformerProps) {
         const transformer = ref.current;
         const stage = transformer?.getStage();
         if (!transformer || !stage) return;
+        transforming.current = true;
         startAnchor.current = transformer.getActiveAnchor();
         const live = new Set<Konva.Node>(transformer.nodes());
         stopRedraw.current = redrawAroundChanges(stage.getLayers(), (node) => live.has(node) || node === transformer);
@@ -185,6 +217,7 @@ export function SelectionTransformer({ zoom }: SelectionTransformerProps) {
       onTransform={onTransform}
       onTransformEnd={(e) => {
         onTransform(e);
+        transforming.current = false;
         stopRedraw.current?.();
         stopRedraw.current = null;
       }}

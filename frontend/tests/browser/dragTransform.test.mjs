@@ -1,6 +1,6 @@
 // Drags and transforms of the selection with the real mouse: what a drag draws, snapping while the
-// pointer moves, handles that would flip a box, group drags that snap, and locked shapes inside a
-// selection.
+// pointer moves, handles that would flip a box, group drags that snap, locked shapes inside a
+// selection, and transforms of several shapes undone.
 import assert from 'node:assert/strict';
 import { eventually } from './helpers.mjs';
 import { design, drag, nextFrames, openEditor, shape, shapeNode, stageInfo, storedShape, toScreen, transformerAnchor } from './editorPage.mjs';
@@ -148,6 +148,110 @@ function assertDrawnInPart({ shapes, frames, cleared }, what) {
   assert.ok(frames >= 3, `${what}: ${frames} frames`);
   assert.ok(shapes / frames < 60 / 3, `${what}: ${shapes / frames} shapes of 60 drawn a frame`);
   assert.ok(cleared < 0.25, `${what}: a frame cleared ${cleared} of the canvas`);
+}
+
+/** Node attributes that a record does not hold: after any gesture or undo they are what a fresh load gives. */
+function nodeLeftovers(page) {
+  return page.evaluate(() =>
+    window.Konva.stages[0]
+      .getLayers()[0]
+      .getChildren()
+      .filter((n) => n.id() && n.id() !== 'canvas-background')
+      .map((n) => ({ id: n.id(), skewX: n.skewX(), skewY: n.skewY(), scaleX: n.scaleX(), scaleY: n.scaleY() })),
+  );
+}
+
+/** The shapes layer as shown, and the label image at 2x (what print, export and the thumbnail draw). */
+function drawnLabel(page) {
+  return page.evaluate(() => ({
+    canvas: window.Konva.stages[0].getLayers()[0].getCanvas()._canvas.toDataURL(),
+    image: window.__tiklonLabelImage({ pixelRatio: 2 }),
+  }));
+}
+
+/** How many pixels of two pictures of one size differ by more than a few steps of 255. */
+function pixelsOff(page, a, b) {
+  return page.evaluate(
+    async ([a, b]) => {
+      const read = async (url) => {
+        const bitmap = await createImageBitmap(await (await fetch(url)).blob());
+        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+        canvas.getContext('2d').drawImage(bitmap, 0, 0);
+        return canvas.getContext('2d').getImageData(0, 0, bitmap.width, bitmap.height).data;
+      };
+      const [x, y] = [await read(a), await read(b)];
+      if (x.length !== y.length) return Infinity;
+      let off = 0;
+      for (let i = 0; i < x.length; i += 4) {
+        if (Math.max(...[0, 1, 2, 3].map((c) => Math.abs(x[i + c] - y[i + c]))) > 4) off++;
+      }
+      return off;
+    },
+    [a, b],
+  );
+}
+
+/** Both pictures of `drawn` equal those of `expected`. */
+async function assertDrawnAs(page, drawn, expected, what) {
+  for (const part of ['canvas', 'image']) {
+    assert.equal(await pixelsOff(page, drawn[part], expected[part]), 0, `${what}: pixels of the ${part} off`);
+  }
+}
+
+/**
+ * The records loaded afresh: new nodes from nothing, as opening the design draws them. Replaces the
+ * design and its history.
+ */
+async function loadAfresh(page, records) {
+  await design(page, (d) => d.loadDesign([]));
+  await nextFrames(page);
+  await design(page, (d, records) => d.loadDesign(records), records);
+  await nextFrames(page);
+}
+
+/** The transformer's own rotation and box, and where the context button stands. */
+function frame(page) {
+  return page.evaluate(() => {
+    const tr = window.Konva.stages[0].findOne('Transformer');
+    const box = tr.getClientRect();
+    const round = (v) => Math.round(v * 100) / 100;
+    return {
+      rotation: round(tr.rotation()),
+      box: [box.x, box.y, box.width, box.height].map(round),
+      button: window.__tiklonStores.ui.getState().contextButtonPosition,
+    };
+  });
+}
+
+async function selectIds(page, ids) {
+  await design(page, (d, ids) => (d.clearSelection(), ids.forEach((id) => d.selectShape(id, true))), ids);
+  await nextFrames(page);
+}
+
+/** Turns the rotate handle by `degrees` (clockwise) about the centre of the transformer's box, in small steps. */
+async function turnRotater(page, degrees) {
+  const { centre, handle } = await page.evaluate(() => {
+    const stage = window.Konva.stages[0];
+    const origin = stage.container().getBoundingClientRect();
+    const tr = stage.findOne('Transformer');
+    const box = tr.getClientRect();
+    const p = tr.findOne('.rotater').getAbsolutePosition();
+    return {
+      centre: { x: origin.left + box.x + box.width / 2, y: origin.top + box.y + box.height / 2 },
+      handle: { x: origin.left + p.x, y: origin.top + p.y },
+    };
+  });
+  const radius = Math.hypot(handle.x - centre.x, handle.y - centre.y);
+  const start = Math.atan2(handle.y - centre.y, handle.x - centre.x);
+  await page.mouse.move(handle.x, handle.y);
+  await page.mouse.down();
+  for (let i = 1; i <= 12; i++) {
+    const a = start + (((degrees * i) / 12) * Math.PI) / 180;
+    await page.mouse.move(centre.x + radius * Math.cos(a), centre.y + radius * Math.sin(a));
+    await nextFrames(page);
+  }
+  await page.mouse.up();
+  await nextFrames(page);
 }
 
 export const tests = {
@@ -388,5 +492,78 @@ export const tests = {
       return { nodes: tr.nodes().map((n) => n.id()), anchors: tr.enabledAnchors(), rotate: tr.rotateEnabled() };
     });
     assert.deepEqual(handles, { nodes: ['locked'], anchors: [], rotate: false });
+  },
+  'a side handle resizing rotated shapes leaves no skew: the canvas and label image show the records, and undo gives a fresh load': async (t) => {
+    // An image at 30 degrees, a text, and a line at 135 degrees: the box stretches the turned ones across their axes.
+    const shapes = [
+      shape('image', 'image', { x: 60, y: 56, width: 50, height: 34, rotation: 30, stroke: '#1d4ed8' }),
+      shape('text', 'text', { x: 125, y: 40, width: 60, height: 20, text: 'Label', fill: '#000000', strokeWidth: 0 }),
+      shape('line', 'line', { x: 180, y: 62, width: 60, rotation: 135, strokeWidth: 3 }),
+    ];
+    const page = await openEditor(t, { shapes });
+    await design(page, (d) => d.setCanvasScale(2.25));
+    await nextFrames(page);
+    assert.equal((await stageInfo(page)).zoom, 2.25);
+    const loaded = await design(page, (d) => JSON.parse(JSON.stringify(d.shapes)));
+    const fresh = await drawnLabel(page);
+    await selectIds(page, ['image', 'text', 'line']);
+
+    const handle = await transformerAnchor(page, '.middle-left');
+    await drag(page, handle, { x: handle.x - 60, y: handle.y });
+    await nextFrames(page);
+    const resized = await design(page, (d) => JSON.parse(JSON.stringify(d.shapes)));
+    assert.ok(resized[0].x < loaded[0].x - 5, 'the image moved with the stretched box');
+    const untouched = (node) => ({ id: node.id, skewX: 0, skewY: 0, scaleX: 1, scaleY: 1 });
+    for (const node of await nodeLeftovers(page)) assert.deepEqual(node, untouched(node), 'after the resize');
+    const afterResize = await drawnLabel(page);
+
+    // The first step of a fresh design is an entry of its own.
+    await page.keyboard.press('Control+z');
+    await page.keyboard.press('Control+z');
+    await nextFrames(page);
+    assert.deepEqual(await design(page, (d) => JSON.parse(JSON.stringify(d.shapes))), loaded, 'the records after undo');
+    for (const node of await nodeLeftovers(page)) assert.deepEqual(node, untouched(node), 'after undo');
+    await eventually(async () => assertDrawnAs(page, await drawnLabel(page), fresh, 'after undo'));
+
+    // What the resize stored is what the canvas showed: the stored records, opened afresh, draw the same.
+    await loadAfresh(page, resized);
+    await eventually(async () => assertDrawnAs(page, await drawnLabel(page), afterResize, 'the resized records opened afresh'));
+  },
+
+  'after a rotation of several shapes is undone or redone the frame stands as a fresh selection draws it': async (t) => {
+    const shapes = [
+      shape('qrcode', 'qr', { x: 45, y: 55, width: 40, height: 40 }),
+      shape('polygon', 'polygon', { x: 110, y: 55, width: 40, height: 40, fill: '#60a5fa' }),
+      shape('rectangle', 'rect', { x: 175, y: 55, width: 40, height: 24, rotation: 30, fill: '#f59e0b' }),
+    ];
+    const ids = shapes.map((s) => s.id);
+    const page = await openEditor(t, { shapes });
+    await selectIds(page, ids);
+    const level = await frame(page);
+    assert.equal(level.rotation, 0);
+
+    await turnRotater(page, 60);
+    // Whole degrees: a first step that snaps to 0 is written (the box is level then), with Konva's float noise.
+    const rotations = () => design(page, (d) => d.shapes.map((s) => Math.round(s.rotation) % 360));
+    const turned = await rotations();
+    assert.ok(turned.every((r, i) => r !== [0, 0, 30][i]), `turned to ${turned}`);
+    const tilted = (await frame(page)).rotation;
+    assert.notEqual(tilted, 0, 'the frame turns with the shapes');
+    // A drag is a gesture of the frame's own: it moves the frame, still turned.
+    const grip = await toScreen(page, { x: 110, y: 55 });
+    await drag(page, grip, { x: grip.x + 20, y: grip.y + 10 });
+    assert.equal((await frame(page)).rotation, tilted, 'the frame after a drag');
+    await page.keyboard.press('Control+z');
+
+    for (const [key, expected] of [['Control+z', [0, 0, 30]], ['Control+y', turned]]) {
+      await page.keyboard.press(key);
+      await nextFrames(page);
+      assert.deepEqual(await rotations(), expected, `${key}: the records`);
+      const shown = await frame(page);
+      await selectIds(page, []);
+      await selectIds(page, ids);
+      assert.deepEqual(shown, await frame(page), `${key}: the frame against a fresh selection`);
+      if (key === 'Control+z') assert.deepEqual(shown, level, 'undone: the frame before the rotation');
+    }
   },
 };

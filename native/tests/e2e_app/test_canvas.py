@@ -1,10 +1,12 @@
 """End-to-end cases of main's canvas in the real window (run under Xvfb): the white label centred
-in the workspace as the stage has it, every kind of shape drawn, and prints of the sidebar's
-barcodes and QR code read back with zbarimg at 203, 300 and 600 dpi.
+in the workspace as the stage has it, every kind of shape drawn, prints of the sidebar's barcodes
+and QR code read back with zbarimg at 203, 300 and 600 dpi, and transforms of several turned shapes
+by the X pointer, undone.
 
     test_canvas.py --program PATH CASE
 """
 
+import math
 import os
 import sys
 import time
@@ -14,9 +16,11 @@ from e2e_support.checks import check, equal  # noqa: E402
 from e2e_support.codes import read_codes  # noqa: E402
 from e2e_support.editor import (CANVAS_HEIGHT_OFFSET, CANVAS_LEFT, CANVAS_TOP, TEXT_LOOK, load_design,  # noqa: E402
                                 start_editor)
+from e2e_support.page import settle  # noqa: E402
 from e2e_support.program import main_window, start_main  # noqa: E402
 from e2e_support.runner import main  # noqa: E402
 from e2e_support.screen import screen_rgb, screenshot  # noqa: E402
+from e2e_support.xinput import drag, press_chord  # noqa: E402
 
 WHITE = (255, 255, 255)
 
@@ -169,7 +173,150 @@ def case_codes_in_main(run):
             equal(read_codes(run.box.path(f"print-{dpi}.png"), png), [expected], f"{expected} printed at {dpi} dpi")
 
 
-CASES = {"canvas_in_main": case_canvas_in_main, "codes_in_main": case_codes_in_main}
+# Shapes turned against the box of a selection of several: a side handle stretches them across their
+# own axes, and the rotate handle turns the box itself.
+STRETCHED = [
+    {"type": "image", "id": "image", "x": 60, "y": 56, "width": 50, "height": 34, "rotation": 30, "stroke": "#1d4ed8"},
+    {"type": "text", "id": "text", "x": 125, "y": 40, "width": 60, "height": 20, "text": "Label", **TEXT_LOOK},
+    {"type": "line", "id": "line", "x": 180, "y": 62, "width": 60, "height": 50, "rotation": 135, "strokeWidth": 3},
+]
+TURNED = [
+    {"type": "qrcode", "id": "qr", "x": 45, "y": 55, "width": 40, "height": 40, "text": "https://tiklon.app"},
+    {"type": "polygon", "id": "polygon", "x": 110, "y": 55, "width": 40, "height": 40, "fill": "#60a5fa"},
+    {"type": "rectangle", "id": "rect", "x": 175, "y": 55, "width": 40, "height": 24, "rotation": 30,
+     "fill": "#f59e0b"},
+]
+SELECT = ("const d = window.__tiklonStores.design.getState(); d.clearSelection();"
+          "arguments[0].forEach((id) => d.selectShape(id, true));")
+# What the nodes hold beyond their records, the transformer's own turn and box (stage px) and its
+# handles and centre (page px).
+CANVAS_STATE = """
+const stage = Konva.stages[0];
+const tr = stage.findOne('Transformer');
+const box = tr.getClientRect();
+const page = stage.container().getBoundingClientRect();
+const at = (name) => { const p = tr.findOne(name).getAbsolutePosition(); return [page.left + p.x, page.top + p.y]; };
+const round = (v) => Math.round(v * 100) / 100;
+return {
+  skews: stage.getLayers()[0].getChildren().filter((n) => n.id() && n.id() !== 'canvas-background')
+    .map((n) => [n.id(), n.skewX(), n.skewY()]),
+  rotation: round(tr.rotation()),
+  box: [box.x, box.y, box.width, box.height].map(round),
+  middleLeft: at('.middle-left'), rotater: at('.rotater'),
+  centre: [page.left + box.x + box.width / 2, page.top + box.y + box.height / 2],
+  records: window.__tiklonStores.design.getState().shapes.map((s) => [s.id, s.x, s.y, s.width, s.height, s.rotation]),
+};
+"""
+# The shapes layer as shown and the label image at 2x, as data URLs.
+DRAWN = ("return [Konva.stages[0].getLayers()[0].getCanvas()._canvas.toDataURL(),"
+         " window.__tiklonLabelImage({pixelRatio: 2})];")
+# How many pixels of each pair of pictures differ by more than a few steps of 255.
+PIXELS_OFF = """
+const done = arguments[arguments.length - 1];
+const read = (url) => new Promise((resolve) => {
+  const image = new Image();
+  image.onload = () => {
+    const canvas = document.createElement('canvas');
+    canvas.width = image.naturalWidth;
+    canvas.height = image.naturalHeight;
+    canvas.getContext('2d').drawImage(image, 0, 0);
+    resolve(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data);
+  };
+  image.src = url;
+});
+Promise.all(arguments[0].map((pair) => Promise.all(pair.map(read)).then(([a, b]) => {
+  if (a.length !== b.length) return -1;
+  let off = 0;
+  for (let i = 0; i < a.length; i += 4) {
+    if (Math.max(...[0, 1, 2, 3].map((c) => Math.abs(a[i + c] - b[i + c]))) > 4) off++;
+  }
+  return off;
+}))).then(done);
+"""
+
+
+def drawn_as(d, expected, what, wait=10):
+    """Waits until the canvas and the label image draw as `expected` (a bitmap may still be decoding)."""
+    deadline = time.monotonic() + wait
+    while True:
+        off = d.script_async(PIXELS_OFF, [list(pair) for pair in zip(d.script(DRAWN), expected)])
+        if off == [0, 0]:
+            return
+        check(time.monotonic() < deadline, f"{what}: pixels of the canvas and the label image off: {off}")
+        time.sleep(0.2)
+
+
+def case_transform_undone(run):
+    """A side handle drags a selection of turned shapes wider and undo takes it back: no node keeps a
+    skew, the canvas and the label image draw as before, and the stretched records opened afresh draw
+    as the canvas showed them. The rotate handle turns a selection and
+    undo takes it back: the frame stands level around the shapes, as a fresh selection draws it."""
+    d = start_editor(run)
+    window = main_window()
+    screen = lambda p: (window["x"] + round(p[0]), window["y"] + round(p[1]))  # noqa: E731
+
+    load_design(d, STRETCHED, "the turned shapes loaded")
+    d.script("window.__tiklonStores.design.getState().setCanvasScale(2.25)")
+    settle(d, 3)
+    loaded = d.script(CANVAS_STATE)["records"]
+    fresh = d.script(DRAWN)
+    d.script(SELECT, [s["id"] for s in STRETCHED])
+    settle(d, 3)
+    screenshot(run.box, "stretch-selected", d, area=window)
+    start = screen(d.script(CANVAS_STATE)["middleLeft"])
+    print(f"window {window}, middle-left handle at {start}")
+    drag(start, (start[0] - 60, start[1]))
+    settle(d, 3)
+    resized = d.script(CANVAS_STATE)
+    check(resized["records"] != loaded, "the side handle changed the shapes")
+    equal([skew for skew in resized["skews"] if skew[1:] != [0, 0]], [], "nodes skewed by the resize")
+    screenshot(run.box, "stretched", d, area=window)
+    stretched = d.script("return window.__tiklonStores.design.getState().shapes")
+    stretched_drawn = d.script(DRAWN)
+    press_chord("ctrl+z")
+    press_chord("ctrl+z")
+    d.wait_for("return JSON.stringify(window.__tiklonStores.design.getState().shapes"
+               ".map((s) => [s.id, s.x, s.y, s.width, s.height, s.rotation])) === JSON.stringify(arguments[0])", 10,
+               loaded)
+    equal([skew for skew in d.script(CANVAS_STATE)["skews"] if skew[1:] != [0, 0]], [], "nodes skewed after undo")
+    drawn_as(d, fresh, "the resize undone")
+    screenshot(run.box, "stretch-undone", d, area=window)
+    # What the resize stored is what the canvas showed: opened afresh (new nodes), it draws the same.
+    load_design(d, [], "the design emptied")
+    load_design(d, stretched, "the stretched records loaded afresh")
+    drawn_as(d, stretched_drawn, "the stretched records opened afresh")
+
+    load_design(d, TURNED, "the shapes to turn loaded")
+    ids = [s["id"] for s in TURNED]
+    d.script(SELECT, ids)
+    settle(d, 3)
+    level = d.script(CANVAS_STATE)
+    cx, cy = level["centre"]
+    hx, hy = level["rotater"]
+    radius, start_angle = math.hypot(hx - cx, hy - cy), math.atan2(hy - cy, hx - cx)
+    arc = [screen((cx + radius * math.cos(a), cy + radius * math.sin(a)))
+           for a in (start_angle + math.radians(60 * i / 12) for i in range(1, 13))]
+    drag(screen((hx, hy)), *arc, steps=3)
+    settle(d, 3)
+    turned = d.script(CANVAS_STATE)
+    check(turned["rotation"] != 0, f"the frame turned with the shapes: {turned['rotation']}")
+    screenshot(run.box, "turned", d, area=window)
+    press_chord("ctrl+z")
+    # Whole degrees: a first step that snaps to 0 is written (the box is level then), with Konva's float noise.
+    d.wait_for("return window.__tiklonStores.design.getState().shapes"
+               ".map((s) => Math.round(s.rotation) % 360).join() === '0,0,30'", 10)
+    settle(d, 3)
+    undone = d.script(CANVAS_STATE)
+    screenshot(run.box, "turn-undone", d, area=window)
+    equal([undone["rotation"], undone["box"]], [level["rotation"], level["box"]], "the frame after undo")
+    d.script(SELECT, [])
+    d.script(SELECT, ids)
+    settle(d, 3)
+    equal(d.script(CANVAS_STATE)["box"], undone["box"], "a fresh selection's frame")
+
+
+CASES = {"canvas_in_main": case_canvas_in_main, "codes_in_main": case_codes_in_main,
+         "transform_undone": case_transform_undone}
 
 if __name__ == "__main__":
     sys.exit(main(CASES))
