@@ -5,6 +5,7 @@ import {
   newShapeId,
   type Shape,
 } from './shapes';
+import { boundedShape } from './designFileBounds';
 
 /** A shape's node: `className` only mirrors the kind; readers go by `attrs.type`. */
 export interface ShapeNode {
@@ -163,7 +164,8 @@ export function entryRecords({ entries, normalised }: ContentEntries, content?: 
         }
       });
     }
-    return withUniqueIds(records, !normalised) as Shape[];
+    // Within the ranges that bound drawing work, however the entries came (a versioned file skips the above).
+    return withUniqueIds(records, !normalised).map(boundedShape) as Shape[];
   } catch (error) {
     console.error('loadContent: Error processing content:', error, content);
     return [];

@@ -17,6 +17,8 @@ import PrintDialog from '../dialogs/print/PrintDialog';
 import ShapeGalleryDialog from '../dialogs/shapeGallery/ShapeGalleryDialog';
 import PropertiesPanel from '../panels/properties/PropertiesPanel';
 import QuickToolbar from '../panels/quickToolbar/QuickToolbar';
+import { showErrorAlert } from '../dialogs/frame/alerts';
+import { setEditRefusalListener } from '../store/designStore';
 import { useEditorUiStore } from '../store/editorUiStore';
 import { handleShortcutKey } from './shortcuts';
 import { useSaveShortcut } from './useSaveShortcut';
@@ -83,6 +85,8 @@ export default function EditorWorkspace() {
     loadFontFamilies(native);
     loadHandedOverDesign();
     exposeStoresForTests();
+    // An edit past a bound of the design file is refused as it is made, not by a later import.
+    setEditRefusalListener((message) => showErrorAlert('Design Limit Reached', message));
     document.addEventListener('keydown', handleShortcutKey);
     return () => document.removeEventListener('keydown', handleShortcutKey);
   }, [native]);
