@@ -85,8 +85,10 @@ export default function EditorWorkspace() {
     loadFontFamilies(native);
     loadHandedOverDesign();
     exposeStoresForTests();
-    // An edit past a bound of the design file is refused as it is made, not by a later import.
-    setEditRefusalListener((message) => showErrorAlert('Design Limit Reached', message));
+    // An edit past a bound of the design file is refused as it is made, not by a later import. The
+    // alert comes once the refusing handler is done: it takes the focus, which would end a text
+    // being typed before the field is put back to what the design took.
+    setEditRefusalListener((message) => queueMicrotask(() => showErrorAlert('Design Limit Reached', message)));
     document.addEventListener('keydown', handleShortcutKey);
     return () => document.removeEventListener('keydown', handleShortcutKey);
   }, [native]);
