@@ -35,8 +35,8 @@ from e2e_support.webdriver import WebDriverError  # noqa: E402
 DEFAULT_CASES = ["rectangle:2000", "text:2000", "barcode:2000", "qrcode:2000", "path-text:2000", "text:5:10000",
                  "barcode:1:1000", "geometry:1:4000", "image:1:16000000",
                  # The outlines' corners at their bound in all: gallery wavy circles, wave path texts.
-                 "geometry:694:720", "path-text:2000:0:pathStyle=wave,width=125",
-                 "path-text:62:0:pathStyle=wave,width=4000", "polygon:2000:0:sides=20",
+                 "geometry:694:720", "path-text:2000:0:pathStyle=wave,width=31",
+                 "path-text:15:0:pathStyle=wave,width=4000", "polygon:2000:0:sides=20",
                  # Every number that sets drawing work at the top of its range, on many shapes.
                  "text:5:10000:fontSize=500,lineHeight=3,letterSpacing=20,wrap=word,width=4000,height=4000",
                  "rectangle:2000:0:width=4000,height=4000,strokeWidth=20,hasStrokeDash=true,strokeDash=1/1",

@@ -118,7 +118,9 @@ describe('the outlines of all shapes together', () => {
   it.each<[string, unknown[], string | null]>([
     ['2,000 polygons of 20 sides', Array.from({ length: 2000 }, () => ({ type: 'polygon', sides: 20 })), null],
     ['outlines at the bound', Array.from({ length: MAX_OUTLINE_POINTS / 2000 }, () => geometry(2000)), null],
-    ['a wave path text one pixel past it', [geometry(MAX_OUTLINE_POINTS - 100), { type: 'path-text', pathStyle: 'wave', width: 100.5 }], outlineRefusalOf(MAX_OUTLINE_POINTS + 1)],
+    // A wave's pixel of width counts four corners.
+    ['a wave path text up to the bound', [geometry(MAX_OUTLINE_POINTS - 100), { type: 'path-text', pathStyle: 'wave', width: 25 }], null],
+    ['a wave path text a pixel past it', [geometry(MAX_OUTLINE_POINTS - 100), { type: 'path-text', pathStyle: 'wave', width: 25.5 }], outlineRefusalOf(MAX_OUTLINE_POINTS + 4)],
     ['path texts on a circle, which cost the same at any size', Array.from({ length: 2000 }, () => ({ type: 'path-text', pathStyle: 'circle', width: 4000 })), null],
     ['2,000 outlines of 2,000 corners', Array.from({ length: 2000 }, () => geometry(2000)), outlineRefusalOf(4_000_000)],
   ])('%s', (_name, records, refusal) => {

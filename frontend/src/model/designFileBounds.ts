@@ -57,10 +57,10 @@ export const MAX_LIST_VALUES = 4_000;
 
 /**
  * 250,000 corners in the outlines of all shapes together (an outline's points, a polygon's sides, a
- * wave path text's one point per pixel of width): some 690 of the gallery's wavy circles, or 2,000
- * path texts 125 px wide. Every outline is stroked and filled corner by corner with each redraw of
- * the canvas, so their sum is what holds up the page (2,000 polygons of 10,000 sides had not settled
- * after 40 s); at this bound an import and its first draw stay under a second
+ * wave path text's points): some 690 of the gallery's wavy circles, or 2,000 polygons of 20 sides a
+ * hundred times over. Every outline is stroked and filled corner by corner with each redraw of the
+ * canvas, so their sum is what holds up the page (2,000 polygons of 10,000 sides had not settled
+ * after 40 s); at this bound an import and its first draw stay near a second
  * (native/bench/import_stall.py).
  */
 export const MAX_OUTLINE_POINTS = 250_000;
@@ -223,6 +223,13 @@ export function designContentRefusal(parsed: unknown): string | null {
 const listRefusal = (length: number) =>
   `The design holds a list (an outline's points, a dash pattern) of ${length} values. A list can have at most ${MAX_LIST_VALUES} values.`;
 
+/**
+ * A wave path text's point per pixel of width counts four times: its letters are laid along the
+ * path point by point too (62 waves 4,000 px wide held the page 2.1 s, 694 wavy circles of as many
+ * corners 0.8 s).
+ */
+const WAVE_POINT_WEIGHT = 4;
+
 /** The corners a shape's outline is drawn through; 0 for the kinds whose outline costs the same at any size. */
 export function outlinePoints(shape: unknown): number {
   if (!isObject(shape)) return 0;
@@ -230,7 +237,7 @@ export function outlinePoints(shape: unknown): number {
   if (type === 'geometry') return Array.isArray(shape.points) ? Math.floor(shape.points.length / 2) : 0;
   if (type === 'polygon') return typeof shape.sides === 'number' && shape.sides > 0 ? Math.floor(shape.sides) : 0;
   if (type === 'path-text' && shape.pathStyle === 'wave') {
-    return typeof shape.width === 'number' && shape.width > 0 ? Math.ceil(shape.width) : 0;
+    return typeof shape.width === 'number' && shape.width > 0 ? Math.ceil(shape.width) * WAVE_POINT_WEIGHT : 0;
   }
   return 0;
 }

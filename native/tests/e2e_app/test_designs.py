@@ -244,9 +244,9 @@ def case_outsized_numbers(run):
         shot(run, d, f"real-import-outsized-{name}")
         wait_alerts_gone(d, 20)
     kept = d.script(BOUNDED_FIELDS)
-    corners = design_file(*[{"type": "path-text", "pathStyle": "wave", "width": 1e6} for _ in range(63)])
+    corners = design_file(*[{"type": "path-text", "pathStyle": "wave", "width": 1e6} for _ in range(16)])
     shown = import_design_file(d, "corners.json", corners)
-    equal(shown, ["Open Failed", "The outlines of the design have 252000 corners in all. A design can hold at "
+    equal(shown, ["Open Failed", "The outlines of the design have 256000 corners in all. A design can hold at "
                   "most 250000."], "too many corners in all")
     equal(d.script(BOUNDED_FIELDS), kept, "the open design stays")
     shot(run, d, "real-import-refused-corners")
