@@ -103,6 +103,11 @@ describe('the numbers that set drawing work', () => {
     expect(boundedShape({ type: 'polygon', [field]: value })).toEqual({ type: 'polygon', [field]: bounded });
   });
 
+  it('leaves the box of a text, which costs the same at any size, as it is', () => {
+    expect(boundedShape({ type: 'text', width: 60_000, height: 1e6 })).toEqual({ type: 'text', width: 60_000, height: 1e6 });
+    expect(boundedShape({ type: 'path-text', width: 60_000 })).toEqual({ type: 'path-text', width: 4000 });
+  });
+
   it('keeps a record within its ranges as it is, and leaves a line\'s nominal height alone', () => {
     const inside = { type: 'text', width: 100, fontSize: 12, lineHeight: 1.2 };
     expect(boundedShape(inside)).toBe(inside);

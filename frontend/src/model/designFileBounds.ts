@@ -112,11 +112,18 @@ export const DASH_RANGE: readonly [min: number, max: number] = [1, 25];
 const clampTo = ([min, max]: readonly [number, number], value: number) => Math.min(max, Math.max(min, value));
 
 /**
- * `value` of a shape's `field` within its range. Only finite numbers are bounded (and the numbers of
- * a dash list); any other value comes back as it is, for the field's type rule to judge.
+ * A text's box costs the same at any size (its lines are laid out once, and a wider box wraps less),
+ * while a long line fitted into its box needs one far wider than the label: its box is not bounded.
  */
-export function boundedShapeField(field: string, value: unknown): unknown {
+const UNBOUNDED_BOX_KINDS: ReadonlySet<unknown> = new Set(['text']);
+
+/**
+ * `value` of the `field` of a shape of `type` within its range. Only finite numbers are bounded (and
+ * the numbers of a dash list); any other value comes back as it is, for the field's type rule to judge.
+ */
+export function boundedShapeField(field: string, value: unknown, type?: unknown): unknown {
   if (typeof value === 'number') {
+    if ((field === 'width' || field === 'height') && UNBOUNDED_BOX_KINDS.has(type)) return value;
     const range = SHAPE_NUMBER_RANGES[field];
     return range && Number.isFinite(value) ? clampTo(range, value) : value;
   }
@@ -137,7 +144,7 @@ export function boundedShape<T>(record: T): T {
   for (const [field, value] of Object.entries(record as Entry)) {
     // A line's height is nominal: it is never drawn and never written.
     if (field === 'height' && (record as Entry).type === 'line') continue;
-    const bounded = boundedShapeField(field, value);
+    const bounded = boundedShapeField(field, value, (record as Entry).type);
     if (bounded !== value) (copy ??= { ...(record as Entry) })[field] = bounded;
   }
   return (copy ?? record) as T;

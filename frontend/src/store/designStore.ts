@@ -259,7 +259,7 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
           if (!accepted) continue;
           // Undo hands back undefined for a field the shape lacked: lack it again.
           if (accepted.value === undefined) delete shape[field];
-          else shape[field] = boundedShapeField(field, accepted.value);
+          else shape[field] = boundedShapeField(field, accepted.value, shape.type);
         }
       }
     }

@@ -197,6 +197,9 @@ def case_editor_designs_round_trip(run):
     dismiss_alert(d)
     d.script("document.querySelector('textarea')?.blur(); return true;")
     equal(d.script(DESIGN_SHAPES), [["text", 0, 10_000]], "the text keeps its 10,000 characters")
+    # Its box grew with it from its left edge (a box bounded in width would have thrown the text away).
+    equal(d.script("const [s] = window.__tiklonStores.design.getState().shapes; return Math.round(s.x - s.width / 2);"),
+          40, "the text's left edge")
     round_trip(run, d, folder, "text-10000")
 
 
