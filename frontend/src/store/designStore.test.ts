@@ -438,6 +438,19 @@ describe('edits past the bounds of a design file', () => {
     expect(refusals).toEqual(['The outlines of the design have 250200 corners in all. A design can hold at most 250000.']);
   });
 
+  it('refuses widening a wave path text past the corners in all, and takes any other resize', () => {
+    const store = setup([]);
+    store.getState().loadDesign([
+      ...ids(249).map((id) => rect(id, { type: 'geometry', points: new Array(2000).fill(1) } as Partial<Shape>)),
+      rect('w', { type: 'path-text', pathStyle: 'wave', width: 100 } as Partial<Shape>),
+      rect('r'),
+    ]);
+    store.getState().updateShapes([{ id: 'w', props: { width: 300 } }, { id: 'r', props: { width: 300 } }]);
+    store.getState().updateShapes([{ id: 'r', props: { width: 400 } }]);
+    expect([shape(store, 'w').width, shape(store, 'r').width]).toEqual([100, 400]);
+    expect(refusals).toEqual(['The outlines of the design have 250200 corners in all. A design can hold at most 250000.']);
+  });
+
   it('takes the numbers that set drawing work within their ranges', () => {
     const store = setup([]);
     store.getState().addShape('polygon', { id: 'p', sides: 1e9 });

@@ -155,14 +155,18 @@ function refused(design: readonly unknown[] | null): boolean {
   return Boolean(refusal);
 }
 
-/** Fields whose values a bound weighs; an update of none of them cannot pass one. */
-const BOUNDED_FIELDS = ['text', 'points', 'strokeDash', 'sides', 'pathStyle', 'width'];
+/** Fields whose values a bound weighs (a width only a wave path text's); an update of none cannot pass one. */
+const BOUNDED_FIELDS = ['text', 'points', 'strokeDash', 'sides', 'pathStyle'];
 
 /** The design as the changes would make it, or null when they touch nothing a bound weighs. */
 function updatedDesign(shapes: readonly Shape[], changes: readonly ShapeChange[]): unknown[] | null {
+  const weighed = (props: ShapeProps) => BOUNDED_FIELDS.some((field) => field in props);
+  const resized = changes.some(({ props }) => 'width' in props && !weighed(props));
+  // Only a resize may concern path texts alone; looked up once, not per change.
+  const pathTexts = resized ? new Set(shapes.filter((shape) => shape.type === 'path-text').map((shape) => shape.id)) : null;
   const byId = new Map<string, ShapeProps>();
   for (const { id, props } of changes) {
-    if (BOUNDED_FIELDS.some((field) => field in props)) byId.set(id, { ...byId.get(id), ...props });
+    if (weighed(props) || ('width' in props && pathTexts?.has(id))) byId.set(id, { ...byId.get(id), ...props });
   }
   if (byId.size === 0) return null;
   return shapes.map((shape) => (byId.has(shape.id) ? { ...shape, ...byId.get(shape.id) } : shape));
