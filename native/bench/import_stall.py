@@ -7,13 +7,16 @@ two ticks of a 10 ms timer), the time until the import's alert, the total of gap
 web process's peak resident memory, the alert's title and the shapes the editor then holds. Never
 fails; a case that does not settle within the limit says so.
 
-Run: native/bench/import_stall.py BUILD [OTHER-BUILD ...] [--case KIND:COUNT[:TEXT] ...] [--runs N]
+Run: native/bench/import_stall.py BUILD [OTHER-BUILD ...] [--case KIND:COUNT[:TEXT[:FIELDS]] ...] [--runs N]
   several builds take turns, case by case, so that they meet the same load (say, before and after)
   --case   KIND is a shape kind (rectangle, text, barcode, qrcode, path-text, image, geometry, ...),
            COUNT the number of shapes, TEXT the length of each one's text (default: a short text), of
            an image's picture data or the number of a geometry's points; KIND "label" is an empty
-           design on a label COUNT mm a side. The default cases are a few within the import's bounds
-           and a few beyond them
+           design on a label COUNT mm a side. FIELDS sets fields of every shape, comma-separated
+           NAME=VALUE: a number, true or false, a list of numbers as 1/2/3, else a text
+           (polygon:1:0:sides=1000000, path-text:1:0:pathStyle=wave,width=1000000). The default
+           cases are a few within the import's bounds (at them), a few beyond them, and outsized
+           numbers that the import takes within their ranges
   --limit  seconds to wait for one import to settle (default 120)
 """
 import argparse
@@ -30,14 +33,26 @@ from e2e_support.webdriver import WebDriverError  # noqa: E402
 
 # Within the import's bounds (each at one of them), then beyond them.
 DEFAULT_CASES = ["rectangle:2000", "text:2000", "barcode:2000", "qrcode:2000", "path-text:2000", "text:5:10000",
-                 "barcode:1:1000", "geometry:1:29990", "image:1:16000000",
-                 "label:20000", "rectangle:10000", "text:1:100000000"]
+                 "barcode:1:1000", "geometry:1:4000", "image:1:16000000",
+                 # The outlines' corners at their bound in all: gallery wavy circles, wave path texts.
+                 "geometry:694:720", "path-text:2000:0:pathStyle=wave,width=31",
+                 "path-text:15:0:pathStyle=wave,width=4000", "polygon:2000:0:sides=20",
+                 # Every number that sets drawing work at the top of its range, on many shapes.
+                 "text:5:10000:fontSize=500,lineHeight=3,letterSpacing=20,wrap=word,width=4000,height=4000",
+                 "rectangle:2000:0:width=4000,height=4000,strokeWidth=20,hasStrokeDash=true,strokeDash=1/1",
+                 "barcode:2000:0:width=4000,height=4000,fontSize=500,textMargin=30",
+                 "label:20000", "rectangle:10000", "text:1:100000000", "geometry:700:720",
+                 # Outsized numbers, taken within their ranges.
+                 "polygon:1:0:sides=1000000", "polygon:1:0:sides=1000000000", "polygon:2000:0:sides=10000",
+                 "path-text:1:0:pathStyle=wave,width=1000000", "path-text:1:0:pathStyle=wave,width=100000000",
+                 "text:1:0:lineHeight=1000000000", "text:1:0:fontSize=1000000000",
+                 "rectangle:1:0:hasStrokeDash=true,strokeDash=0.001/0.001,width=1000000,height=1000000"]
 
 # Builds the file in the page (a large one would not go through the driver), starts a 10 ms timer whose
 # gaps tell how long the page did not answer, hands the file to the library's input and answers once an
 # alert is up and the page has been quiet for a second and a half (or at the limit).
 IMPORT = """
-const [kind, count, textLength, limitMs] = arguments;
+const [kind, count, textLength, limitMs, fields] = arguments;
 const done = arguments[arguments.length - 1];
 const children = [];
 // Long texts and pictures go into the file as bytes, not as one string of the page's: a string of
@@ -52,6 +67,7 @@ for (let i = 0; kind !== 'label' && i < count; i++) {
   if (['text', 'path-text', 'barcode', 'qrcode'].includes(kind)) attrs.text = text ?? `T${i}`;
   if (kind === 'image') attrs.src = `data:image/png;base64,${long ? LONG : 'A'.repeat(textLength)}`;
   if (kind === 'geometry' && textLength > 0) attrs.points = Array.from({length: textLength}, (_, k) => k % 40);
+  Object.assign(attrs, fields);
   children.push({className: ['barcode', 'qrcode', 'image'].includes(kind) ? 'Image' : 'Rect', attrs});
 }
 const json = JSON.stringify({className: 'Stage', attrs: {width: 226.77168, height: 113.38584},
@@ -87,9 +103,20 @@ input.dispatchEvent(new Event('change', {bubbles: true}));
 """
 
 
+def field_value(text):
+    if text in ("true", "false"):
+        return text == "true"
+    try:
+        return [float(v) for v in text.split("/")] if "/" in text else float(text)
+    except ValueError:
+        return text
+
+
 def parse_case(text):
     parts = text.split(":")
-    return parts[0], int(parts[1]), int(parts[2]) if len(parts) > 2 else 0
+    fields = dict(pair.split("=", 1) for pair in parts[3].split(",")) if len(parts) > 3 and parts[3] else {}
+    return (parts[0], int(parts[1]), int(parts[2]) if len(parts) > 2 and parts[2] else 0,
+            {name: field_value(value) for name, value in fields.items()})
 
 
 def peak_resident_mb(program_pid):
@@ -107,7 +134,7 @@ def peak_resident_mb(program_pid):
 
 
 def one_case(binary, case, limit):
-    kind, count, text_length = case
+    kind, count, text_length, fields = case
     run = Run(binary)
     try:
         d = start_main(run)
@@ -117,7 +144,8 @@ def one_case(binary, case, limit):
                    "!!document.querySelector('input[type=file][accept=\".json\"]')", 20)
         # The driver's own limit on a script (30 s) would end a slow import before the bench's.
         d.cmd("POST", "/timeouts", {"script": (limit + 30) * 1000})
-        result = d.script_async(IMPORT, kind, count, text_length, limit * 1000, timeout=limit + 60)
+        result = d.script_async(IMPORT, kind, count, text_length, limit * 1000, fields,
+                                 timeout=limit + 60)
         program = d.program_pids()
         result["peak_mb"] = peak_resident_mb(program[0]) if program else 0
         return result
@@ -140,7 +168,7 @@ def main():
     try:
         with open("/proc/loadavg") as f:
             print(f"load average at start: {f.read().strip()}")
-        print(f"{'case':<22} {'build':<28} {'longest':>9} {'alert':>9} {'gaps>50':>9} {'peak':>8} {'shapes':>7}  alert")
+        print(f"{'case':<40} {'build':<28} {'longest':>9} {'alert':>9} {'gaps>50':>9} {'peak':>8} {'shapes':>7}  alert")
         for case_text in args.cases or DEFAULT_CASES:
             case = parse_case(case_text)
             for _ in range(args.runs):
@@ -148,11 +176,11 @@ def main():
                     r = one_case(os.path.abspath(binary), case, args.limit)
                     name = os.path.relpath(binary)[-28:]
                     if "error" in r:
-                        print(f"{case_text:<22} {name:<28} error: {r['error']}")
+                        print(f"{case_text:<40} {name:<28} error: {r['error']}")
                         continue
                     alert = r["alertAt"] or {"ms": float("nan"), "title": "(none)"}
                     note = "" if r["settled"] else f"  (not settled after {args.limit} s)"
-                    print(f"{case_text:<22} {name:<28} {r['longest']:>7.0f}ms {alert['ms']:>7.0f}ms "
+                    print(f"{case_text:<40} {name:<28} {r['longest']:>7.0f}ms {alert['ms']:>7.0f}ms "
                           f"{r['over50']:>7.0f}ms {r['peak_mb']:>6}MB {r['shapes'] if r['shapes'] is not None else '-':>7}  "
                           f"{alert['title']}{note}", flush=True)
         with open("/proc/loadavg") as f:

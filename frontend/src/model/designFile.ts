@@ -55,8 +55,12 @@ export function buildDesignFile(source: DesignSource, label: DesignFileLabel, ex
  * The file's text: every member and element on its own line, two blanks per level, shortest
  * round-trip numbers, only quotes, backslashes and control characters escaped, no final line break.
  */
+export function designFileText(file: DesignFile): string {
+  return JSON.stringify(file, null, 2);
+}
+
 export function writeDesignFile(source: DesignSource, label: DesignFileLabel, exportedAt: Date): string {
-  return JSON.stringify(buildDesignFile(source, label, exportedAt), null, 2);
+  return designFileText(buildDesignFile(source, label, exportedAt));
 }
 
 // ---- reading ---------------------------------------------------------------------------------

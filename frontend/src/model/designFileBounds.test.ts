@@ -1,6 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import {
+  boundedShape,
   designContentRefusal,
+  designRefusal,
+  MAX_OUTLINE_POINTS,
+  outlineRefusal,
   designFileSizeRefusal,
   MAX_BARCODE_TEXT_LENGTH,
   MAX_DESIGN_FILE_BYTES,
@@ -37,8 +41,9 @@ describe('design file bounds', () => {
   const textRefusal = (n: number) => `The design holds a text of ${n} characters. A text can have at most 10000 characters.`;
   it.each<[string, unknown, string | null]>([
     ['texts at their bounds', stageOf({ type: 'text', text: x(MAX_TEXT_LENGTH) }, { type: 'barcode', text: x(MAX_BARCODE_TEXT_LENGTH) }), null],
-    // The stage's and the layer's lists count too: one value each.
-    ['lists at their bound', stageOf({ type: 'geometry', points: new Array(MAX_LIST_VALUES - 2).fill(1) }), null],
+    ['a list at its bound', stageOf({ type: 'geometry', points: new Array(MAX_LIST_VALUES).fill(1) }), null],
+    // The gallery's wavy circle 42 times: 30,240 values, each list within its bound.
+    ['many lists, each within its bound', stageOf(...Array.from({ length: 42 }, () => ({ type: 'geometry', points: new Array(720).fill(1) }))), null],
     ['texts at their bound in all', stageOf(...Array.from({ length: MAX_TOTAL_TEXT_LENGTH / MAX_TEXT_LENGTH }, () => ({ type: 'text', text: x(MAX_TEXT_LENGTH) }))), null],
     ['a picture of any length', stageOf({ type: 'image', src: `data:image/png;base64,${x(5_000_000)}` }), null],
     ['one text too long', stageOf({ type: 'text', text: x(MAX_TEXT_LENGTH + 1) }), textRefusal(10_001)],
@@ -50,7 +55,7 @@ describe('design file bounds', () => {
     ['a barcode value too long', stageOf({ type: 'barcode', text: x(MAX_BARCODE_TEXT_LENGTH + 1) }), 'The design holds a barcode value of 1001 characters. A barcode value can have at most 1000 characters.'],
     ['one text too many', stageOf(...Array.from({ length: 6 }, () => ({ type: 'path-text', text: x(MAX_TEXT_LENGTH) }))), 'The texts of the design have more than 50000 characters in all. A design can hold at most 50000.'],
     ['names and colours, which are no shape texts, in any number', stageOf(...Array.from({ length: 1000 }, (_, i) => ({ type: 'text', name: `${x(100)}${i}`, fill: x(100) }))), null],
-    ['lists past their bound in all', stageOf(...Array.from({ length: 6 }, () => ({ type: 'geometry', points: new Array(5000).fill(1) }))), 'The lists of the design (outline points, dash patterns) hold more than 30000 values in all. A design can hold at most 30000.'],
+    ['one list past its bound', stageOf({ type: 'rectangle', strokeDash: new Array(MAX_LIST_VALUES + 1).fill(1) }), "The design holds a list (an outline's points, a dash pattern) of 4001 values. A list can have at most 4000 values."],
   ])('%s', (_name, parsed, refusal) => {
     expect(designContentRefusal(parsed)).toBe(refusal);
   });
@@ -59,5 +64,81 @@ describe('design file bounds', () => {
     let deep: unknown = { text: x(MAX_TEXT_LENGTH + 1) };
     for (let i = 0; i < 200_000; i++) deep = { deeper: deep };
     expect(designContentRefusal({ className: 'Stage', children: [deep] })).toBe(textRefusal(10_001));
+  });
+});
+
+describe('the numbers that set drawing work', () => {
+  // Each bounded field below, inside and above its range; what is no finite number is left to the
+  // field's type rule.
+  it.each<[string, unknown, unknown]>([
+    ['sides', 1_000_000_000, 20],
+    ['sides', 7, 7],
+    ['sides', 2, 3],
+    ['width', 1_000_000, 4000],
+    ['width', 300, 300],
+    ['width', 1, 2.01],
+    ['height', 1e9, 4000],
+    ['strokeWidth', 500, 20],
+    ['strokeWidth', -3, 0],
+    ['fontSize', 1e9, 500],
+    ['fontSize', 0, 1],
+    ['fontSize', 36, 36],
+    ['lineHeight', 1e9, 3],
+    ['lineHeight', 0.1, 0.5],
+    ['lineHeight', 1.2, 1.2],
+    ['letterSpacing', 1e6, 20],
+    ['letterSpacing', -100, -5],
+    ['pathStyleWaveCycles', 1e7, 15],
+    ['pathStyleWaveCycles', 0, 1],
+    ['textMargin', 1e9, 30],
+    ['originalWidth', 1e9, 10_000],
+    ['originalHeight', 0, 1],
+    ['strokeDash', [0.001, 1e6], [1, 25]],
+    ['strokeDash', [5, 5], [5, 5]],
+    ['strokeDash', [0.001, 'x'], [1, 'x']],
+    ['sides', Infinity, Infinity],
+    ['sides', '1000000', '1000000'],
+    ['rotation', 1e9, 1e9],
+  ])('%s %j is read as %j', (field, value, bounded) => {
+    expect(boundedShape({ type: 'polygon', [field]: value })).toEqual({ type: 'polygon', [field]: bounded });
+  });
+
+  it('leaves the box of a text, which costs the same at any size, as it is', () => {
+    expect(boundedShape({ type: 'text', width: 60_000, height: 1e6 })).toEqual({ type: 'text', width: 60_000, height: 1e6 });
+    expect(boundedShape({ type: 'path-text', width: 60_000 })).toEqual({ type: 'path-text', width: 4000 });
+  });
+
+  it('keeps a record within its ranges as it is, and leaves a line\'s nominal height alone', () => {
+    const inside = { type: 'text', width: 100, fontSize: 12, lineHeight: 1.2 };
+    expect(boundedShape(inside)).toBe(inside);
+    const line = { type: 'line', height: 1e9 };
+    expect(boundedShape(line)).toBe(line);
+    expect(boundedShape('not a shape')).toBe('not a shape');
+  });
+});
+
+describe('the outlines of all shapes together', () => {
+  const geometry = (points: number) => ({ type: 'geometry', points: new Array(points * 2).fill(1) });
+  const outlineRefusalOf = (n: number) => `The outlines of the design have ${n} corners in all. A design can hold at most ${MAX_OUTLINE_POINTS}.`;
+  it.each<[string, unknown[], string | null]>([
+    ['2,000 polygons of 20 sides', Array.from({ length: 2000 }, () => ({ type: 'polygon', sides: 20 })), null],
+    ['outlines at the bound', Array.from({ length: MAX_OUTLINE_POINTS / 2000 }, () => geometry(2000)), null],
+    // A wave's pixel of width counts four corners.
+    ['a wave path text up to the bound', [geometry(MAX_OUTLINE_POINTS - 100), { type: 'path-text', pathStyle: 'wave', width: 25 }], null],
+    ['a wave path text a pixel past it', [geometry(MAX_OUTLINE_POINTS - 100), { type: 'path-text', pathStyle: 'wave', width: 25.5 }], outlineRefusalOf(MAX_OUTLINE_POINTS + 4)],
+    ['path texts on a circle, which cost the same at any size', Array.from({ length: 2000 }, () => ({ type: 'path-text', pathStyle: 'circle', width: 4000 })), null],
+    ['2,000 outlines of 2,000 corners', Array.from({ length: 2000 }, () => geometry(2000)), outlineRefusalOf(4_000_000)],
+  ])('%s', (_name, records, refusal) => {
+    expect(outlineRefusal(records)).toBe(refusal);
+  });
+
+  it('weighs a design the editor holds as its file would be', () => {
+    expect(designRefusal(Array.from({ length: 42 }, () => geometry(360)))).toBeNull();
+    expect(designRefusal(Array.from({ length: 2001 }, () => ({ type: 'rectangle' })))).toBe(
+      'The design has too many shapes: 2001. A design can hold at most 2000 shapes.',
+    );
+    expect(designRefusal([{ type: 'text', text: 'x'.repeat(10_001) }])).toBe(
+      'The design holds a text of 10001 characters. A text can have at most 10000 characters.',
+    );
   });
 });

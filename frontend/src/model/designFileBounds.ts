@@ -4,6 +4,11 @@
 // in steps, each before the work that it bounds: the file's size before it is read, the shape count
 // before any shape is looked at, the texts and lists before any shape is made. Within them an import
 // holds up the page for well under a second (native/bench/import_stall.py measures it).
+//
+// The same bounds hold for what the editor makes: an export checks the file it writes with them, and
+// an edit that would pass one is refused as it is made (`designRefusal`).
+
+import { MIN_SHAPE_SIZE } from './shapes';
 
 /**
  * 16 MiB. The only large part of a real design is its pictures: an image processed for the largest
@@ -43,11 +48,107 @@ export const MAX_BARCODE_TEXT_LENGTH = 1000;
 export const MAX_TOTAL_TEXT_LENGTH = 50_000;
 
 /**
- * 30,000 values in all lists together (outline points, dash patterns, the lists of shapes): the
- * gallery's most detailed outline has 720, so this is some forty of them, and a thousand shapes with
- * dashes hold 3,000. A long outline is slow to fill (one of 100,000 values held the page for 1.5 s).
+ * 4,000 values in any one list (an outline's points, a dash pattern, a list of shapes): the
+ * gallery's most detailed outline has 720, so a shape may hold one five times as fine. Counted per
+ * list, not in all, so that a label full of gallery shapes imports: what they cost together is
+ * bounded by `MAX_OUTLINE_POINTS`.
  */
-export const MAX_LIST_VALUES = 30_000;
+export const MAX_LIST_VALUES = 4_000;
+
+/**
+ * 250,000 corners in the outlines of all shapes together (an outline's points, a polygon's sides, a
+ * wave path text's points): some 690 of the gallery's wavy circles, or 2,000 polygons of 20 sides a
+ * hundred times over. Every outline is stroked and filled corner by corner with each redraw of the
+ * canvas, so their sum is what holds up the page (2,000 polygons of 10,000 sides had not settled
+ * after 40 s); at this bound an import and its first draw stay near a second
+ * (native/bench/import_stall.py).
+ */
+export const MAX_OUTLINE_POINTS = 250_000;
+
+/**
+ * The largest box a shape may have, in design px: 4,000, over five times the side of the largest
+ * label (200 mm, 756 px), so a shape may reach far past the label while it is laid out. A wave path
+ * text lays one point per pixel of its width, and code pictures are drawn at the box's size (a wave
+ * 1,000,000 px wide held the page for 3 s and 946 MB).
+ */
+export const MAX_SHAPE_SIZE = 4_000;
+
+/**
+ * The ranges of the numbers that set how much a shape costs to draw, as the editor's own controls
+ * offer them (the properties panel's sliders, the quick toolbar's fields); a number outside its range
+ * is taken at the nearer end wherever a design is read or edited, as a size below the minimum is
+ * raised. Fields whose cost does not grow with their value (positions, rotation, corner radius) are
+ * not bounded.
+ */
+export const SHAPE_NUMBER_RANGES: Readonly<Record<string, readonly [min: number, max: number]>> = {
+  width: [MIN_SHAPE_SIZE, MAX_SHAPE_SIZE],
+  height: [MIN_SHAPE_SIZE, MAX_SHAPE_SIZE],
+  // The outline width field: 0 to 20 px.
+  strokeWidth: [0, 20],
+  // The font size fields take any whole number; 500 px is two thirds of the largest label's side,
+  // and each glyph is drawn as large (a font of 1e9 px held the page until it died).
+  fontSize: [1, 500],
+  // The line height slider: 0.5 to 3 times the font size. A text block is as tall as its lines.
+  lineHeight: [0.5, 3],
+  // The letter spacing slider: -5 to 20 px. Each letter is then placed on its own.
+  letterSpacing: [-5, 20],
+  // The sides slider offers 4 to 20; 3 stays, since older files hold triangles drawn as polygons.
+  sides: [3, 20],
+  // The wave cycles slider: 1 to 15.
+  pathStyleWaveCycles: [1, 15],
+  // The barcode's gap between bars and value, its slider 0 to 30 px: the picture grows by it.
+  textMargin: [0, 30],
+  // An image's bitmap, in its pixels: the largest label at 600 dpi is 4,724 px across.
+  originalWidth: [1, 10_000],
+  originalHeight: [1, 10_000],
+};
+
+/**
+ * The dash slider's range, 1 to 25 px, for each value of a dash pattern: a dash of 0.001 px cuts a
+ * 1,000 px outline into a million strokes.
+ */
+export const DASH_RANGE: readonly [min: number, max: number] = [1, 25];
+
+const clampTo = ([min, max]: readonly [number, number], value: number) => Math.min(max, Math.max(min, value));
+
+/**
+ * A text's box costs the same at any size (its lines are laid out once, and a wider box wraps less),
+ * while a long line fitted into its box needs one far wider than the label: its box is not bounded.
+ */
+const UNBOUNDED_BOX_KINDS: ReadonlySet<unknown> = new Set(['text']);
+
+/**
+ * `value` of the `field` of a shape of `type` within its range. Only finite numbers are bounded (and
+ * the numbers of a dash list); any other value comes back as it is, for the field's type rule to judge.
+ */
+export function boundedShapeField(field: string, value: unknown, type?: unknown): unknown {
+  if (typeof value === 'number') {
+    if ((field === 'width' || field === 'height') && UNBOUNDED_BOX_KINDS.has(type)) return value;
+    const range = SHAPE_NUMBER_RANGES[field];
+    return range && Number.isFinite(value) ? clampTo(range, value) : value;
+  }
+  if (field === 'strokeDash' && Array.isArray(value) && value.some((v) => typeof v === 'number' && Number.isFinite(v) && v !== clampTo(DASH_RANGE, v))) {
+    return value.map((v) => (typeof v === 'number' && Number.isFinite(v) ? clampTo(DASH_RANGE, v) : v));
+  }
+  return value;
+}
+
+/**
+ * A record with its numbers within their ranges: the same record when all were, else a copy (a
+ * read record may be shared, and a kept record keeps its identity). Anything but an object comes back
+ * as it is.
+ */
+export function boundedShape<T>(record: T): T {
+  if (typeof record !== 'object' || record === null || Array.isArray(record)) return record;
+  let copy: Entry | null = null;
+  for (const [field, value] of Object.entries(record as Entry)) {
+    // A line's height is nominal: it is never drawn and never written.
+    if (field === 'height' && (record as Entry).type === 'line') continue;
+    const bounded = boundedShapeField(field, value, (record as Entry).type);
+    if (bounded !== value) (copy ??= { ...(record as Entry) })[field] = bounded;
+  }
+  return (copy ?? record) as T;
+}
 
 const MIB = 1024 * 1024;
 
@@ -70,7 +171,6 @@ const isObject = (value: unknown): value is Entry => typeof value === 'object' &
 /** What a walk through the file has counted so far. */
 interface Tally {
   texts: number;
-  listValues: number;
 }
 
 function textRefusal(text: string, owner: Entry | null, key: string | null, tally: Tally): string | null {
@@ -96,15 +196,12 @@ function textRefusal(text: string, owner: Entry | null, key: string | null, tall
  * value once, keys included, without recursion (a file may nest deeper than the stack goes).
  */
 export function designContentRefusal(parsed: unknown): string | null {
-  const tally: Tally = { texts: 0, listValues: 0 };
+  const tally: Tally = { texts: 0 };
   const pending: unknown[] = [parsed];
   while (pending.length > 0) {
     const value = pending.pop();
     if (Array.isArray(value)) {
-      tally.listValues += value.length;
-      if (tally.listValues > MAX_LIST_VALUES) {
-        return `The lists of the design (outline points, dash patterns) hold more than ${MAX_LIST_VALUES} values in all. A design can hold at most ${MAX_LIST_VALUES}.`;
-      }
+      if (value.length > MAX_LIST_VALUES) return listRefusal(value.length);
       for (const item of value) {
         if (typeof item === 'string') {
           const refusal = textRefusal(item, null, null, tally);
@@ -128,4 +225,43 @@ export function designContentRefusal(parsed: unknown): string | null {
     }
   }
   return null;
+}
+
+const listRefusal = (length: number) =>
+  `The design holds a list (an outline's points, a dash pattern) of ${length} values. A list can have at most ${MAX_LIST_VALUES} values.`;
+
+/**
+ * A wave path text's point per pixel of width counts four times: its letters are laid along the
+ * path point by point too (62 waves 4,000 px wide held the page 2.1 s, 694 wavy circles of as many
+ * corners 0.8 s).
+ */
+const WAVE_POINT_WEIGHT = 4;
+
+/** The corners a shape's outline is drawn through; 0 for the kinds whose outline costs the same at any size. */
+export function outlinePoints(shape: unknown): number {
+  if (!isObject(shape)) return 0;
+  const { type } = shape;
+  if (type === 'geometry') return Array.isArray(shape.points) ? Math.floor(shape.points.length / 2) : 0;
+  if (type === 'polygon') return typeof shape.sides === 'number' && shape.sides > 0 ? Math.floor(shape.sides) : 0;
+  if (type === 'path-text' && shape.pathStyle === 'wave') {
+    return typeof shape.width === 'number' && shape.width > 0 ? Math.ceil(shape.width) * WAVE_POINT_WEIGHT : 0;
+  }
+  return 0;
+}
+
+/** The refusal of shape records (read, bounded) whose outlines hold too many corners together, or null. */
+export function outlineRefusal(records: readonly unknown[]): string | null {
+  let total = 0;
+  for (const record of records) total += outlinePoints(record);
+  if (total <= MAX_OUTLINE_POINTS) return null;
+  return `The outlines of the design have ${total} corners in all. A design can hold at most ${MAX_OUTLINE_POINTS}.`;
+}
+
+/**
+ * The refusal of a design the editor holds, by the bounds its file would be read with (apart from
+ * the file's size, which only its text shows), or null: what an edit must not pass and an export
+ * checks before it writes.
+ */
+export function designRefusal(shapes: readonly unknown[]): string | null {
+  return shapeCountRefusal(shapes.length) ?? designContentRefusal(shapes) ?? outlineRefusal(shapes);
 }

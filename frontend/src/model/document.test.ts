@@ -200,3 +200,15 @@ describe('fields of the wrong type', () => {
     expect(shapes).toEqual([{ id: 'a', type: 'circle', fill: 'transparent' }, { id: 'b', fill: false }]);
   });
 });
+
+describe('loadContent bounds the numbers that set drawing work', () => {
+  const outsized = { id: 'p', type: 'polygon', x: 1, y: 1, width: 1e6, height: 40, sides: 1e9, strokeWidth: 1e6, strokeDash: [0.001, 0.001] };
+  it.each<[string, unknown]>([
+    ['a stage tree', stage(layer(node(outsized)))],
+    // A versioned file skips normalising: its records are bounded all the same.
+    ['a versioned file', { version: 1, designContent: [outsized] }],
+  ])('in %s', (_name, content) => {
+    const [record] = loadContent(content) as unknown as Record<string, unknown>[];
+    expect(record).toMatchObject({ width: 4000, height: 40, sides: 20, strokeWidth: 20, strokeDash: [1, 1] });
+  });
+});

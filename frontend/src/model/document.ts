@@ -5,6 +5,7 @@ import {
   readShapeField,
   type Shape,
 } from './shapes';
+import { boundedShape } from './designFileBounds';
 
 /** A shape's node: `className` only mirrors the kind; readers go by `attrs.type`. */
 export interface ShapeNode {
@@ -186,7 +187,8 @@ export function entryRecords({ entries, normalised }: ContentEntries, content?: 
         return [];
       }
     });
-    return withUniqueIds(records, !normalised) as Shape[];
+    // Within the ranges that bound drawing work, however the entries came.
+    return withUniqueIds(records, !normalised).map(boundedShape) as Shape[];
   } catch (error) {
     console.error('loadContent: Error processing content:', error, content);
     return [];

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getShapeDefaults, type Shape, type ShapeProps } from '../model/shapes';
-import { createDesignStore, type ShapeChange } from './designStore';
+import { createDesignStore, setEditRefusalListener, type ShapeChange } from './designStore';
 
 let clock = 0;
 
@@ -391,5 +391,71 @@ describe('record revisions', () => {
     store.getState().duplicateShapes(['A']);
     const copy = store.getState().shapes[1];
     expect(store.getState().revisionOf(copy)).toBe(0);
+  });
+});
+
+describe('edits past the bounds of a design file', () => {
+  const refusals: string[] = [];
+  beforeEach(() => {
+    refusals.length = 0;
+    setEditRefusalListener((message) => refusals.push(message));
+  });
+  const ids = (n: number) => Array.from({ length: n }, (_, i) => `s${i}`);
+  const TOO_MANY = 'The design has too many shapes: 2001. A design can hold at most 2000 shapes.';
+  const TOO_LONG = 'The design holds a text of 10001 characters. A text can have at most 10000 characters.';
+
+  // Each edit is refused whole, as it is made: nothing changes, nothing is recorded, the listener hears why.
+  it.each<[string, (store: Store) => void, string]>([
+    ['adding shape 2,001', (store) => store.getState().addShape('rectangle'), TOO_MANY],
+    ['pasting past 2,000', (store) => {
+      store.getState().selectShape('s0');
+      store.getState().selectShape('s1', true);
+      store.getState().copyShapes();
+      store.getState().pasteShapes();
+    }, 'The design has too many shapes: 2002. A design can hold at most 2000 shapes.'],
+    ['duplicating past 2,000', (store) => store.getState().duplicateShapes(['s0']), TOO_MANY],
+  ])('%s', (_name, edit, message) => {
+    const store = setup(ids(2000));
+    edit(store);
+    expect([refusals, store.getState().shapes.length, past(store)]).toEqual([[message], 2000, []]);
+  });
+
+  it('types a text up to its length, and refuses the character past it', () => {
+    const store = setup([]);
+    store.getState().addShape('text', { id: 't' });
+    store.getState().updateShapes([{ id: 't', props: { text: 'x'.repeat(10_000) } }]);
+    store.getState().updateShapes([{ id: 't', props: { text: 'x'.repeat(10_001) } }]);
+    expect([refusals, (shape(store, 't').text as string).length, past(store).length]).toEqual([[TOO_LONG], 10_000, 2]);
+  });
+
+  it('adds gallery outlines until their corners would pass the bound', () => {
+    const store = setup([]);
+    const wavy = new Array(720).fill(1);
+    store.getState().loadDesign(ids(693).map((id) => rect(id, { type: 'geometry', points: wavy } as Partial<Shape>)));
+    store.getState().addShape('geometry', { points: wavy });
+    store.getState().addShape('geometry', { points: wavy });
+    expect(store.getState().shapes.length).toBe(694);
+    expect(refusals).toEqual(['The outlines of the design have 250200 corners in all. A design can hold at most 250000.']);
+  });
+
+  it('refuses widening a wave path text past the corners in all, and takes any other resize', () => {
+    const store = setup([]);
+    store.getState().loadDesign([
+      ...ids(249).map((id) => rect(id, { type: 'geometry', points: new Array(2000).fill(1) } as Partial<Shape>)),
+      rect('w', { type: 'path-text', pathStyle: 'wave', width: 100 } as Partial<Shape>),
+      rect('r'),
+    ]);
+    store.getState().updateShapes([{ id: 'w', props: { width: 300 } }, { id: 'r', props: { width: 300 } }]);
+    store.getState().updateShapes([{ id: 'r', props: { width: 400 } }]);
+    expect([shape(store, 'w').width, shape(store, 'r').width]).toEqual([100, 400]);
+    expect(refusals).toEqual(['The outlines of the design have 250200 corners in all. A design can hold at most 250000.']);
+  });
+
+  it('takes the numbers that set drawing work within their ranges', () => {
+    const store = setup([]);
+    store.getState().addShape('polygon', { id: 'p', sides: 1e9 });
+    store.getState().updateShapes([{ id: 'p', props: { width: 1e6, strokeWidth: '500' } }]);
+    expect(shape(store, 'p')).toMatchObject({ sides: 20, width: 4000, strokeWidth: 20 });
+    expect(refusals).toEqual([]);
   });
 });

@@ -10,6 +10,7 @@ import {
   type ShapeProps,
   type ShapeType,
 } from '../model/shapes';
+import { boundedShape, boundedShapeField, designRefusal } from '../model/designFileBounds';
 import { HistoryStack, type HistoryEntry, type LayerMove, type UpdateRecord } from './history';
 
 export interface CanvasSize {
@@ -137,6 +138,40 @@ function validShapes(list: unknown): Shape[] {
   return kept;
 }
 
+/**
+ * Who hears that an edit was refused because the design would pass one of the bounds its file is read
+ * with (`designRefusal`); the workspace shows it in an alert. Until then it goes to the console.
+ */
+let editRefusalListener: (message: string) => void = (message) => console.warn(message);
+
+export function setEditRefusalListener(listener: (message: string) => void): void {
+  editRefusalListener = listener;
+}
+
+/** True, with the refusal told, when the design as it would be passes a bound. */
+function refused(design: readonly unknown[] | null): boolean {
+  const refusal = design && designRefusal(design);
+  if (refusal) editRefusalListener(refusal);
+  return Boolean(refusal);
+}
+
+/** Fields whose values a bound weighs (a width only a wave path text's); an update of none cannot pass one. */
+const BOUNDED_FIELDS = ['text', 'points', 'strokeDash', 'sides', 'pathStyle'];
+
+/** The design as the changes would make it, or null when they touch nothing a bound weighs. */
+function updatedDesign(shapes: readonly Shape[], changes: readonly ShapeChange[]): unknown[] | null {
+  const weighed = (props: ShapeProps) => BOUNDED_FIELDS.some((field) => field in props);
+  const resized = changes.some(({ props }) => 'width' in props && !weighed(props));
+  // Only a resize may concern path texts alone; looked up once, not per change.
+  const pathTexts = resized ? new Set(shapes.filter((shape) => shape.type === 'path-text').map((shape) => shape.id)) : null;
+  const byId = new Map<string, ShapeProps>();
+  for (const { id, props } of changes) {
+    if (weighed(props) || ('width' in props && pathTexts?.has(id))) byId.set(id, { ...byId.get(id), ...props });
+  }
+  if (byId.size === 0) return null;
+  return shapes.map((shape) => (byId.has(shape.id) ? { ...shape, ...byId.get(shape.id) } : shape));
+}
+
 /** Swaps each id one step towards `direction` (in place); answers the ids that moved, in order. */
 function stepLayer(shapes: Shape[], ids: readonly string[], direction: 1 | -1): string[] {
   const moved: string[] = [];
@@ -192,14 +227,17 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
 
     // ---- operations on the working state; the actions and undo/redo publish after them ----
 
-    function add(w: Working, type: ShapeType, fields: Partial<Shape>, record: boolean) {
-      const shape: ShapeRecord = { ...getShapeDefaults(type), ...fields };
+    function newRecord(w: Working, type: ShapeType, fields: Partial<Shape>): Shape {
+      const shape: ShapeRecord = boundedShape({ ...getShapeDefaults(type), ...fields });
       shape.id = typeof fields.id === 'string' && fields.id !== '' ? fields.id : newShapeId();
       if (fields.x === undefined) shape.x = w.canvasSizePixels.width / 2;
       if (fields.y === undefined) shape.y = w.canvasSizePixels.height / 2;
       shape.name =
         typeof fields.name === 'string' && fields.name.trim() !== '' ? fields.name : nextShapeName(type, w.shapes);
-      const created = shape as unknown as Shape;
+      return shape as unknown as Shape;
+    }
+
+    function add(w: Working, type: ShapeType, fields: Partial<Shape>, record: boolean, created = newRecord(w, type, fields)) {
       if (record) past.push({ command: 'add', data: [{ ...created }] });
       w.shapes = [...w.shapes, created];
       w.selectedShapes = [created.id];
@@ -225,7 +263,7 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
           if (!accepted) continue;
           // Undo hands back undefined for a field the shape lacked: lack it again.
           if (accepted.value === undefined) delete shape[field];
-          else shape[field] = accepted.value;
+          else shape[field] = boundedShapeField(field, accepted.value, shape.type);
         }
       }
     }
@@ -239,9 +277,9 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
       w.selectedShapes = w.selectedShapes.filter((id) => !doomed.has(id));
     }
 
-    /** Copies placed on top and selected; names are chosen over the design as it was before. */
-    function insertCopies(w: Working, sources: readonly Shape[], offset: (source: Shape) => number, record: boolean) {
-      const copies = sources.map((source) => {
+    /** Copies of the sources for the top, named over the design as it is. */
+    function copiesOf(w: Working, sources: readonly Shape[], offset: (source: Shape) => number): Shape[] {
+      return sources.map((source) => {
         const by = offset(source);
         return {
           ...source,
@@ -252,10 +290,15 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
           y: source.y + by,
         };
       });
+    }
+
+    /** Copies placed on top and selected, unless the design would pass a bound with them. */
+    function insertCopies(w: Working, copies: Shape[], record: boolean): boolean {
+      if (refused([...w.shapes, ...copies])) return false;
       if (record) past.push({ command: 'add', data: copies.map((copy) => ({ ...copy })) });
       w.shapes = [...w.shapes, ...copies];
       w.selectedShapes = copies.map((copy) => copy.id);
-      return copies;
+      return true;
     }
 
     function moveTo(w: Working, ids: readonly string[], index: number, record: boolean): boolean {
@@ -397,10 +440,19 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
         publish({ shapes, selectedShapes: [] });
       },
 
-      addShape: edit((w, type: ShapeType, fields: Partial<Shape> = {}, record = true) =>
-        add(w, type, fields, record),
-      ) as DesignState['addShape'],
-      updateShapes: edit((w, changes: ShapeChange[], record = true) => update(w, changes, record)),
+      addShape: ((type: ShapeType, fields: Partial<Shape> = {}, record = true) => {
+        const w = working();
+        const created = newRecord(w, type, fields);
+        if (refused([...w.shapes, created])) return;
+        add(w, type, fields, record, created);
+        publishWorking(w);
+      }) as DesignState['addShape'],
+      updateShapes: (changes, record = true) => {
+        const w = working();
+        if (refused(updatedDesign(w.shapes, changes))) return;
+        update(w, changes, record);
+        publishWorking(w);
+      },
       deleteShapes: edit((w, ids: string[], record = true) => remove(w, ids, record)),
 
       selectShape: (id, additive = false) => {
@@ -425,7 +477,9 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
         const w = working();
         if (w.clipboard.length === 0) return;
         const present = new Set(w.shapes.map((shape) => shape.id));
-        w.clipboard = insertCopies(w, w.clipboard, (source) => (present.has(source.id) ? PASTE_OFFSET : 0), record);
+        const copies = copiesOf(w, w.clipboard, (source) => (present.has(source.id) ? PASTE_OFFSET : 0));
+        if (!insertCopies(w, copies, record)) return;
+        w.clipboard = copies;
         publishWorking(w);
       },
 
@@ -433,8 +487,7 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
         const w = working();
         const sources = w.shapes.filter((shape) => ids.includes(shape.id));
         if (sources.length === 0) return;
-        insertCopies(w, sources, () => DUPLICATE_OFFSET, record);
-        publishWorking(w);
+        if (insertCopies(w, copiesOf(w, sources, () => DUPLICATE_OFFSET), record)) publishWorking(w);
       },
 
       moveShapesUpLayer: moveByStep(1, 'layerUp'),

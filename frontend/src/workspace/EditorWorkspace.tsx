@@ -18,6 +18,8 @@ import PrintDialog from '../dialogs/print/PrintDialog';
 import ShapeGalleryDialog from '../dialogs/shapeGallery/ShapeGalleryDialog';
 import PropertiesPanel from '../panels/properties/PropertiesPanel';
 import QuickToolbar from '../panels/quickToolbar/QuickToolbar';
+import { showErrorAlert } from '../dialogs/frame/alerts';
+import { setEditRefusalListener } from '../store/designStore';
 import { useEditorUiStore } from '../store/editorUiStore';
 import { handleShortcutKey } from './shortcuts';
 import { useSaveShortcut } from './useSaveShortcut';
@@ -93,6 +95,10 @@ export default function EditorWorkspace() {
     loadFontFamilies(native);
     loadHandedOverDesign();
     exposeStoresForTests();
+    // An edit past a bound of the design file is refused as it is made, not by a later import. The
+    // alert comes once the refusing handler is done: it takes the focus, which would end a text
+    // being typed before the field is put back to what the design took.
+    setEditRefusalListener((message) => queueMicrotask(() => showErrorAlert('Design Limit Reached', message)));
     document.addEventListener('keydown', handleShortcutKey);
     return () => document.removeEventListener('keydown', handleShortcutKey);
   }, [native]);

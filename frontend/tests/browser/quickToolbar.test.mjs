@@ -65,8 +65,9 @@ export const tests = {
     assert.equal((await storedShape(page, 'r')).fill, '#ff0000');
 
     const width = bar(page).getByTitle('Stroke Width');
+    // A width typed past the field's range is taken at its end, as a design file's is.
     await width.fill('25');
-    assert.deepEqual([(await storedShape(page, 'l')).strokeWidth, (await storedShape(page, 'r')).strokeWidth], [25, 25]);
+    assert.deepEqual([(await storedShape(page, 'l')).strokeWidth, (await storedShape(page, 'r')).strokeWidth], [20, 20]);
     await width.fill('19.5');
     // The step buttons stay within 0 to 20.
     await bar(page).getByRole('button', { name: 'Increase' }).click();

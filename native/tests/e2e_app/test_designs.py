@@ -13,7 +13,8 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from e2e_support.checks import check, equal  # noqa: E402
 from e2e_support.page import (CONTROL, DELETE, ENTER, ESCAPE, click, find, press_button, press_keys,  # noqa: E402
-                              type_into, wait_alert, wait_alerts_gone)
+                              settle, type_into, wait_alert, wait_alerts_gone)
+from e2e_support.editor import import_design_file, start_editor  # noqa: E402
 from e2e_support.program import close_main, main_window, start_main  # noqa: E402
 from e2e_support.runner import main  # noqa: E402
 from e2e_support.screen import screenshot  # noqa: E402
@@ -200,6 +201,58 @@ def case_import_refusals(run):
         d.wait_for("return !document.getElementById('library-title')", 10)
 
 
+def design_file(*attrs, version=None):
+    """A design file's text holding shapes of these fields (each a rectangle, at the label's middle, unless
+    it says otherwise); with a version, as a versioned list of records beside an empty stage."""
+    shapes = [{"className": "Rect", "attrs": {"id": f"s{i}", "name": f"s{i}", "type": "rectangle", "x": 100,
+                                              "y": 50, "width": 40, "height": 40, **a}} for i, a in enumerate(attrs)]
+    content = {"className": "Stage", "attrs": {"width": 226.77168, "height": 113.38584},
+               "children": [{"className": "Layer", "attrs": {}, "children": shapes}]}
+    if version is not None:
+        content.update(version=version, designContent=[shape["attrs"] for shape in shapes])
+        content["children"][0]["children"] = []
+    return json.dumps(content)
+
+
+BOUNDED_FIELDS = ("return window.__tiklonStores.design.getState().shapes.map((s) => "
+                  "[s.type, s.sides, s.width, s.lineHeight, s.fontSize, s.strokeWidth]);")
+
+# Files with one outsized number, as the issue found them: each opens with the number within its range.
+OUTSIZED = [
+    ("sides", design_file({"type": "polygon", "sides": 1_000_000_000}), [["polygon", 20, 40, None, None, 1]]),
+    ("wave", design_file({"type": "path-text", "pathStyle": "wave", "width": 100_000_000, "text": "wave"}),
+     [["path-text", None, 4000, None, 12, 0]]),
+    ("line_height", design_file({"type": "text", "id": "t", "lineHeight": 1e9, "fontSize": 1e9, "text": "tall"}),
+     [["text", None, 40, 3, 500, 0]]),
+    # A versioned file skips normalising; it is bounded all the same.
+    ("versioned", design_file({"type": "polygon", "sides": 1e9, "strokeWidth": 1e6}, version=1),
+     [["polygon", 20, 40, None, None, 20]]),
+    ("many_sides", design_file(*[{"type": "polygon", "sides": 10_000, "x": 5 + i % 200} for i in range(2000)]),
+     [["polygon", 20, 40, None, None, 1]] * 2000),
+]
+
+
+def case_outsized_numbers(run):
+    """Design files with one outsized number that sets drawing work, imported through the library in main:
+    each opens with the number within the editor's range and the canvas drawn; a file whose outlines hold
+    too many corners in all is refused with the reason, and the open design stays."""
+    d = start_editor(run)
+    for name, text, expected in OUTSIZED:
+        shown = import_design_file(d, f"{name}.json", text)
+        equal(shown[0], f"Successfully loaded design from {name}.json", f"{name}: the import ({shown[1]})")
+        equal(d.script(BOUNDED_FIELDS), expected, f"{name}: the numbers within their ranges")
+        settle(d)
+        shot(run, d, f"real-import-outsized-{name}")
+        wait_alerts_gone(d, 20)
+    kept = d.script(BOUNDED_FIELDS)
+    corners = design_file(*[{"type": "path-text", "pathStyle": "wave", "width": 1e6} for _ in range(16)])
+    shown = import_design_file(d, "corners.json", corners)
+    equal(shown, ["Open Failed", "The outlines of the design have 256000 corners in all. A design can hold at "
+                  "most 250000."], "too many corners in all")
+    equal(d.script(BOUNDED_FIELDS), kept, "the open design stays")
+    shot(run, d, "real-import-refused-corners")
+
+
 FOOTER_ROWS = """
 const footer = document.querySelector('[role=dialog][aria-labelledby=library-title] > div:last-child');
 const box = (e) => e.getBoundingClientRect();
@@ -332,6 +385,7 @@ CASES = {
     "design_survives_restart": case_design_survives_restart,
     "library_screenshots": case_library_screenshots,
     "import_refusals": case_import_refusals,
+    "outsized_numbers": case_outsized_numbers,
     "library_footer": case_library_footer,
 }
 

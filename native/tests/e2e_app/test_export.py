@@ -13,8 +13,8 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from e2e_support.checks import check, equal, wait_until  # noqa: E402
 from e2e_support.codes import read_codes  # noqa: E402
-from e2e_support.editor import TEXT_LOOK, load_design, start_editor  # noqa: E402
-from e2e_support.page import press_button, wait_alerts_gone  # noqa: E402
+from e2e_support.editor import TEXT_LOOK, import_design_file, load_design, start_editor  # noqa: E402
+from e2e_support.page import ELEMENT, find, press_button, wait_alerts_gone  # noqa: E402
 from e2e_support.runner import main  # noqa: E402
 from e2e_support.screen import screenshot  # noqa: E402
 from e2e_support.xinput import press_chord  # noqa: E402
@@ -130,7 +130,80 @@ def case_export_files(run):
           ["Tiklon Design File", "1.1", 24, "Z"], "the file's identity")
 
 
-CASES = {"export_files": case_export_files}
+DESIGN_SHAPES = ("return window.__tiklonStores.design.getState().shapes.map((s) => "
+                 "[s.type, s.points ? s.points.length : 0, typeof s.text === 'string' ? s.text.length : 0]);")
+LIMIT_ALERT = ("const c = document.querySelector('.swal2-html-container');"
+               "return document.querySelector('.swal2-title')?.textContent === 'Design Limit Reached' && c.textContent;")
+
+
+def dismiss_alert(d):
+    d.script("document.querySelector('.swal2-confirm')?.click(); return true;")
+    wait_alerts_gone(d)
+
+
+def round_trip(run, d, folder, name):
+    """Exports the open design as a JSON design file through the real save dialog, imports the file
+    again through the library, and checks that the editor holds the same shapes."""
+    before = d.script(DESIGN_SHAPES)
+    path = export_through_dialog(d, folder, "JSON Data", 203, "Design successfully exported as JSON!")
+    text = open(path, encoding="utf-8").read()
+    d.script("window.__tiklonStores.design.getState().loadDesign([]); return true;")
+    shown = import_design_file(d, f"{name}.json", text)
+    equal(shown[0], f"Successfully loaded design from {name}.json", f"{name}: the import's toast ({shown[1]})")
+    d.wait_for("return !document.getElementById('library-title')", 10)
+    equal(d.script(DESIGN_SHAPES), before, f"{name}: the shapes came back whole")
+    screenshot(run.box, f"round-trip-{name}", d)
+    wait_alerts_gone(d, 20)
+    os.remove(path)
+
+
+def case_editor_designs_round_trip(run):
+    """Designs the editor makes at its bounds export and import again whole, and the edit past each
+    bound is refused as it is made: the gallery's wavy circle 42 times, 2,000 shapes (the sidebar's
+    2,001st refused), a text typed to 10,000 characters (the next key refused)."""
+    folder = run.box.path("exports")
+    os.makedirs(folder)
+    os.chdir(folder)
+    d = start_editor(run)
+
+    for _ in range(42):
+        press_button(d, "button[title='Add Shape']")
+        press_button(d, "button[aria-label='Wavy circle, 5 lobes']", wait=10)
+        d.wait_for("return !document.querySelector('button[aria-label=\"Wavy circle, 5 lobes\"]')", 10)
+    equal(d.script(DESIGN_SHAPES), [["geometry", 720, 0]] * 42, "42 wavy circles from the gallery")
+    round_trip(run, d, folder, "wavy-circles")
+
+    load_design(d, [{"type": "rectangle", "id": f"r{i}", "x": 5 + i % 200, "y": 5 + i % 100, "width": 8,
+                     "height": 8} for i in range(2000)])
+    press_button(d, "button[title='Add Text']")
+    message = d.wait_for(LIMIT_ALERT, 10)
+    equal(message, "The design has too many shapes: 2001. A design can hold at most 2000 shapes.", "shape 2,001")
+    screenshot(run.box, "refused-shape-2001", d)
+    dismiss_alert(d)
+    equal(len(d.script(DESIGN_SHAPES)), 2000, "the design keeps its 2,000 shapes")
+    round_trip(run, d, folder, "shapes-2000")
+
+    load_design(d, [{"type": "text", "id": "t", "x": 100, "y": 50, "width": 120, "height": 20, "text": "x",
+                     **TEXT_LOOK}])
+    d.script("Konva.stages[0].findOne('#t').fire('dblclick'); return true;")
+    field = find(d, "textarea")
+    d.script("arguments[0].value = 'x'.repeat(9999); arguments[0].setSelectionRange(9999, 9999);"
+             "arguments[0].dispatchEvent(new Event('input')); return true;", {ELEMENT: field})
+    d.cmd("POST", f"/element/{field}/value", {"text": "yz"})
+    message = d.wait_for(LIMIT_ALERT, 10)
+    equal(message, "The design holds a text of 10001 characters. A text can have at most 10000 characters.",
+          "the 10,001st character")
+    screenshot(run.box, "refused-character-10001", d)
+    dismiss_alert(d)
+    d.script("document.querySelector('textarea')?.blur(); return true;")
+    equal(d.script(DESIGN_SHAPES), [["text", 0, 10_000]], "the text keeps its 10,000 characters")
+    # Its box grew with it from its left edge (a box bounded in width would have thrown the text away).
+    equal(d.script("const [s] = window.__tiklonStores.design.getState().shapes; return Math.round(s.x - s.width / 2);"),
+          40, "the text's left edge")
+    round_trip(run, d, folder, "text-10000")
+
+
+CASES = {"export_files": case_export_files, "editor_designs_round_trip": case_editor_designs_round_trip}
 
 if __name__ == "__main__":
     sys.exit(main(CASES))

@@ -41,3 +41,26 @@ def start_editor(run):
 def load_design(d, shapes, what="the design loaded"):
     """Opens a design of these shape records (over SHAPE_BASE, each named by its id), its codes drawn."""
     equal(d.script_async(LOAD_DESIGN, shapes, SHAPE_BASE), True, what)
+
+
+# Hands a design file of the given text to the library's own file input, as the file chooser would.
+CHOOSE_FILE = """
+const [name, text] = arguments;
+const input = document.querySelector('input[type=file][accept=".json"]');
+const files = new DataTransfer();
+files.items.add(new File([text], name, {type: 'application/json'}));
+input.files = files.files;
+input.dispatchEvent(new Event('change', {bubbles: true}));
+return true;
+"""
+
+
+def import_design_file(d, name, text):
+    """Opens the library and imports a design file of this text through its file input; answers the
+    title and text of the alert or toast that follows, once it is up."""
+    d.script("document.querySelector('button[title=\"Open\"]').click(); return true;")
+    d.wait_for("return !!document.querySelector('input[type=file][accept=\".json\"]')", 20)
+    d.script(CHOOSE_FILE, name, text)
+    return d.wait_for("const t = document.querySelector('.swal2-title');"
+                      "const c = document.querySelector('.swal2-html-container');"
+                      "return t && [t.textContent, c ? c.textContent : ''];", 30)

@@ -8,7 +8,8 @@ import { redrawAroundChanges } from '../regionRedraw';
 import { measureTextBox, resizeKeepingTopLeft, textDecoration, type Size } from './textFit';
 
 type Editable = TextShape | PathTextShape;
-export type TextEditChange = (text: string, size: Size | null, live: boolean) => void;
+/** Answers, for a live change the design refused (past a bound), the text the field goes back to. */
+export type TextEditChange = (text: string, size: Size | null, live: boolean) => string | void;
 
 /** Ends the open editor, if any: only one field exists at a time. */
 let endOpenEditor: (() => void) | null = null;
@@ -107,7 +108,8 @@ export function editTextInPlace(
   const onInput = () => {
     if (field.scrollHeight > boxHeight) field.style.height = `${field.scrollHeight + 10}px`;
     if (unwrapped && field.scrollWidth > boxWidth) field.style.width = `${field.scrollWidth + 10}px`;
-    onChange(field.value, measure(field.value, shape), true);
+    const kept = onChange(field.value, measure(field.value, shape), true);
+    if (typeof kept === 'string') field.value = kept;
   };
   const onKeyDown = (event: KeyboardEvent) => {
     if (event.key === 'Escape') end();
@@ -167,7 +169,12 @@ export function startTextEditing(node: Konva.Node, shape: Editable) {
     shape,
     (text, size, live) => {
       const props: ShapeProps = isText && size ? { text, ...resizeKeepingTopLeft(shape, size) } : { text };
-      if (live) return updateShape(props, false);
+      if (live) {
+        updateShape(props, false);
+        // Refused (the design would pass a bound, which the store has said): the field keeps what it took.
+        const taken = (useDesignStore.getState().shapes.find((candidate) => candidate.id === shape.id) as Partial<BoxFields> | undefined)?.text;
+        return taken === text ? undefined : String(taken ?? '');
+      }
       restore();
       updateShape(props, true);
     },

@@ -11,7 +11,7 @@ import { readStoredSettings, writeStoredSettings } from '../../model/storedSetti
 import { Dialog, dialogButton } from '../frame/Dialog';
 import { DialogPanel, ignoreEscape } from '../frame/DialogPanel';
 import { showErrorAlert, showSuccessToast } from '../frame/alerts';
-import { exportDesign } from './exportDesign';
+import { ExportRefusal, exportDesign } from './exportDesign';
 import {
   EXPORT_SETTINGS,
   successMessage,
@@ -92,7 +92,8 @@ export default function ExportDialog({ isOpen, onClose }: ExportDialogProps) {
       }
     } catch (error) {
       console.error('Export error:', error);
-      showErrorAlert('Export Failed', 'Failed to export design! Please try again.');
+      // A file its import would refuse says why: trying again would not help.
+      showErrorAlert('Export Failed', error instanceof ExportRefusal ? error.message : 'Failed to export design! Please try again.');
     } finally {
       running.current = false;
       setExporting(false);

@@ -3,7 +3,7 @@ import type { BridgeMessage } from '../../bridge';
 import { writeDesignFile } from '../../model/designFile';
 import type { Shape } from '../../model/shapes';
 import { useDesignStore } from '../../store/designStore';
-import { designFileLabelFromGlobals, exportDesign, labelPdf } from './exportDesign';
+import { designFileLabelFromGlobals, exportDesign, ExportRefusal, labelPdf } from './exportDesign';
 
 const JAN_31 = new Date(Date.UTC(2025, 0, 31, 9, 30));
 const SHAPES = [{ id: 'a', type: 'rectangle', x: 10, y: 10, width: 20, height: 20 }] as Shape[];
@@ -57,6 +57,19 @@ describe('exportDesign', () => {
     saveAnswer = null;
     expect(await exportDesign({ format: 'json', dpi: 203, includeBackground: false }, JAN_31)).toBe(false);
     expect(posted.map((m) => m.cmd)).toEqual(['plugin:dialog|save']);
+  });
+
+  // Designs the editor held before its edits were bounded (or a store filled another way).
+  const rects = (n: number) => Array.from({ length: n }, (_, i) => ({ ...SHAPES[0], id: `r${i}` }));
+  it.each<[string, Shape[], string]>([
+    ['2,001 shapes', rects(2001) as Shape[], 'The design has too many shapes: 2001. A design can hold at most 2000 shapes.'],
+    ['a text of 10,001 characters', [{ ...SHAPES[0], type: 'text', text: 'x'.repeat(10_001) }] as Shape[], 'The design holds a text of 10001 characters. A text can have at most 10000 characters.'],
+  ])('refuses, before asking for a file, a design file of %s that its import would refuse', async (_name, shapes, message) => {
+    useDesignStore.getState().loadDesign(shapes);
+    const exported = exportDesign({ format: 'json', dpi: 203, includeBackground: false }, JAN_31);
+    await expect(exported).rejects.toThrow(new ExportRefusal(message));
+    await expect(exported).rejects.toBeInstanceOf(ExportRefusal);
+    expect(posted).toEqual([]);
   });
 
   it('fails before asking for a file when there is no canvas to draw from', async () => {

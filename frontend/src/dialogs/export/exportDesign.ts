@@ -4,7 +4,8 @@
 
 import { save, writeFile } from '../../bridge';
 import { LabelImageError, renderLabelImage } from '../../canvas/labelImage';
-import { writeDesignFile, type DesignFileLabel } from '../../model/designFile';
+import { buildDesignFile, designFileText, type DesignFileLabel } from '../../model/designFile';
+import { designContentRefusal, designFileSizeRefusal, designRefusal } from '../../model/designFileBounds';
 import { designGlobal, getLabelSize, getLabelType } from '../../model/labelSettings';
 import { useDesignStore } from '../../store/designStore';
 import { FILE_FILTERS, exportFileName, pdfPage, pixelRatioFor, type ExportSettings } from './exportFile';
@@ -52,15 +53,28 @@ export async function labelPdf(png: Uint8Array, labelInches: { width: number; he
   return new Uint8Array(pdf.output('arraybuffer'));
 }
 
+/** An export that would write a file its own import refuses; the message says which bound it passes. */
+export class ExportRefusal extends Error {}
+
+/** The design file's bytes, or an `ExportRefusal` when the import would refuse them. */
+export function designFileBytes(now: Date): Uint8Array {
+  const { shapes, canvasSizePixels } = useDesignStore.getState();
+  const file = buildDesignFile({ shapes, canvasSizePixels }, designFileLabelFromGlobals(), now);
+  const bytes = new TextEncoder().encode(designFileText(file));
+  const refusal = designFileSizeRefusal(bytes.length) ?? designRefusal(shapes) ?? designContentRefusal(file);
+  if (refusal) throw new ExportRefusal(refusal);
+  return bytes;
+}
+
 /**
  * Runs one export with the given choices. Resolves true once the file is written, false when the
- * user cancelled the save dialog; rejects with the failure otherwise (nothing is written then).
+ * user cancelled the save dialog; rejects with the failure otherwise (nothing is written then), an
+ * `ExportRefusal` before the save dialog for a design file that its import would refuse.
  */
 export async function exportDesign(settings: ExportSettings, now: Date = new Date()): Promise<boolean> {
   let bytes: Uint8Array;
   if (settings.format === 'json') {
-    const { shapes, canvasSizePixels } = useDesignStore.getState();
-    bytes = new TextEncoder().encode(writeDesignFile({ shapes, canvasSizePixels }, designFileLabelFromGlobals(), now));
+    bytes = designFileBytes(now);
   } else {
     const png = await labelPng(settings);
     bytes = settings.format === 'png' ? png : await labelPdf(png, getLabelSize('in'));

@@ -133,6 +133,29 @@ describe('a stored design whose label the label setup would refuse', () => {
   });
 });
 
+describe('a stored design past the bounds of drawing work', () => {
+  const polygon = (id: string, sides: number) => rect(id, { type: 'polygon', sides });
+  const outline = (id: string, corners: number) => rect(id, { type: 'geometry', points: new Array(corners * 2).fill(1) });
+
+  it('opens a row with outsized numbers within their ranges', async () => {
+    mocks.getLabelByKey.mockResolvedValue({ ...ROW, json: documentOf(polygon('p', 1e9), rect('t', { type: 'text', lineHeight: 1e9, fontSize: 1e9 })) });
+    await expect(loadStoredDesign('open', 'StoredKey1')).resolves.toBe(true);
+    const [p, t] = useDesignStore.getState().shapes as unknown as Record<string, unknown>[];
+    expect([p.sides, t.lineHeight, t.fontSize]).toEqual([20, 3, 500]);
+  });
+
+  it.each([
+    ['more shapes than a design holds', () => documentOf(...Array.from({ length: 2001 }, (_, i) => rect(`s${i}`))), 'The design has too many shapes: 2001. A design can hold at most 2000 shapes.'],
+    ['outlines of too many corners in all', () => documentOf(...Array.from({ length: 126 }, (_, i) => outline(`g${i}`, 2000))), 'The outlines of the design have 252000 corners in all. A design can hold at most 250000.'],
+  ])('refuses a row with %s, and the editor stays as it was', async (_, json, message) => {
+    mocks.getLabelByKey.mockResolvedValue({ ...ROW, json: json() });
+    const before = globalsNow();
+    await expect(loadStoredDesign('open', 'StoredKey1')).resolves.toBe(false);
+    expect(mocks.showErrorAlert).toHaveBeenCalledWith('Open Failed', message);
+    expect([globalsNow(), shapeIds()]).toEqual([before, ['old']]);
+  });
+});
+
 describe('a new design', () => {
   it('is empty, unnamed and unsaved, of the size chosen', () => {
     startNewDesign(50, 25, 1, 'rectangle');
@@ -163,6 +186,12 @@ describe('importing a design file', () => {
     expect(shapeIds()).toEqual(['a']);
     expect(mocks.showSuccessToast).toHaveBeenCalledWith('Successfully loaded design from box.json');
     expect(mocks.showErrorAlert).not.toHaveBeenCalled();
+  });
+
+  it('takes a file of many gallery outlines, each within the list bound', async () => {
+    const wavy = Array.from({ length: 42 }, (_, i) => rect(`g${i}`, { type: 'geometry', points: new Array(720).fill(1) }));
+    await expect(importDesignFile(fileOf(exported({}, ...wavy)))).resolves.toBe(true);
+    expect(shapeIds()).toHaveLength(42);
   });
 
   it('reads a file the export wrote', async () => {
@@ -254,6 +283,7 @@ describe('importing a design file', () => {
   it.each([
     ['more shapes than a design holds', () => exported({}, ...Array.from({ length: 2001 }, (_, i) => rect(`s${i}`))), 'The design has too many shapes: 2001. A design can hold at most 2000 shapes.'],
     ['a text too long', () => exported({}, rect('a', { type: 'text', text: 'x'.repeat(10_001) })), 'The design holds a text of 10001 characters. A text can have at most 10000 characters.'],
+    ['wave path texts of too many corners in all', () => exported({}, ...Array.from({ length: 16 }, (_, i) => rect(`w${i}`, { type: 'path-text', pathStyle: 'wave', width: 1e6 }))), 'The outlines of the design have 256000 corners in all. A design can hold at most 250000.'],
   ])('refuses a file with %s before any shape is made, and changes nothing', async (_, content, message) => {
     const before = globalsNow();
     await expect(importDesignFile(fileOf(content()))).resolves.toBe(false);

@@ -4,7 +4,7 @@
 
 import { getLabelByKey, LABEL_NOT_FOUND, type StoredLabel } from '../../bridge/commands';
 import { readDesignFile } from '../../model/designFile';
-import { designContentRefusal, designFileSizeRefusal, shapeCountRefusal } from '../../model/designFileBounds';
+import { designContentRefusal, designFileSizeRefusal, outlineRefusal, shapeCountRefusal } from '../../model/designFileBounds';
 import { isWellFormedDesignKey } from '../../model/designKey';
 import { contentEntries, entryRecords, type ContentEntries } from '../../model/document';
 import { designGlobal, dispatchLabelSizeChanged, getLabelSize, setDesignGlobals } from '../../model/labelSettings';
@@ -59,6 +59,17 @@ export function acceptedLabel(widthMm: number, heightMm: number, marginMm: numbe
   const size = { width: widthMm, height: heightMm, margin: marginMm };
   const refusal = checkLabelSizeMm(size, useEditorUiStore.getState().rulerUnit);
   return refusal === null ? { size: acceptedSizeMm(size) } : { refusal };
+}
+
+/**
+ * The loadable shapes of a design read from a file or a row, or the refusal of a design past the
+ * bounds: the count and the texts and lists before any shape is made, the outlines of the shapes made.
+ */
+export function weighedShapes(entries: ContentEntries, content: unknown): { kept: Shape[]; read: number } | string {
+  const tooMuch = shapeCountRefusal(entries.entries.length) ?? designContentRefusal(content);
+  if (tooMuch) return tooMuch;
+  const shapes = loadableShapes(entries);
+  return outlineRefusal(shapes.kept) ?? shapes;
 }
 
 // ---- stored designs ------------------------------------------------------------------------------
@@ -120,7 +131,13 @@ export async function loadStoredDesign(kind: StoredKind, key: string): Promise<b
     showErrorAlert(texts.title, label.refusal);
     return false;
   }
-  installDocument(storedGlobals(kind, row, label.size), loadableShapes(contentEntries(document)).kept);
+  // A stored design is weighed as a file is: a row written by an older editor may hold anything.
+  const shapes = weighedShapes(contentEntries(document), document);
+  if (typeof shapes === 'string') {
+    showErrorAlert(texts.title, shapes);
+    return false;
+  }
+  installDocument(storedGlobals(kind, row, label.size), shapes.kept);
   showSuccessToast(texts.toast(row.name));
   return true;
 }
@@ -193,12 +210,11 @@ export async function importDesignFile(file: File): Promise<boolean> {
     const { label, content } = reading;
     const accepted = acceptedLabel(label.widthMm, label.heightMm, label.marginMm);
     if ('refusal' in accepted) return refuseFile(accepted.refusal);
-    const entries = contentEntries(content);
-    const tooMuch = shapeCountRefusal(entries.entries.length) ?? designContentRefusal(content);
-    if (tooMuch) return refuseFile(tooMuch);
+    const shapes = weighedShapes(contentEntries(content), content);
+    if (typeof shapes === 'string') return refuseFile(shapes);
+    const { kept, read } = shapes;
     const { size } = accepted;
     const designKey = await importableKey(label.designKey);
-    const { kept, read } = loadableShapes(entries);
     installDocument(
       {
         designId: undefined,
