@@ -130,6 +130,8 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
   const wheelSteps = useRef<{ deltaY: number; pointer: Point }[]>([]);
   const wheelFrame = useRef(0);
   const restTimer = useRef(0);
+  /** A turn ended at rest, and the frame that draws its hit graphs has not come yet. */
+  const hitsStale = useRef(false);
   /**
    * Ends the wheel's turn: the stage takes the zoom and place it reached, in this task, and is drawn
    * at them in the next frame, when the transform has gone. Before a press, the layers' hit graphs
@@ -138,14 +140,27 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
   const stopTurning = useCallback((forPress = false) => {
     window.clearTimeout(restTimer.current);
     const ended = turn.current;
-    if (!ended) return;
+    const stage = stageRef.current;
+    if (!ended) {
+      // A press before the frame that draws a turn ended at rest finds the shapes where they are shown too.
+      if (forPress && hitsStale.current && stage) for (const layer of stage.getLayers()) layer.drawHit();
+      hitsStale.current = false;
+      return;
+    }
     turn.current = null;
     flushSync(() => setPosition({ x: ended.to.x, y: ended.to.y }));
     ended.preview.end();
-    const stage = stageRef.current;
     if (!stage) return;
     stage.batchDraw();
-    if (forPress) for (const layer of stage.getLayers()) layer.drawHit();
+    if (forPress) {
+      for (const layer of stage.getLayers()) layer.drawHit();
+    } else {
+      // The hit graphs are drawn with the stage in the next frame, asked for after it.
+      hitsStale.current = true;
+      requestAnimationFrame(() => {
+        hitsStale.current = false;
+      });
+    }
   }, []);
   const stopTurningForPress = useCallback(() => stopTurning(true), [stopTurning]);
   useEffect(

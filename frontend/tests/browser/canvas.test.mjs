@@ -97,6 +97,33 @@ export const tests = {
     await eventually(async () => assert.deepEqual((await canvasPixel(page, { x: 75, y: 40 })).slice(0, 3), [255, 255, 255]));
   },
 
+  'a press in the task right after the turn ends at rest, before the frame that draws it, finds the shape where it is shown': async (t) => {
+    const page = await openEditor(t, { shapes: [shape('rectangle', 'a', { x: 60, y: 40, width: 20, height: 12, fill: '#ef4444' })] });
+    const pointer = await toScreen(page, { x: 100, y: 60 });
+    await page.mouse.move(pointer.x, pointer.y);
+    for (let i = 0; i < 4; i++) await page.mouse.wheel(0, -100);
+    // Waits, a task at a time, for the stage to take the zoom, then presses in the next task: tasks
+    // posted through a message channel run many times between two frames.
+    await page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          const stage = window.Konva.stages[0];
+          const channel = new MessageChannel();
+          channel.port1.onmessage = () => {
+            if (stage.scaleX() !== 3.25) return void channel.port2.postMessage(0);
+            const box = stage.container().getBoundingClientRect();
+            const at = { clientX: box.left + stage.x() + 53 * 3.25, clientY: box.top + stage.y() + 38 * 3.25, bubbles: true };
+            const target = stage.content.querySelector('canvas');
+            target.dispatchEvent(new PointerEvent('pointerdown', { ...at, pointerId: 1, isPrimary: true }));
+            target.dispatchEvent(new MouseEvent('mousedown', at));
+            resolve();
+          };
+          channel.port2.postMessage(0);
+        }),
+    );
+    assert.deepEqual(await selection(page), ['a']);
+  },
+
   'while the wheel turns the stage keeps its zoom, its canvases shown through a transform to the new one, and takes it at rest': async (t) => {
     const page = await openEditor(t, { shapes: [shape('rectangle', 'a', { x: 60, y: 40, width: 20, height: 12 })] });
     await design(page, (d) => d.selectShape('a'));
