@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from e2e_support.checks import check, equal  # noqa: E402
 from e2e_support.page import (CONTROL, DELETE, ENTER, ESCAPE, click, find, press_button, press_keys,  # noqa: E402
                               settle, type_into, wait_alert, wait_alerts_gone)
-from e2e_support.editor import import_design_file, start_editor  # noqa: E402
+from e2e_support.editor import CHOOSE_FILE, import_design_file, start_editor  # noqa: E402
 from e2e_support.program import close_main, main_window, start_main  # noqa: E402
 from e2e_support.runner import main  # noqa: E402
 from e2e_support.screen import screenshot  # noqa: E402
@@ -283,17 +283,6 @@ def case_library_footer(run):
     shot(run, d, "real-library-footer-201")
 
 
-# Hands a design file of the given text to the library's file input, as the file chooser would.
-CHOOSE_FILE_TEXT = """
-const [name, text] = arguments;
-const input = document.querySelector('input[type=file][accept=".json"]');
-const files = new DataTransfer();
-files.items.add(new File([text], name, {type: 'application/json'}));
-input.files = files.files;
-input.dispatchEvent(new Event('change', {bubbles: true}));
-return true;
-"""
-
 # The page point at the middle of a shape's node, once the canvas draws it.
 SHAPE_CENTRE = """
 const [id] = arguments;
@@ -359,7 +348,7 @@ def case_wrong_typed_files(run):
     origin = main_window()
     for name, record, top in WRONG_TYPED:
         open_library(d)
-        d.script(CHOOSE_FILE_TEXT, name, design_document(record, top))
+        d.script(CHOOSE_FILE, name, design_document(record, top))
         wait_alert(d, f"Successfully loaded design from {name}")
         wait_alerts_gone(d)
         field = click_shape_and_show_layers(run, d, origin, record["id"], name)
