@@ -15,6 +15,19 @@ def click_at(x, y, repeat=1, button=1):
     xdotool("click", "--repeat", str(repeat), "--delay", "80", str(button))
 
 
+def point_at(x, y):
+    """Moves the pointer to (x, y) of the screen and leaves it there, as a hand rests it on a control."""
+    xdotool("mousemove", str(x), str(y))
+
+
+def press_with_drift(drift=1):
+    """A click where the pointer is, as a hand gives one: the pointer drifts `drift` px to the right
+    while the button is down."""
+    xdotool("mousedown", "1")
+    xdotool("mousemove_relative", "--", str(drift), "0")
+    xdotool("mouseup", "1")
+
+
 def click_on_screen(d, selector, origin):
     """A click of the pointer on the centre of the page's element `selector` (scrolled into view),
     the page's window lying at `origin` ({x, y}) on the screen."""
