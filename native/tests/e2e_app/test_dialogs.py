@@ -14,13 +14,15 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from e2e_support.checks import check, equal, wait_until  # noqa: E402
-from e2e_support.editor import CANVAS_HEIGHT_OFFSET, CANVAS_LEFT, CANVAS_TOP, CHOOSE_FILE, start_editor  # noqa: E402
+from e2e_support.editor import (CANVAS_HEIGHT_OFFSET, CANVAS_LEFT, CANVAS_TOP, CHOOSE_FILE, import_design_file,  # noqa: E402
+                                load_design, start_editor)
 from e2e_support.page import centre, press_button, settle  # noqa: E402
-from e2e_support.program import main_window, start_main  # noqa: E402
+from e2e_support.program import MAIN_TITLE, main_window, start_main  # noqa: E402
 from e2e_support.runner import main  # noqa: E402
 from e2e_support.screen import screen_rgb, screenshot  # noqa: E402
-from e2e_support.xinput import point_at, press_with_drift  # noqa: E402
+from e2e_support.xinput import click_on_screen, drag, point_at, press_chord, press_with_drift  # noqa: E402
 from e2e_support.xscreen import XScreen  # noqa: E402
+from e2e_support.xwindows import windows_named  # noqa: E402
 
 PRODUCT_URL = "https://tiklon.app"
 # What a dialog's controls are pressed by: its buttons, and the labels that stand for file inputs.
@@ -146,6 +148,46 @@ def case_about_opens_browser(run):
     equal(d.script("return !!document.querySelector('[role=dialog] img[alt=Logo]')"), True, "About still open")
 
 
+# The page's selected text, as a copy would take it, and the selected shapes.
+SELECTED = "return [document.getSelection().toString(), window.__tiklonStores.design.getState().selectedShapes]"
+
+
+def case_select_all_under_alert(run):
+    """Ctrl+A on the X keyboard while the alert of a failed import is up selects no text of the window and
+    no shape (the alert keeps the key from the editor); once it is gone Ctrl+A selects the shapes, and a
+    drag of the X pointer across the panel's text selects none of it."""
+    d = start_editor(run)
+    load_design(d, [{"type": "rectangle", "id": "a", "x": 60, "y": 40, "width": 30, "height": 30},
+                    {"type": "rectangle", "id": "b", "x": 150, "y": 60, "width": 30, "height": 30}])
+    origin = main_window()
+    main = windows_named(MAIN_TITLE)[0]
+    equal(import_design_file(d, "notes.json", "this is not json"),
+          ["Open Failed", "Invalid JSON file format. Please select a valid design file."], "the alert")
+    press_chord("ctrl+a", main)
+    settle(d)
+    shot = screenshot(run.box, "select-all-under-alert", d, area=origin)
+    equal(d.script(SELECTED), ["", []], f"text and shapes selected under the alert ({shot})")
+
+    click_on_screen(d, ".swal2-confirm", origin)
+    d.wait_for("return !document.querySelector('.swal2-container')", 10)
+    press_chord("ctrl+a", main)
+    d.wait_for("return window.__tiklonStores.design.getState().selectedShapes.length === 2", 10)
+    shot = screenshot(run.box, "select-all-after-alert", d, area=origin)
+    equal(d.script(SELECTED), ["", ["a", "b"]], f"text and shapes selected after the alert ({shot})")
+
+    click_on_screen(d, "[aria-labelledby=library-title] button[aria-label=Close]", origin)
+    d.wait_for("return !document.getElementById('library-title')", 10)
+    # From the sidebar across the panel's Y field to the canvas: the field takes neither the focus nor a
+    # selection on the way.
+    x, y = centre(d, ".app-sidebar")
+    fx, fy = centre(d, "input[id]:not([type=range])")
+    drag((origin["x"] + x, origin["y"] + 60), (origin["x"] + fx, origin["y"] + fy), (origin["x"] + 700, origin["y"] + 400))
+    settle(d)
+    shot = screenshot(run.box, "select-by-drag", d, area=origin)
+    equal(d.script("return [document.getSelection().toString(), document.activeElement.tagName]"), ["", "BODY"],
+          f"text selected and the focus after a drag across the sidebar and the panel ({shot})")
+
+
 EMPTY_DESIGN = json.dumps({"className": "Stage", "attrs": {"width": 226.77168, "height": 113.38584},
                            "children": [{"className": "Layer", "attrs": {}, "children": []}]})
 # GTK shows a tooltip within its hover delay (500 ms) of the pointer coming to rest; one left standing
@@ -216,6 +258,7 @@ CASES = {
     "image_into_main": case_image_into_main,
     "about_opens_browser": case_about_opens_browser,
     "tooltips_go": case_tooltips_go,
+    "select_all_under_alert": case_select_all_under_alert,
 }
 
 
