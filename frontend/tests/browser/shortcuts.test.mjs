@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { design, openEditor, selection, shape, storedShape, ui } from './editorPage.mjs';
-import { eventually } from './helpers.mjs';
+import { eventually, lookAt } from './helpers.mjs';
 
 const threeShapes = [
   shape('rectangle', 'a', { x: 30, y: 30, width: 30, height: 30 }),
@@ -114,6 +114,7 @@ export const tests = {
       // The alert stops key events: the editor never sees the key, and the browser's select-all finds
       // nothing it may select.
       await page.keyboard.press('Control+a');
+      await lookAt(page, 'select-all-under-alert');
       assert.equal(await selectedText(page), '');
       assert.deepEqual(await selection(page), []);
       await page.keyboard.press('Enter');
