@@ -7,7 +7,8 @@ two ticks of a 10 ms timer), the time until the import's alert, the total of gap
 web process's peak resident memory, the alert's title and the shapes the editor then holds. Never
 fails; a case that does not settle within the limit says so.
 
-Run: native/bench/import_stall.py BUILD [OTHER-BUILD ...] [--case KIND:COUNT[:TEXT[:FIELDS]] ...] [--runs N]
+Run: native/bench/import_stall.py BUILD [OTHER-BUILD ...] [--case KIND:COUNT[:TEXT[:FIELDS]] ...]
+                                  [--file DESIGN.json ...] [--then STEP,STEP...] [--runs N]
   several builds take turns, case by case, so that they meet the same load (say, before and after)
   --case   KIND is a shape kind (rectangle, text, barcode, qrcode, path-text, image, geometry, ...),
            COUNT the number of shapes, TEXT the length of each one's text (default: a short text), of
@@ -17,11 +18,17 @@ Run: native/bench/import_stall.py BUILD [OTHER-BUILD ...] [--case KIND:COUNT[:TE
            (polygon:1:0:sides=1000000, path-text:1:0:pathStyle=wave,width=1000000). The default
            cases are a few within the import's bounds (at them), a few beyond them, and outsized
            numbers that the import takes within their ranges
-  --limit  seconds to wait for one import to settle (default 120)
+  --file   a design file to import as it stands (bench_designs.py writes some), a case of its own
+  --then   steps to time after the import, one after another on the imported design: click, selectall,
+           drag, rotate, resize, undo, save, export, print (after_import.py); each prints a line with its
+           longest stall, the time from the end of its input until the page's last long gap, and the web
+           process's resident memory after it
+  --limit  seconds to wait for one import or step to settle (default 120)
 """
 import argparse
 import os
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests"))
@@ -30,6 +37,7 @@ from e2e_support.display import start_xvfb  # noqa: E402
 from e2e_support.processes import children  # noqa: E402
 from e2e_support.program import Run, start_main  # noqa: E402
 from e2e_support.webdriver import WebDriverError  # noqa: E402
+from after_import import STEPS, time_steps  # noqa: E402
 
 # Within the import's bounds (each at one of them), then beyond them.
 DEFAULT_CASES = ["rectangle:2000", "text:2000", "barcode:2000", "qrcode:2000", "path-text:2000", "text:5:10000",
@@ -52,7 +60,7 @@ DEFAULT_CASES = ["rectangle:2000", "text:2000", "barcode:2000", "qrcode:2000", "
 # gaps tell how long the page did not answer, hands the file to the library's input and answers once an
 # alert is up and the page has been quiet for a second and a half (or at the limit).
 IMPORT = """
-const [kind, count, textLength, limitMs, fields] = arguments;
+const [kind, count, textLength, limitMs, fields, given] = arguments;
 const done = arguments[arguments.length - 1];
 const children = [];
 // Long texts and pictures go into the file as bytes, not as one string of the page's: a string of
@@ -61,7 +69,7 @@ const LONG = '@@long@@';
 const long = textLength > 100000;
 const text = textLength > 0 ? (long ? LONG : 'x'.repeat(textLength)) : null;
 const side = kind === 'label' ? count : 60;
-for (let i = 0; kind !== 'label' && i < count; i++) {
+for (let i = 0; given === null && kind !== 'label' && i < count; i++) {
   const attrs = {id: `s${i}`, name: `${kind} ${i}`, type: kind, x: 10 + (i % 200), y: 10 + (i % 100),
                  width: 30, height: 20};
   if (['text', 'path-text', 'barcode', 'qrcode'].includes(kind)) attrs.text = text ?? `T${i}`;
@@ -75,7 +83,7 @@ const json = JSON.stringify({className: 'Stage', attrs: {width: 226.77168, heigh
   labelProperties: {designKey: '', name: 'bench', templateId: 0, labelWidth: side, labelHeight: side / 2, labelType: 'rectangle'}});
 const parts = json.split(LONG).flatMap((part, k) =>
   k === 0 ? [part] : [new Uint8Array(textLength).fill(kind === 'image' ? 65 : 120), part]);
-const file = new File(parts, 'bench.json', {type: 'application/json'});
+const file = new File(given === null ? parts : [given], 'bench.json', {type: 'application/json'});
 // WebKit learns the size of a file made in the page only when first asked, and that takes seconds for
 // 100 MB; a file from the chooser knows it. Asked here, before the measurement.
 void file.size;
@@ -113,10 +121,13 @@ def field_value(text):
 
 
 def parse_case(text):
+    if text.startswith("file:"):
+        with open(text[5:], encoding="utf-8") as f:
+            return ("file", 0, 0, {}, f.read())
     parts = text.split(":")
     fields = dict(pair.split("=", 1) for pair in parts[3].split(",")) if len(parts) > 3 and parts[3] else {}
     return (parts[0], int(parts[1]), int(parts[2]) if len(parts) > 2 and parts[2] else 0,
-            {name: field_value(value) for name, value in fields.items()})
+            {name: field_value(value) for name, value in fields.items()}, None)
 
 
 def peak_resident_mb(program_pid):
@@ -133,8 +144,8 @@ def peak_resident_mb(program_pid):
     return peak
 
 
-def one_case(binary, case, limit):
-    kind, count, text_length, fields = case
+def one_case(binary, case, limit, steps=()):
+    kind, count, text_length, fields, given = case
     run = Run(binary)
     try:
         d = start_main(run)
@@ -144,10 +155,11 @@ def one_case(binary, case, limit):
                    "!!document.querySelector('input[type=file][accept=\".json\"]')", 20)
         # The driver's own limit on a script (30 s) would end a slow import before the bench's.
         d.cmd("POST", "/timeouts", {"script": (limit + 30) * 1000})
-        result = d.script_async(IMPORT, kind, count, text_length, limit * 1000, fields,
+        result = d.script_async(IMPORT, kind, count, text_length, limit * 1000, fields, given,
                                  timeout=limit + 60)
         program = d.program_pids()
         result["peak_mb"] = peak_resident_mb(program[0]) if program else 0
+        result["steps"] = time_steps(d, program[0], steps, limit) if steps and program else []
         return result
     except (WebDriverError, Failure) as e:
         return {"error": str(e).splitlines()[0][:120]}
@@ -159,9 +171,16 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("builds", nargs="+")
     parser.add_argument("--case", action="append", dest="cases")
+    parser.add_argument("--file", action="append", dest="files", default=[])
+    parser.add_argument("--then", default="", help=", ".join(STEPS))
     parser.add_argument("--runs", type=int, default=1)
     parser.add_argument("--limit", type=int, default=120)
     args = parser.parse_args()
+    steps = [step for step in args.then.split(",") if step]
+    builds = [os.path.abspath(binary) for binary in args.builds]
+    cases = (args.cases or ([] if args.files else DEFAULT_CASES)) + [f"file:{os.path.abspath(p)}" for p in args.files]
+    # What an export writes lands in the program's working folder: one of the bench's own.
+    os.chdir(tempfile.mkdtemp(prefix="tiklon-bench-"))
     server, display = start_xvfb()
     # The program, the driver and xdotool (which finds main's window) all on that display.
     os.environ["DISPLAY"] = display
@@ -169,20 +188,28 @@ def main():
         with open("/proc/loadavg") as f:
             print(f"load average at start: {f.read().strip()}")
         print(f"{'case':<40} {'build':<28} {'longest':>9} {'alert':>9} {'gaps>50':>9} {'peak':>8} {'shapes':>7}  alert")
-        for case_text in args.cases or DEFAULT_CASES:
+        for case_text in cases:
             case = parse_case(case_text)
+            label = os.path.basename(case_text) if case_text.startswith("file:") else case_text
             for _ in range(args.runs):
-                for binary in args.builds:
-                    r = one_case(os.path.abspath(binary), case, args.limit)
-                    name = os.path.relpath(binary)[-28:]
+                for binary in builds:
+                    r = one_case(binary, case, args.limit, steps)
+                    name = binary[-28:]
                     if "error" in r:
-                        print(f"{case_text:<40} {name:<28} error: {r['error']}")
+                        print(f"{label:<40} {name:<28} error: {r['error']}")
                         continue
                     alert = r["alertAt"] or {"ms": float("nan"), "title": "(none)"}
                     note = "" if r["settled"] else f"  (not settled after {args.limit} s)"
-                    print(f"{case_text:<40} {name:<28} {r['longest']:>7.0f}ms {alert['ms']:>7.0f}ms "
+                    print(f"{label:<40} {name:<28} {r['longest']:>7.0f}ms {alert['ms']:>7.0f}ms "
                           f"{r['over50']:>7.0f}ms {r['peak_mb']:>6}MB {r['shapes'] if r['shapes'] is not None else '-':>7}  "
                           f"{alert['title']}{note}", flush=True)
+                    for s in r["steps"]:
+                        if "error" in s:
+                            print(f"  then {s['step']:<34} {name:<28} error: {s['error']}", flush=True)
+                            continue
+                        late = "" if s["settled"] else f"  (not settled after {args.limit} s)"
+                        print(f"  then {s['step']:<34} {name:<28} {s['longest']:>7.0f}ms {s['after']:>7.0f}ms "
+                              f"{s['over50']:>7.0f}ms {s['rss']:>6}MB now, {s['peak']} MB peak  {s['shown']}{late}", flush=True)
         with open("/proc/loadavg") as f:
             print(f"load average at end: {f.read().strip()}")
     finally:

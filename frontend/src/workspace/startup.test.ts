@@ -5,6 +5,8 @@ import { BUILTIN_FONT_FAMILIES, useEditorUiStore } from '../store/editorUiStore'
 
 const bridge = vi.hoisted(() => ({ invoke: vi.fn() }));
 vi.mock('../bridge', () => ({ invoke: bridge.invoke }));
+const alerts = vi.hoisted(() => ({ showErrorAlert: vi.fn() }));
+vi.mock('../dialogs/frame/alerts', () => ({ showErrorAlert: alerts.showErrorAlert }));
 
 import { loadFontFamilies, loadHandedOverDesign } from './startup';
 
@@ -66,6 +68,24 @@ describe('loadHandedOverDesign', () => {
     loadHandedOverDesign();
     expect(useDesignStore.getState().shapes.map((s) => s.id)).toEqual(['r1']);
     expect(console.log).toHaveBeenCalledWith('Successfully loaded design from Konva JSON:', 1, 'shapes');
+  });
+
+  it('takes each lone surrogate of a handed-over design as U+FFFD', () => {
+    window.labelContent = [{ ...record, name: 'R\ud800', note: ['\udc00'] }];
+    loadHandedOverDesign();
+    expect(useDesignStore.getState().shapes).toMatchObject([{ id: 'r1', name: 'R\ufffd', note: ['\ufffd'] }]);
+  });
+
+  it('refuses a handed-over design past the bounds of a design file, and changes nothing', () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    let note: unknown = [];
+    for (let i = 0; i < 29_000; i++) note = [note];
+    window.labelContent = [{ ...record, note }];
+    loadHandedOverDesign();
+    const refusal = 'The design holds a value nested more than 16 levels deep. A value can be nested at most 16 levels deep.';
+    expect(alerts.showErrorAlert).toHaveBeenCalledWith('Open Failed', refusal);
+    expect(console.error).toHaveBeenCalledWith('Error loading design from window.labelContent:', refusal);
+    expect(useDesignStore.getState().shapes.map((s) => s.id)).toEqual(['kept']);
   });
 
   it.each([

@@ -16,11 +16,11 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from e2e_support.checks import check, equal, wait_until  # noqa: E402
 from e2e_support.editor import (CANVAS_HEIGHT_OFFSET, CANVAS_LEFT, CANVAS_TOP, CHOOSE_FILE, import_design_file,  # noqa: E402
                                 load_design, start_editor)
-from e2e_support.page import centre, press_button, settle  # noqa: E402
+from e2e_support.page import press_button, settle  # noqa: E402
 from e2e_support.program import MAIN_TITLE, main_window, start_main  # noqa: E402
 from e2e_support.runner import main  # noqa: E402
 from e2e_support.screen import screen_rgb, screenshot  # noqa: E402
-from e2e_support.xinput import click_on_screen, drag, point_at, press_chord, press_with_drift  # noqa: E402
+from e2e_support.xinput import click_on_screen, drag, on_screen, point_at, press_chord, press_with_drift  # noqa: E402
 from e2e_support.xscreen import XScreen  # noqa: E402
 from e2e_support.xwindows import windows_named  # noqa: E402
 
@@ -179,9 +179,9 @@ def case_select_all_under_alert(run):
     d.wait_for("return !document.getElementById('library-title')", 10)
     # From the sidebar across the panel's Y field to the canvas: the field takes neither the focus nor a
     # selection on the way.
-    x, y = centre(d, ".app-sidebar")
-    fx, fy = centre(d, "input[id]:not([type=range])")
-    drag((origin["x"] + x, origin["y"] + 60), (origin["x"] + fx, origin["y"] + fy), (origin["x"] + 700, origin["y"] + 400))
+    sidebar_x, _ = on_screen(d, ".app-sidebar", origin)
+    drag((sidebar_x, origin["y"] + 60), on_screen(d, "input[id]:not([type=range])", origin),
+         (origin["x"] + 700, origin["y"] + 400))
     settle(d)
     shot = screenshot(run.box, "select-by-drag", d, area=origin)
     equal(d.script("return [document.getSelection().toString(), document.activeElement.tagName]"), ["", "BODY"],
@@ -216,8 +216,7 @@ def case_tooltips_go(run):
     origin = main_window()
 
     def rest_on(selector, name):
-        x, y = centre(d, selector)
-        point_at(origin["x"] + x, origin["y"] + y)
+        point_at(*on_screen(d, selector, origin))
         wait_until(lambda: tooltips(screen), f"the tooltip of {name}", wait=10, interval=0.05)
         screenshot(run.box, f"tooltip-{name}", area=origin)
 

@@ -1,8 +1,9 @@
 """End-to-end cases of the editor's panels in the real main window (run under Xvfb): the properties
 panel and the quick toolbar for each kind of shape and for mixed selections, edited with the keyboard
 and the pointer; the shape gallery adding a shape, and the layers list showing ordinary names whole,
-hiding a shape and restacking one by a row drag, which the keyboard's undo takes back. Driven by
-real pointer input where the case says so.
+hiding a shape and restacking one by a row drag, which the keyboard's undo takes back, and a quick
+stroke down a long list landing on the row it ends on. Driven by real pointer input where the case
+says so.
 
     test_panels.py --program PATH CASE
 """
@@ -13,12 +14,12 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from e2e_support.checks import Failure, check, equal  # noqa: E402
 from e2e_support.editor import TEXT_LOOK, load_design, start_editor  # noqa: E402
-from e2e_support.page import centre, type_into  # noqa: E402
+from e2e_support.page import type_into  # noqa: E402
 from e2e_support.program import main_window  # noqa: E402
 from e2e_support.runner import main  # noqa: E402
 from e2e_support.screen import screenshot  # noqa: E402
 from e2e_support.webdriver import WebDriverError  # noqa: E402
-from e2e_support.xinput import click_on_screen, drag, press_chord  # noqa: E402
+from e2e_support.xinput import click_on_screen, drag, on_screen, press_chord  # noqa: E402
 
 # A design for the properties panel and the quick toolbar in main: one shape of each kind the panel
 # has sections for, and two rectangles to edit together. The image's bitmap is made in the page.
@@ -165,11 +166,8 @@ def case_gallery_and_layers(run):
     equal([s["visible"] for s in d.script(SHAPES)], [True, False, True], "only the circle hidden")
 
     # The heart's row (last) dragged by its grip over the circle's and the text's rows: it goes on top.
-    def on_screen(selector):
-        x, y = centre(d, selector)
-        return origin["x"] + x, origin["y"] + y
-    grip = on_screen(f"li[data-layer-id='{heart_id}'] svg")
-    over = [on_screen(f"li[data-layer-id='{i}']") for i in (circle_id, text_id)]
+    grip = on_screen(d, f"li[data-layer-id='{heart_id}'] svg", origin)
+    over = [on_screen(d, f"li[data-layer-id='{i}']", origin) for i in (circle_id, text_id)]
     drag(grip, *over, held=0, at_point=0.2, released=0)
     try:
         d.wait_for("const s = window.__tiklonStores.design.getState().shapes;"
@@ -185,6 +183,42 @@ def case_gallery_and_layers(run):
                "return r[0] === arguments[0]", 10, text_id)
     press_chord("ctrl+z")
     d.wait_for(f"return {SHOWN}", 10, circle_id)
+
+
+# Twelve shapes: a quick stroke from the first row to the last crosses most rows with one or two moves.
+MANY_ROWS = [{"type": "rectangle", "id": f"r{i:02}", "x": 10 + 15 * i, "y": 20, "width": 10, "height": 10}
+             for i in range(12)]
+# Notes the rows the page is told the drag passes over, and the drag's end.
+WATCH_DRAG = """
+window.__rowDrag = {passed: [], ended: false};
+const row = (e) => e.target.closest?.('li[data-layer-id]')?.dataset.layerId ?? '-';
+for (const type of ['dragenter', 'dragover'])
+  document.addEventListener(type, (e) => window.__rowDrag.passed.push(type.slice(4) + ' ' + row(e)), true);
+document.addEventListener('dragend', () => { window.__rowDrag.ended = true; }, true);
+return true;
+"""
+
+
+def case_layers_quick_drag(run):
+    """The top row dragged to the bottom one in a quick stroke, as a hand does it (about 0.2 s, a move
+    every few milliseconds): it lands where the pointer lets go, not a row short."""
+    d = start_editor(run)
+    load_design(d, MANY_ROWS)
+    origin = main_window()
+    click_on_screen(d, "button[aria-label='Layers']", origin)
+    rows = [s["id"] for s in reversed(MANY_ROWS)]
+    equal(d.wait_for(ROW_IDS.replace("return ", "const r = ") + " return r.length === 12 && r;", 10), rows,
+          "rows top-most first")
+    d.script(WATCH_DRAG)
+    grip = on_screen(d, "li[data-layer-id='r11'] svg", origin)
+    last = on_screen(d, "li[data-layer-id='r00'] svg", origin)
+    drag(grip, last, steps=20, step_seconds=0.005, held=0, released=0)
+    watched = d.wait_for("return window.__rowDrag.ended && window.__rowDrag", 10)
+    order = [s["id"] for s in d.script(SHAPES)]
+    equal(order, ["r11"] + [s["id"] for s in MANY_ROWS[:11]],
+          f"the order after the stroke (the page saw {', '.join(watched['passed'])})")
+    equal(d.script(ROW_IDS), rows[1:] + ["r11"], "rows after the stroke")
+    screenshot(run.box, "layers-quick-drag", d)
 
 
 # The quick toolbar's stroke width field as main's web view lays it out: its frame, the width its text
@@ -222,7 +256,7 @@ def case_stroke_width_whole(run):
 
 
 CASES = {"panels_in_main": case_panels_in_main, "gallery_and_layers": case_gallery_and_layers,
-         "stroke_width_whole": case_stroke_width_whole}
+         "layers_quick_drag": case_layers_quick_drag, "stroke_width_whole": case_stroke_width_whole}
 
 if __name__ == "__main__":
     sys.exit(main(CASES))

@@ -15,6 +15,13 @@ def click_at(x, y, repeat=1, button=1):
     xdotool("click", "--repeat", str(repeat), "--delay", "80", str(button))
 
 
+def on_screen(d, selector, origin):
+    """The point of the screen at the centre of the page's element `selector` (scrolled into view), the
+    page's window lying at `origin` ({x, y}) on the screen."""
+    x, y = centre(d, selector)
+    return origin["x"] + x, origin["y"] + y
+
+
 def point_at(x, y):
     """Moves the pointer to (x, y) of the screen and leaves it there, as a hand rests it on a control."""
     xdotool("mousemove", str(x), str(y))
@@ -31,8 +38,7 @@ def press_with_drift(drift=1):
 def click_on_screen(d, selector, origin):
     """A click of the pointer on the centre of the page's element `selector` (scrolled into view),
     the page's window lying at `origin` ({x, y}) on the screen."""
-    x, y = centre(d, selector)
-    click_at(origin["x"] + x, origin["y"] + y)
+    click_at(*on_screen(d, selector, origin))
 
 
 def drag(start, *points, steps=10, step_seconds=0.03, before=0.1, held=0.3, at_point=0.0, released=0.3):

@@ -45,6 +45,8 @@ function LayerRow({ shape, row, selected, drag }: { shape: Shape; row: number; s
     event.dataTransfer.setData('text/plain', shape.id);
     startLayerDrag(drag, shape.id, row);
   };
+  // WebKit fires only dragenter at the first move onto an element (the row or any part of it), and dragover
+  // from its second move on: a quick stroke that reaches the last row with one move must count it too.
   const onDragOver = (event: DragEvent) => {
     event.preventDefault();
     dragOverLayer(drag, row);
@@ -58,6 +60,7 @@ function LayerRow({ shape, row, selected, drag }: { shape: Shape; row: number; s
       className={`flex cursor-grab items-center gap-1 rounded-md px-2 py-1.5 ${selected ? 'bg-blue-50' : 'hover:bg-gray-100'}`}
       onClick={() => selectLayer(shape.id)}
       onDragStart={onDragStart}
+      onDragEnter={onDragOver}
       onDragOver={onDragOver}
       onDragEnd={() => endLayerDrag(drag, shape.id)}
     >

@@ -1,0 +1,247 @@
+"""What a user does right after an import, timed in main's page: the same probe as the import's (a
+10 ms timer whose gaps tell how long the page did not answer) runs from just before the step until the
+page has been quiet for a second and a half. The steps go through the X pointer and keyboard, as a
+user's hands give them, on the window's place on the screen. Used by import_stall.py's --then.
+
+Steps:
+  click       the pointer clicks the middle of the first shape of the design
+  selectall   Ctrl+A
+  drag        the pointer drags the selection by its first shape 60 px right and 40 down
+  rotate      the selection's rotate handle is turned a quarter round its centre
+  resize      the selection's bottom-right handle is dragged 60 px out
+  undo        Ctrl+Z
+  save        Ctrl+S, the name prompt answered, until the "saved" toast
+  export      the export dialog writes a PNG at 600 dpi through the real save dialog
+  print       the print dialog opens at 600 dpi and makes its label image
+"""
+
+import math
+import os
+import time
+
+from e2e_support.checks import Failure, wait_until
+from e2e_support.page import ELEMENT, find, press_button
+from e2e_support.program import main_window
+from e2e_support.xinput import click_at, drag, press_chord
+from e2e_support.webdriver import WebDriverError
+from e2e_support.xwindows import windows_named
+
+STEPS = ("click", "selectall", "drag", "rotate", "resize", "undo", "save", "export", "print")
+
+START_PROBE = """
+const probe = window.__benchProbe = {last: performance.now(), longest: 0, over50: 0, quietSince: 0, lastGapEnd: 0};
+probe.start = probe.last;
+probe.quietSince = probe.last;
+probe.timer = setInterval(() => {
+  const now = performance.now();
+  const gap = now - probe.last;
+  probe.last = now;
+  if (gap > probe.longest) probe.longest = gap;
+  if (gap > 50) { probe.over50 += gap; probe.quietSince = now; probe.lastGapEnd = now - probe.start; }
+}, 10);
+return true;
+"""
+
+# Answers once the page has been quiet (no gap over 50 ms) for 1.5 s, or at the limit.
+FINISH_PROBE = """
+const [limitMs] = arguments;
+const done = arguments[arguments.length - 1];
+const probe = window.__benchProbe;
+const check = () => {
+  const now = performance.now();
+  if (now - probe.quietSince > 1500 || now - probe.start > limitMs) {
+    clearInterval(probe.timer);
+    done({longest: probe.longest, over50: probe.over50, lastGapEnd: probe.lastGapEnd,
+          settled: now - probe.start <= limitMs});
+  } else setTimeout(check, 50);
+};
+check();
+"""
+
+# Page points of the first shape's middle and of the transformer's handles.
+PLACES = """
+const stage = Konva.stages[0];
+const page = stage.container().getBoundingClientRect();
+const shape = stage.findOne((n) => /^s[0-9]+$/.test(n.id()));
+const tr = stage.findOne('Transformer');
+const at = (node) => { const p = node.getAbsolutePosition(); return [page.left + p.x, page.top + p.y]; };
+const box = shape ? shape.getClientRect() : null;
+const frame = tr && tr.nodes().length ? tr.getClientRect() : null;
+return {
+  shape: box && [page.left + box.x + box.width / 2, page.top + box.y + box.height / 2],
+  rotater: frame && at(tr.findOne('.rotater')),
+  corner: frame && at(tr.findOne('.bottom-right')),
+  centre: frame && [page.left + frame.x + frame.width / 2, page.top + frame.y + frame.height / 2],
+};
+"""
+
+
+def web_memory_mb(program_pid):
+    """(resident now, peak resident) of the program's largest web process, in MB."""
+    from e2e_support.processes import children
+    best = (0, 0)
+    for pid in children(program_pid):
+        try:
+            with open(f"/proc/{pid}/status") as f:
+                fields = dict(line.split(":", 1) for line in f if ":" in line)
+            now, peak = (int(fields[k].split()[0]) // 1024 for k in ("VmRSS", "VmHWM"))
+            best = max(best, (now, peak), key=lambda p: p[1])
+        except (OSError, KeyError, ValueError):
+            pass
+    return best
+
+
+def _screen(window, point):
+    return window["x"] + round(point[0]), window["y"] + round(point[1])
+
+
+def _places(d):
+    places = d.script(PLACES)
+    if places["shape"] is None:
+        raise Failure("no shape of the design on the canvas")
+    return places
+
+
+def _rotate(d, window):
+    p = _places(d)
+    if p["rotater"] is None:
+        raise Failure("nothing selected to turn")
+    cx, cy = p["centre"]
+    hx, hy = p["rotater"]
+    radius, start = math.hypot(hx - cx, hy - cy), math.atan2(hy - cy, hx - cx)
+    arc = [_screen(window, (cx + radius * math.cos(a), cy + radius * math.sin(a)))
+           for a in (start + math.radians(90 * i / 12) for i in range(1, 13))]
+    drag(_screen(window, (hx, hy)), *arc, steps=3, released=0)
+
+
+def _resize(d, window):
+    p = _places(d)
+    if p["corner"] is None:
+        raise Failure("nothing selected to resize")
+    x, y = _screen(window, p["corner"])
+    drag((x, y), (x + 60, y + 60), released=0)
+
+
+def _drag(d, window):
+    x, y = _screen(window, _places(d)["shape"])
+    drag((x, y), (x + 60, y + 40), released=0)
+
+
+def _save(d, window):
+    press_chord("ctrl+s", window=_main_id())
+    field = find(d, "[role=dialog] input[placeholder='Enter design name']", wait=20)
+    d.script("arguments[0].focus(); arguments[0].select();", {ELEMENT: field})
+    d.cmd("POST", f"/element/{field}/value", {"text": "bench\ue007"})
+    return d.wait_for(ALERT_TITLE, 600)
+
+
+ALERT_TITLE = "const t = document.querySelector('.swal2-title'); return t && t.textContent"
+EXPORT_PANEL = "[role=dialog][aria-labelledby=export-dialog-title]"
+
+
+def _export(d, window):
+    folder = os.getcwd()
+    before = set(os.listdir(folder))
+    press_button(d, "header button[title=Export]")
+    d.wait_for(f"return !!document.querySelector('{EXPORT_PANEL}')", 10)
+    for name in ("PNG", "600 DPI"):
+        press_button(d, f"{EXPORT_PANEL} [role=radio]", name, starts=True)
+    press_button(d, f"{EXPORT_PANEL} button", "Export", starts=True)
+    dialog = wait_until(lambda: windows_named("Save File"), "the save dialog", wait=600)
+    press_chord("Return", window=dialog[0])
+    title = d.wait_for(ALERT_TITLE, 600)
+    for name in set(os.listdir(folder)) - before:
+        title += f" ({os.path.getsize(os.path.join(folder, name))} bytes)"
+        os.remove(os.path.join(folder, name))
+    return title
+
+
+def _print(d, window):
+    press_button(d, "header button[title=Print]")
+    d.wait_for("return !!document.querySelector('[role=dialog] img[alt=preview]')", 600)
+
+
+def _main_id():
+    ids = windows_named("Label Designer")
+    return ids[0] if ids else None
+
+
+def _run_step(d, step, window):
+    """Gives the step's input; answers what it showed, if anything (an alert's title)."""
+    if step == "click":
+        click_at(*_screen(window, _places(d)["shape"]))
+    elif step == "selectall":
+        press_chord("ctrl+a", window=_main_id())
+    elif step == "undo":
+        press_chord("ctrl+z", window=_main_id())
+    elif step == "drag":
+        _drag(d, window)
+    elif step == "rotate":
+        _rotate(d, window)
+    elif step == "resize":
+        _resize(d, window)
+    elif step == "save":
+        return _save(d, window)
+    elif step == "export":
+        return _export(d, window)
+    elif step == "print":
+        _print(d, window)
+    else:
+        raise Failure(f"no step {step!r}: {', '.join(STEPS)}")
+
+
+class Patient:
+    """The driver, its scripts waited for up to `timeout` seconds: a step may hold the page for minutes,
+    and a script sent meanwhile waits for it."""
+
+    def __init__(self, d, timeout):
+        self._d, self._timeout = d, timeout
+
+    def __getattr__(self, name):
+        return getattr(self._d, name)
+
+    def script(self, source, *args):
+        return self._d.cmd("POST", "/execute/sync", {"script": source, "args": list(args)}, self._timeout)
+
+    def wait_for(self, source, wait=10, *args):
+        deadline = time.monotonic() + wait
+        while not (value := self.script(source, *args)):
+            if time.monotonic() > deadline:
+                raise Failure(f"timed out waiting for: {source}")
+            time.sleep(0.05)
+        return value
+
+
+def time_steps(d, program_pid, steps, limit):
+    """Runs each step with the probe; answers per step {step, longest, over50, after (ms from the end of
+    the step's input until the page's last long gap), settled, rss, peak, shown}."""
+    d = Patient(d, 2 * limit + 60)
+    window = main_window()
+    results = []
+    # The import's own toast goes first: a press must land on the canvas, not on it.
+    d.wait_for("return !document.querySelector('.swal2-container')", 30)
+    for step in steps:
+        d.script(START_PROBE)
+        began = time.monotonic()
+        try:
+            shown = _run_step(d, step, window)
+            input_ms = (time.monotonic() - began) * 1000
+            r = d.script_async(FINISH_PROBE, limit * 1000, timeout=2 * limit + 60)
+        except (Failure, WebDriverError, OSError) as e:
+            # A page held past every limit answers nothing more: the steps after it would tell nothing.
+            results.append({"step": step, "error": f"{type(e).__name__}: {str(e)[:100]}"})
+            break
+        rss, peak = web_memory_mb(program_pid)
+        results.append({"step": step, "longest": r["longest"], "over50": r["over50"],
+                        "after": max(0.0, r["lastGapEnd"] - input_ms), "settled": r["settled"],
+                        "rss": rss, "peak": peak, "shown": shown or ""})
+        # What a step leaves up (a dialog, a toast) goes before the next.
+        if step in ("save", "export", "print"):
+            d.script("document.dispatchEvent(new KeyboardEvent('keydown', {key: 'Escape', bubbles: true}));"
+                     "document.querySelector('.swal2-confirm')?.click(); return true;")
+            d.wait_for("return !document.querySelector('.swal2-container')", 30)
+            if step == "print":
+                press_chord("Escape", window=_main_id())
+                d.wait_for("return !document.querySelector('[role=dialog]')", 30)
+    return results
+
