@@ -119,6 +119,7 @@ export const tests = {
     const page = await openEditor(t, { shapes: [text('long', { text: value, wrap: 'word', x: 60, y: 20, width: 100, height: 20 })] });
     await design(page, (d) => d.selectShape('long'));
     await eventually(async () => assert.ok((await storedShape(page, 'long')).height > 1000, 'not fitted'));
+    await nextFrames(page);
     const fitted = await storedShape(page, 'long');
     const lines = await page.evaluate(() => window.Konva.stages[0].findOne('#long').textArr.length);
     close(fitted.height, lines * 12 * 1.2, 'fitted height', 1e-6);

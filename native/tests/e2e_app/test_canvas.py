@@ -344,7 +344,6 @@ const box = node.getClientRect();
 const page = stage.container().getBoundingClientRect();
 return {length: s.text.length, end: s.text.slice(-4), width: s.width, height: s.height, selected: d.selectedShapes,
         framed: stage.findOne('Transformer').nodes().map((n) => n.id()), lines: node.textArr.length,
-        editing: !!document.querySelector('body > textarea'),
         middle: [page.left + box.x + box.width / 2, page.top + box.y + Math.min(box.height, 20) / 2]};
 """
 
@@ -360,7 +359,9 @@ def case_long_text(run):
     settle(d, 3)
     x, y = d.script(LONG_TEXT_STATE)["middle"]
     click_at(window["x"] + round(x), window["y"] + round(y))
-    fitted = d.wait_for(f"const s = (() => {{{LONG_TEXT_STATE}}})(); return s.height > 1000 && s;", 30)
+    d.wait_for("return window.__tiklonStores.design.getState().shapes[0].height > 1000", 30)
+    settle(d, 3)
+    fitted = d.script(LONG_TEXT_STATE)
     equal([fitted["selected"], fitted["framed"], fitted["width"]], [["long"], ["long"], 100], "the selected text")
     equal(round(fitted["height"], 6), round(fitted["lines"] * 14.4, 6), "the fitted box's height")
     screenshot(run.box, "long-text-selected", d, area=window)
@@ -372,7 +373,9 @@ def case_long_text(run):
         press_chord(key)
     d.wait_for("return document.querySelector('body > textarea')?.value.endsWith('xyz')", 30)
     press_chord("Escape")
-    typed = d.wait_for(f"const s = (() => {{{LONG_TEXT_STATE}}})(); return !s.editing && s;", 30)
+    d.wait_for("return !document.querySelector('body > textarea')", 30)
+    settle(d, 3)
+    typed = d.script(LONG_TEXT_STATE)
     equal([typed["length"], typed["end"], typed["width"]], [9_993, LONG_TEXT[-1] + "xyz", 100], "the text typed into")
     equal(round(typed["height"], 6), round(typed["lines"] * 14.4, 6), "the box after typing")
     screenshot(run.box, "long-text-typed", d, area=window)

@@ -136,12 +136,21 @@ describe('laying out a long text', () => {
   const text = (fields: Partial<TextShape>): TextShape =>
     ({ ...getShapeDefaults('text'), id: 't', name: 't', fontSize: 12, fontFamily: 'Arial', ...fields }) as TextShape;
 
+  /** Words of the prose in a random order, so that no line repeats another. */
+  function shuffled(length: number): string {
+    const words = PROSE.split(' ');
+    let seed = 7;
+    const out: string[] = [];
+    while (out.join(' ').length < length) out.push(words[(seed = (seed * 48271) % 2147483647) % words.length]);
+    return out.join(' ').slice(0, length);
+  }
+
   // Konva measures prefixes of the whole rest of the paragraph for each line: millions of characters
   // for ten thousand, most of a minute in the window.
   it.each<[string, string, TextWrap, number]>([
-    ['words in a narrow box', PROSE.repeat(40).slice(0, 10_000), 'word', 100],
+    ['words in a narrow box', shuffled(10_000), 'word', 100],
     ['one word wrapped at characters', 'w'.repeat(10_000), 'char', 20],
-    ['words in a wide box', PROSE.repeat(40).slice(0, 10_000), 'word', 300],
+    ['words in a wide box', shuffled(10_000), 'word', 300],
   ])('%s measures a few dozen characters for each of its own', (_, value, wrap, width) => {
     const box = measureTextBox(value, text({ text: value, wrap, width, height: 20 }));
     expect(box.height).toBeGreaterThan(1000);

@@ -20,7 +20,13 @@ function measureIn(node: Konva.Text): MeasureText {
   const refused = context.font;
   context.font = node._getContextFont();
   if (context.font === refused) return (text) => node.measureSize(text).width;
-  return (text) => context.measureText(text).width;
+  // A text of few characters, such as one long word, asks for the same widths on every line.
+  const widths = new Map<string, number>();
+  return (text) => {
+    let width = widths.get(text);
+    if (width === undefined) widths.set(text, (width = context.measureText(text).width));
+    return width;
+  };
 }
 
 export class TextBlock extends Konva.Text {
