@@ -48,10 +48,10 @@ def picture(side, count=1, tint=True):
                  stroke="#ff0000" if tint else "#000000", fill="transparent", strokeWidth=0) for i in range(count)]
 
 
-def text(length, wrap, width, height, one_word=False):
+def text(length, wrap, width, height, one_word=False, **fields):
     value = "w" * length if one_word else words(length)
     return [base(0, "text", x=width / 2 + 10, y=height / 2 + 10, width=width, height=height, text=value, wrap=wrap,
-                 fontSize=12, fontFamily="Arial", fill="#000000", stroke="#ffffff", strokeWidth=0)]
+                 fontSize=12, fontFamily="Arial", fill="#000000", stroke="#ffffff", strokeWidth=0, **fields)]
 
 
 KINDS = [
@@ -98,6 +98,8 @@ DESIGNS = {
     "words-10000": lambda: text(10000, "word", 100, 20),
     "word-10000-char": lambda: text(10000, "char", 20, 20, one_word=True),
     "words-10000-tall": lambda: text(10000, "word", 300, 4000),
+    # Spaced letters are drawn one by one, each measured anew.
+    "words-10000-spaced": lambda: text(10000, "word", 100, 20, letterSpacing=2),
     "mixed-2000": lambda: mixed(2000),
     "dashed-2000": lambda: dashed(2000, 1),
     "undashed-2000": lambda: [dict(s, hasStrokeDash=False) for s in dashed(2000, 1)],

@@ -19,10 +19,10 @@ Run: native/bench/import_stall.py BUILD [OTHER-BUILD ...] [--case KIND:COUNT[:TE
            cases are a few within the import's bounds (at them), a few beyond them, and outsized
            numbers that the import takes within their ranges
   --file   a design file to import as it stands (bench_designs.py writes some), a case of its own
-  --then   steps to time after the import, one after another on the imported design: click, selectall,
-           drag, rotate, resize, undo, save, export, print (after_import.py); each prints a line with its
-           longest stall, the time from the end of its input until the page's last long gap, and the web
-           process's resident memory after it
+  --then   steps to time after the import, one after another on the imported design: click, type,
+           selectall, drag, rotate, resize, undo, save, export, print (after_import.py); each prints a
+           line with its longest stall, the time from the end of its input until the page's last long
+           gap, and the web process's resident memory after it
   --limit  seconds to wait for one import or step to settle (default 120)
 """
 import argparse
