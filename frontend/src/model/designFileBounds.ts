@@ -8,6 +8,7 @@
 // The same bounds hold for what the editor makes: an export checks the file it writes with them, and
 // an edit that would pass one is refused as it is made (`designRefusal`).
 
+import { pictureRefusal } from './pictureBounds';
 import { MIN_SHAPE_SIZE } from './shapes';
 
 /**
@@ -263,5 +264,5 @@ export function outlineRefusal(records: readonly unknown[]): string | null {
  * checks before it writes.
  */
 export function designRefusal(shapes: readonly unknown[]): string | null {
-  return shapeCountRefusal(shapes.length) ?? designContentRefusal(shapes) ?? outlineRefusal(shapes);
+  return shapeCountRefusal(shapes.length) ?? designContentRefusal(shapes) ?? outlineRefusal(shapes) ?? pictureRefusal(shapes);
 }

@@ -4,7 +4,7 @@
 
 import { getLabelByKey, LABEL_NOT_FOUND, type StoredLabel } from '../../bridge/commands';
 import { readDesignFile } from '../../model/designFile';
-import { designContentRefusal, designFileSizeRefusal, outlineRefusal, shapeCountRefusal } from '../../model/designFileBounds';
+import { designContentRefusal, designFileSizeRefusal, designRefusal, shapeCountRefusal } from '../../model/designFileBounds';
 import { isWellFormedDesignKey } from '../../model/designKey';
 import { contentEntries, entryRecords, type ContentEntries } from '../../model/document';
 import { designGlobal, dispatchLabelSizeChanged, getLabelSize, setDesignGlobals } from '../../model/labelSettings';
@@ -69,7 +69,7 @@ export function weighedShapes(entries: ContentEntries, content: unknown): { kept
   const tooMuch = shapeCountRefusal(entries.entries.length) ?? designContentRefusal(content);
   if (tooMuch) return tooMuch;
   const shapes = loadableShapes(entries);
-  return outlineRefusal(shapes.kept) ?? shapes;
+  return designRefusal(shapes.kept) ?? shapes;
 }
 
 // ---- stored designs ------------------------------------------------------------------------------
