@@ -142,7 +142,7 @@ describe('the outlines of all shapes together', () => {
       'The design holds a text of 10001 characters. A text can have at most 10000 characters.',
     );
     expect(designRefusal([{ type: 'image', src: pngDataUrl(10_000, 10_000) }])).toBe(
-      'The design holds a picture of 10000 × 10000 pixels. A picture can have at most 36000000 pixels.',
+      'The design holds a picture of 10000 × 10000 pixels. A picture can have at most 36000000 pixels, and 10000 a side.',
     );
   });
 });

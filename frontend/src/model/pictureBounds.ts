@@ -25,6 +25,12 @@ export const MAX_PICTURE_PIXELS = 36_000_000;
  */
 export const MAX_TOTAL_PICTURE_PIXELS = 72_000_000;
 
+/**
+ * 10,000 pixels a side for a picture of a design: the most a shape's `originalWidth` and
+ * `originalHeight` hold, the size its crop edges count in.
+ */
+export const MAX_PICTURE_SIDE = 10_000;
+
 type Entry = Record<string, unknown>;
 
 const isObject = (value: unknown): value is Entry => typeof value === 'object' && value !== null && !Array.isArray(value);
@@ -36,12 +42,17 @@ function shapePictureSize(shape: unknown): PictureSize | null {
 
 const pixels = ({ width, height }: PictureSize) => width * height;
 
-export const isWithinPictureBound = (size: PictureSize) => pixels(size) <= MAX_PICTURE_PIXELS;
+/** Whether a picture of this size may be decoded at all. */
+export const isDecodable = (size: PictureSize) => pixels(size) <= MAX_PICTURE_PIXELS;
+
+/** Whether a design may hold a picture of this size. */
+export const isWithinPictureBound = (size: PictureSize) =>
+  isDecodable(size) && size.width <= MAX_PICTURE_SIDE && size.height <= MAX_PICTURE_SIDE;
 
 /** The refusal of one picture past its bound, or null. */
 export function pictureSizeRefusal(size: PictureSize): string | null {
   if (isWithinPictureBound(size)) return null;
-  return `The design holds a picture of ${size.width} × ${size.height} pixels. A picture can have at most ${MAX_PICTURE_PIXELS} pixels.`;
+  return `The design holds a picture of ${size.width} × ${size.height} pixels. A picture can have at most ${MAX_PICTURE_PIXELS} pixels, and ${MAX_PICTURE_SIDE} a side.`;
 }
 
 /**

@@ -453,7 +453,7 @@ describe('edits past the bounds of a design file', () => {
   });
 
   it('adds, duplicates and changes pictures within their bounds, one by one and in all', () => {
-    const TOO_LARGE = 'The design holds a picture of 10000 × 10000 pixels. A picture can have at most 36000000 pixels.';
+    const TOO_LARGE = 'The design holds a picture of 10000 × 10000 pixels. A picture can have at most 36000000 pixels, and 10000 a side.';
     const TOO_MANY = 'The pictures of the design have more than 72000000 pixels in all. A design can hold at most 72000000.';
     const store = setup([]);
     store.getState().addShape('image', { id: 'huge', src: pngDataUrl(10_000, 10_000) });

@@ -86,7 +86,7 @@ describe('loadHandedOverDesign', () => {
     const src = pngDataUrl(10_000, 10_000);
     window.labelContent = [{ ...getShapeDefaults('image'), id: 'p', name: 'Image 1', stroke: '#ff0000', src }];
     loadHandedOverDesign();
-    const refusal = 'The design holds a picture of 10000 × 10000 pixels. A picture can have at most 36000000 pixels.';
+    const refusal = 'The design holds a picture of 10000 × 10000 pixels. A picture can have at most 36000000 pixels, and 10000 a side.';
     expect(alerts.showErrorAlert).toHaveBeenCalledWith('Open Failed', refusal);
     expect(useDesignStore.getState().shapes.map((s) => s.id)).toEqual(['kept']);
   });

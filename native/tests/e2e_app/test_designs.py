@@ -271,9 +271,9 @@ def picture_file(*sides, stroke="#ff0000"):
 # 25 to 230 KB.
 PICTURE_REFUSALS = [
     ("tinted_10000", picture_file(10_000),
-     "The design holds a picture of 10000 × 10000 pixels. A picture can have at most 36000000 pixels."),
+     "The design holds a picture of 10000 × 10000 pixels. A picture can have at most 36000000 pixels, and 10000 a side."),
     ("untinted_16000", picture_file(16_000, stroke="#000000"),
-     "The design holds a picture of 16000 × 16000 pixels. A picture can have at most 36000000 pixels."),
+     "The design holds a picture of 16000 × 16000 pixels. A picture can have at most 36000000 pixels, and 10000 a side."),
     ("twenty_4724", picture_file(*[4724] * 20),
      "The pictures of the design have more than 72000000 pixels in all. A design can hold at most 72000000."),
 ]

@@ -2,7 +2,7 @@
 // picture whole (a 17 KB PNG declaring 10000 × 10000 pixels takes 400 MB and more), and only a picture
 // of a size read and within its bound is decoded (see model/pictureBounds.ts).
 
-import { isWithinPictureBound, MAX_PICTURE_PIXELS } from '../../model/pictureBounds';
+import { isDecodable, MAX_PICTURE_PIXELS } from '../../model/pictureBounds';
 import { arrayBytes, pictureSize, READ_PICTURE_FORMATS } from '../../model/pictureSize';
 
 /** The first read: a header, and the metadata a photo holds before it, lie in the first kilobytes. */
@@ -17,6 +17,7 @@ export async function chosenPictureRefusal(file: Blob): Promise<string | null> {
   let size = await sizeOfBytes(file, FIRST_READ_BYTES);
   if (!size && file.size > FIRST_READ_BYTES) size = await sizeOfBytes(file, HEADER_READ_BYTES);
   if (!size) return `The size of this picture cannot be read. The editor takes ${READ_PICTURE_FORMATS} pictures.`;
-  if (isWithinPictureBound(size)) return null;
+  // The picture itself is not kept: the dialog makes a bitmap of the label's size from it.
+  if (isDecodable(size)) return null;
   return `This picture has ${size.width} × ${size.height} pixels. A picture can have at most ${MAX_PICTURE_PIXELS} pixels.`;
 }

@@ -14,7 +14,7 @@ import { importDesignFile, loadStoredDesign, startNewDesign } from './documents'
 
 const rect = (id: string, fields: Record<string, unknown> = {}) => ({ type: 'rectangle', id, name: id, x: 10, y: 10, width: 20, height: 20, ...fields });
 const picture = (id: string, side: number) => rect(id, { type: 'image', width: 40, height: 40, stroke: '#ff0000', src: pngDataUrl(side, side), originalWidth: side, originalHeight: side });
-const PICTURE_TOO_LARGE = 'The design holds a picture of 10000 × 10000 pixels. A picture can have at most 36000000 pixels.';
+const PICTURE_TOO_LARGE = 'The design holds a picture of 10000 × 10000 pixels. A picture can have at most 36000000 pixels, and 10000 a side.';
 const PICTURES_TOO_LARGE = 'The pictures of the design have more than 72000000 pixels in all. A design can hold at most 72000000.';
 const documentOf = (...attrs: Record<string, unknown>[]) =>
   JSON.stringify({ className: 'Stage', attrs: { width: 226.77, height: 113.39 }, children: [{ className: 'Layer', attrs: {}, children: attrs.map((a) => ({ className: 'Rect', attrs: a })) }] });
