@@ -137,7 +137,7 @@ export const tests = {
     const refused = [
       [{ name: 'white.png', mimeType: 'image/png', buffer: whitePng(10_000, 10_000) }, 'This picture has 10000 × 10000 pixels. A picture can have at most 36000000 pixels.'],
       [{ name: 'logo.svg', mimeType: 'image/svg+xml', buffer: Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" width="9" height="9"/>') },
-        'The size of this picture cannot be read. The editor takes PNG, JPEG, GIF, WebP, BMP, ICO or AVIF pictures.'],
+        'This file could not be read as a picture. The editor takes PNG, JPEG, GIF, WebP, BMP, ICO or AVIF pictures.'],
     ];
     for (const [file, message] of refused) {
       await chooseFile(page, file);

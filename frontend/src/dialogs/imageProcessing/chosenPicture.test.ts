@@ -17,7 +17,7 @@ function fileOf(bytes: number[], size = bytes.length) {
   return { file: file as unknown as Blob, reads };
 }
 
-const UNREAD = 'The size of this picture cannot be read. The editor takes PNG, JPEG, GIF, WebP, BMP, ICO or AVIF pictures.';
+const UNREAD = 'This file could not be read as a picture. The editor takes PNG, JPEG, GIF, WebP, BMP, ICO or AVIF pictures.';
 
 describe('chosenPictureRefusal', () => {
   it.each<[string, number[], number, string | null, number[]]>([

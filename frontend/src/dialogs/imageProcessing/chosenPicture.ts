@@ -16,7 +16,7 @@ const sizeOfBytes = async (file: Blob, bytes: number) => pictureSize(arrayBytes(
 export async function chosenPictureRefusal(file: Blob): Promise<string | null> {
   let size = await sizeOfBytes(file, FIRST_READ_BYTES);
   if (!size && file.size > FIRST_READ_BYTES) size = await sizeOfBytes(file, HEADER_READ_BYTES);
-  if (!size) return `The size of this picture cannot be read. The editor takes ${READ_PICTURE_FORMATS} pictures.`;
+  if (!size) return `This file could not be read as a picture. The editor takes ${READ_PICTURE_FORMATS} pictures.`;
   // The picture itself is not kept: the dialog makes a bitmap of the label's size from it.
   if (isDecodable(size)) return null;
   return `This picture has ${size.width} × ${size.height} pixels. A picture can have at most ${MAX_PICTURE_PIXELS} pixels.`;
