@@ -10,6 +10,7 @@ import {
   MAX_DESIGN_FILE_BYTES,
   MAX_DESIGN_SHAPES,
   MAX_LIST_VALUES,
+  MAX_NESTING_DEPTH,
   MAX_TEXT_LENGTH,
   MAX_TOTAL_TEXT_LENGTH,
   shapeCountRefusal,
@@ -61,10 +62,35 @@ describe('design file bounds', () => {
     expect(designContentRefusal(parsed)).toBe(refusal);
   });
 
-  it('looks into a file nested deeper than the call stack goes', () => {
+  // A list `levels` deep around `inner`: [[...[inner]...]].
+  const nested = (levels: number, inner: unknown = 0) => {
+    let value = inner;
+    for (let i = 0; i < levels; i++) value = [value];
+    return value;
+  };
+  const nestingRefusal = 'The design holds a value nested more than 16 levels deep. A value can be nested at most 16 levels deep.';
+  // The document holds a shape's fields at the sixth level, so a field's list is the seventh.
+  const roomInAField = MAX_NESTING_DEPTH - 6;
+  it.each<[string, unknown, string | null]>([
+    ['a field nested to the bound', stageOf({ type: 'rectangle', note: nested(roomInAField) }), null],
+    ['one level more', stageOf({ type: 'rectangle', note: nested(roomInAField + 1) }), nestingRefusal],
+    ['objects nested past the bound', stageOf({ type: 'rectangle', note: nested(roomInAField, { deeper: {} }) }), nestingRefusal],
+    ['a list 29,000 deep, within the bound of list values', stageOf({ type: 'rectangle', note: nested(29_000) }), nestingRefusal],
+    ['a long text at the deepest level', stageOf({ type: 'rectangle', note: nested(roomInAField - 1, [x(MAX_TEXT_LENGTH + 1)]) }), textRefusal(10_001)],
+  ])('nesting: %s', (_name, parsed, refusal) => {
+    expect(designContentRefusal(parsed)).toBe(refusal);
+  });
+
+  it('stops at the bound in a file nested deeper than the call stack goes', () => {
     let deep: unknown = { text: x(MAX_TEXT_LENGTH + 1) };
-    for (let i = 0; i < 200_000; i++) deep = { deeper: deep };
-    expect(designContentRefusal({ className: 'Stage', children: [deep] })).toBe(textRefusal(10_001));
+    for (let i = 0; i < 1_000_000; i++) deep = { deeper: deep };
+    expect(designContentRefusal({ className: 'Stage', children: [deep] })).toBe(nestingRefusal);
+  });
+
+  it('weighs the shapes the editor holds at the depth their document gives them', () => {
+    const shape = (levels: number) => ({ type: 'rectangle', id: 'r', note: nested(levels) });
+    expect(designRefusal([shape(roomInAField)])).toBeNull();
+    expect(designRefusal([shape(roomInAField + 1)])).toBe(nestingRefusal);
   });
 });
 

@@ -67,6 +67,19 @@ export const MAX_LIST_VALUES = 4_000;
 export const MAX_OUTLINE_POINTS = 250_000;
 
 /**
+ * 16 levels of nesting for any value, counted as the saved document nests it: the stage is the
+ * first, its list of layers the second, then the layer, its list of shapes, the shape's node, the
+ * shape and a list in one of its fields (the seventh). Nothing the editor makes goes deeper; the rest
+ * leaves room for what older files hold in fields of their own. Writing a value costs the square of
+ * its depth in the design file's indented layout (a list 29,000 deep ran for minutes and took 3 GB),
+ * and turning it into text is a call per level (a million levels overflowed the stack).
+ */
+export const MAX_NESTING_DEPTH = 16;
+
+/** The level a list of shape records is weighed at: the document holds each record sixth, in its node. */
+const SHAPE_LIST_DEPTH = 5;
+
+/**
  * The largest box a shape may have, in design px: 4,000, over five times the side of the largest
  * label (200 mm, 756 px), so a shape may reach far past the label while it is laid out. A wave path
  * text lays one point per pixel of its width, and code pictures are drawn at the box's size (a wave
@@ -193,14 +206,19 @@ function textRefusal(text: string, owner: Entry | null, key: string | null, tall
 }
 
 /**
- * The refusal of a parsed file for its first text or list past its bound, or null. Looks at every
- * value once, keys included, without recursion (a file may nest deeper than the stack goes).
+ * The refusal of a parsed file for its first text, list or nesting past its bound, or null. Looks at
+ * every value once, keys included, without recursion (a file may nest deeper than the stack goes);
+ * `depth` is the level of `parsed` itself (1 for a file).
  */
-export function designContentRefusal(parsed: unknown): string | null {
+export function designContentRefusal(parsed: unknown, depth = 1): string | null {
   const tally: Tally = { texts: 0 };
   const pending: unknown[] = [parsed];
+  // The level of each pending value, side by side with it.
+  const levels: number[] = [depth];
   while (pending.length > 0) {
     const value = pending.pop();
+    const level = levels.pop() as number;
+    if (typeof value === 'object' && value !== null && level > MAX_NESTING_DEPTH) return nestingRefusal();
     if (Array.isArray(value)) {
       if (value.length > MAX_LIST_VALUES) return listRefusal(value.length);
       for (const item of value) {
@@ -209,6 +227,7 @@ export function designContentRefusal(parsed: unknown): string | null {
           if (refusal) return refusal;
         } else if (typeof item === 'object' && item !== null) {
           pending.push(item);
+          levels.push(level + 1);
         }
       }
     } else if (isObject(value)) {
@@ -221,12 +240,16 @@ export function designContentRefusal(parsed: unknown): string | null {
           if (refusal) return refusal;
         } else if (typeof item === 'object' && item !== null) {
           pending.push(item);
+          levels.push(level + 1);
         }
       }
     }
   }
   return null;
 }
+
+const nestingRefusal = () =>
+  `The design holds a value nested more than ${MAX_NESTING_DEPTH} levels deep. A value can be nested at most ${MAX_NESTING_DEPTH} levels deep.`;
 
 const listRefusal = (length: number) =>
   `The design holds a list (an outline's points, a dash pattern) of ${length} values. A list can have at most ${MAX_LIST_VALUES} values.`;
@@ -261,8 +284,8 @@ export function outlineRefusal(records: readonly unknown[]): string | null {
 /**
  * The refusal of a design the editor holds, by the bounds its file would be read with (apart from
  * the file's size, which only its text shows), or null: what an edit must not pass and an export
- * checks before it writes.
+ * checks before it writes. Its values are weighed at the depth the document gives them.
  */
 export function designRefusal(shapes: readonly unknown[]): string | null {
-  return shapeCountRefusal(shapes.length) ?? designContentRefusal(shapes) ?? outlineRefusal(shapes) ?? pictureRefusal(shapes);
+  return shapeCountRefusal(shapes.length) ?? designContentRefusal(shapes, SHAPE_LIST_DEPTH) ?? outlineRefusal(shapes) ?? pictureRefusal(shapes);
 }

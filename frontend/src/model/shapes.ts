@@ -403,12 +403,13 @@ export function toShapeNumber(value: unknown): number | undefined {
  * The value a field of a shape of `type` takes when `value` is written into it,
  * or undefined when the write must be skipped: number fields are converted
  * (a failed conversion skips), sizes are raised to the minimum, and a line's
- * height is nominal and never written.
+ * height is nominal and never written. A text takes each lone surrogate (half
+ * of a pair, pasted) as U+FFFD: no save could store it.
  */
 export function coerceShapeField(type: string, field: string, value: unknown): { value: unknown } | undefined {
   if (type === 'line' && field === 'height') return undefined;
   const defaults = getShapeDefaults(type) as Readonly<Record<string, unknown>>;
-  if (typeof defaults[field] !== 'number') return { value };
+  if (typeof defaults[field] !== 'number') return { value: typeof value === 'string' ? value.toWellFormed() : value };
   const number = toShapeNumber(value);
   if (number === undefined) return undefined;
   if (field === 'width' || field === 'height') return { value: Math.max(MIN_SHAPE_SIZE, number) };

@@ -57,6 +57,9 @@ describe('updateShapes', () => {
     ['font size as text', 'text', { fontSize: '14' }, { fontSize: 14 }],
     ['text as a number', 'text', { text: 14 as unknown as string }, { text: 14 }],
     ['infinite x', 'rectangle', { x: Infinity }, { x: 10 }],
+    // Half of a pair, pasted: no save could store it.
+    ['a text holding a lone surrogate', 'text', { text: 'a\ud83db' }, { text: 'a\ufffdb' }],
+    ['a name holding one', 'barcode', { name: '\udc00' }, { name: '\ufffd' }],
   ])('%s', (_case, type, props, expected) => {
     const store = setup([]);
     store.getState().addShape(type, { id: 'S', x: 10, height: 1 } as never);

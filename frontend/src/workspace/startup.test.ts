@@ -71,6 +71,24 @@ describe('loadHandedOverDesign', () => {
     expect(console.log).toHaveBeenCalledWith('Successfully loaded design from Konva JSON:', 1, 'shapes');
   });
 
+  it('takes each lone surrogate of a handed-over design as U+FFFD', () => {
+    window.labelContent = [{ ...record, name: 'R\ud800', note: ['\udc00'] }];
+    loadHandedOverDesign();
+    expect(useDesignStore.getState().shapes).toMatchObject([{ id: 'r1', name: 'R\ufffd', note: ['\ufffd'] }]);
+  });
+
+  it('refuses a handed-over design past the bounds of a design file, and changes nothing', () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    let note: unknown = [];
+    for (let i = 0; i < 29_000; i++) note = [note];
+    window.labelContent = [{ ...record, note }];
+    loadHandedOverDesign();
+    const refusal = 'The design holds a value nested more than 16 levels deep. A value can be nested at most 16 levels deep.';
+    expect(alerts.showErrorAlert).toHaveBeenCalledWith('Open Failed', refusal);
+    expect(console.error).toHaveBeenCalledWith('Error loading design from window.labelContent:', refusal);
+    expect(useDesignStore.getState().shapes.map((s) => s.id)).toEqual(['kept']);
+  });
+
   it.each([
     ['null', null, 'window.labelContent is null, skipping design loading'],
     ['a design without shapes', { children: [] }, 'No valid shapes found in Konva JSON data'],

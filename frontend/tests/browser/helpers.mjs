@@ -42,6 +42,20 @@ export function imagePixels(page, picture, points) {
   );
 }
 
+/**
+ * What the text of a field (a locator) needs across and the room inside its padding, in CSS px, as the
+ * browser lays the field's own font out: the text shows whole, the caret after it, while needed < room.
+ */
+export function textRoom(field) {
+  return field.evaluate((f) => {
+    const style = getComputedStyle(f);
+    const context = document.createElement('canvas').getContext('2d');
+    context.font = style.font;
+    const room = f.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    return { text: f.value, needed: Math.ceil(context.measureText(f.value).width), room };
+  });
+}
+
 /** With TIKLON_SHOTS=<folder> set, saves a screenshot of the page there as <name>.png, for looking at. */
 export async function lookAt(page, name) {
   const folder = process.env.TIKLON_SHOTS;

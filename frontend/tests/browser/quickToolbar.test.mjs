@@ -2,7 +2,7 @@
 // every selected shape with undo, the typed-field rules, the font lists, and alignment to the label.
 import assert from 'node:assert/strict';
 import { design, openEditor, shape, storedShape } from './editorPage.mjs';
-import { eventually } from './helpers.mjs';
+import { eventually, lookAt, textRoom } from './helpers.mjs';
 
 const close = (actual, expected, what, tolerance = 1e-6) =>
   assert.ok(Math.abs(actual - expected) <= tolerance, `${what}: ${actual} is not ${expected}`);
@@ -74,6 +74,22 @@ export const tests = {
     assert.equal((await storedShape(page, 'r')).strokeWidth, 19.5);
     await bar(page).getByRole('button', { name: 'Decrease' }).click();
     assert.equal((await storedShape(page, 'r')).strokeWidth, 18.5);
+  },
+
+  'the stroke width field shows its number whole in its 64 × 32 px, up to 19.5': async (t) => {
+    const page = await openEditor(t, { shapes: [shape('rectangle', 'r', { x: 120, y: 60, width: 40, height: 20 })] });
+    await design(page, (d) => d.selectShape('r'));
+    const width = bar(page).getByTitle('Stroke Width');
+    const frame = await width.evaluate((f) => f.parentElement.getBoundingClientRect().toJSON());
+    assert.deepEqual([frame.width, frame.height], [64, 32]);
+    for (const strokeWidth of [3, 12.5, 19.5, 20]) {
+      await design(page, (d, strokeWidth) => d.updateShapes([{ id: 'r', props: { strokeWidth } }]), strokeWidth);
+      const { text, needed, room } = await textRoom(width);
+      assert.equal(text, String(strokeWidth));
+      assert.ok(needed < room, `"${text}" needs ${needed} px and has ${room}`);
+      assert.equal(await width.evaluate((f) => f.scrollWidth <= f.clientWidth), true, `"${text}" is not cut`);
+    }
+    await lookAt(page, 'quick-toolbar-stroke-width');
   },
 
   'font size: only a positive whole number is written; the lists write and close, and one is open at a time':

@@ -14,7 +14,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from e2e_support.checks import check, equal  # noqa: E402
 from e2e_support.page import (CONTROL, DELETE, ENTER, ESCAPE, click, find, press_button, press_keys,  # noqa: E402
                               settle, type_into, wait_alert, wait_alerts_gone)
-from e2e_support.editor import CHOOSE_FILE, import_design_file, start_editor  # noqa: E402
+from e2e_support.editor import (CHOOSE_FILE, EXPORT_PANEL, export_through_dialog, import_design_file,  # noqa: E402
+                                start_editor)
 from e2e_support.pictures import png_data_url, white_png  # noqa: E402
 from e2e_support.processes import web_memory_mb  # noqa: E402
 from e2e_support.program import close_main, main_window, start_main  # noqa: E402
@@ -156,6 +157,10 @@ const parts = {
   crowded: () => [stage(Array.from({length: 2001}, (_, i) => rect(i)))],
   huge_label: () => [stage([rect(0)], {designKey: '', name: 'Huge', templateId: 0, labelWidth: 1000000,
                                       labelHeight: 1000000, labelType: 'rectangle'})],
+  // A field no kind knows holding a list 29,000 deep (58 KB), and an object a million deep.
+  deep_note: () => [stage([{className: 'Rect', attrs: {...rect(0).attrs, note: 'DEEP'}}])
+    .replace('"DEEP"', '['.repeat(29000) + ']'.repeat(29000))],
+  deep_object: () => [stage([rect(0)]).replace(/}$/, `,"note":${'{"a":'.repeat(1000000)}0${'}'.repeat(1000000)}}`)],
 }[kind]();
 const input = document.querySelector('input[type=file][accept=".json"]');
 const files = new DataTransfer();
@@ -165,10 +170,13 @@ input.dispatchEvent(new Event('change', {bubbles: true}));
 return true;
 """
 
+NESTING_REFUSAL = "The design holds a value nested more than 16 levels deep. A value can be nested at most 16 levels deep."
 REFUSALS = [
     ("oversized", "The design file is too large: 40.0 MB. A design file can be at most 16 MB.", 0),
     ("crowded", "The design has too many shapes: 2001. A design can hold at most 2000 shapes.", 1),
     ("huge_label", "Label width cannot be greater than 200mm (200mm)", 1),
+    ("deep_note", NESTING_REFUSAL, 1),
+    ("deep_object", NESTING_REFUSAL, 1),
 ]
 
 DOCUMENT_GLOBALS = "return [window.designId, window.designKey, window.labelName, window.labelWidth, window.labelHeight]"
@@ -353,9 +361,9 @@ const r = node.getClientRect();
 return [Math.round(box.left + r.x + r.width / 2), Math.round(box.top + r.y + r.height / 2)];
 """
 
-# A list nested 29,000 deep, within the bound of list values (one a file): turning it into text overflows
-# the stack.
-DEEP_LIST = "[" * 29000 + "]" * 29000
+# A list nested as deep as a shape's field may hold one (the file holds the shape at its sixth level, and
+# a value at most at the sixteenth): no text, so the field keeps its default. Deeper, the file is refused.
+DEEP_LIST = "[" * 10 + "]" * 10
 
 BOX = {"x": 110, "y": 56, "width": 80, "height": 40}
 WRONG_TYPED = [
@@ -428,7 +436,86 @@ def case_wrong_typed_files(run):
     click_shape_and_show_layers(run, d, origin, record["id"], "row")
 
 
+LONE = "\ud800"  # a lone surrogate: json.dumps writes it as the escape \ud800, which JSON allows
+RECT = {"type": "rectangle", "x": 20, "y": 20, "width": 80, "height": 40, "fill": "#ff0000"}
+# Files as they were found: each loaded and showed, then failed to save or export, or lost its shape; the
+# formats it is exported in, and the texts of its shapes once loaded.
+LOADED_FILES = [
+    # Texts, a code's value and the label's name holding a lone surrogate: the save failed with the native
+    # parser's message, every export with "Failed to export design! Please try again.".
+    ("lone.json", {"className": "Stage", "attrs": {"width": 226.77168, "height": 113.38584}, "children": [
+        {"className": "Layer", "attrs": {}, "children": [
+            {"className": "Rect", "attrs": {"id": "t", "type": "text", "x": 60, "y": 30, "width": 100, "height": 20,
+                                            "text": f"a{LONE}b", "name": f"Words{LONE}"}},
+            {"className": "Image", "attrs": {"id": "q", "type": "qrcode", "x": 170, "y": 60, "width": 60,
+                                             "height": 60, "text": f"q{LONE}"}}]}],
+     "labelProperties": {"designKey": "", "name": f"Box{LONE}", "templateId": 0, "labelWidth": 60,
+                         "labelHeight": 30, "labelType": "rectangle"}},
+     ["PNG Image", "PDF Document", "JSON Data"], ["a\ufffdb", "q\ufffd"]),
+    # Shapes of the ids the save leaves out: "saved successfully", and the design opened again empty.
+    ("grid.json", {"className": "Stage", "attrs": {}, "children": [{"className": "Layer", "attrs": {}, "children": [
+        {"className": "Rect", "attrs": {"id": "grid-layer", **RECT}}]}]}, ["JSON Data"], [None]),
+    ("background-v1.json", {"className": "Stage", "attrs": {}, "version": 1, "children": [],
+                            "designContent": [{"id": "canvas-background", "name": "Back", **RECT}]}, ["JSON Data"], [None]),
+    ("background-list.json", {"className": "Stage", "children": [{"id": "canvas-background", **RECT}]}, ["JSON Data"],
+     [None]),
+]
+
+# Each shape of the design, and whether it is drawn under an id the save keeps.
+DESIGN_SHAPES = ("return window.__tiklonStores.design.getState().shapes.map((s) => "
+                 "[s.type, s.name, s.text ?? null, s.x, s.y, !['canvas-background', 'grid-layer', 'canvas-border']"
+                 ".includes(s.id) && Konva.stages[0].getLayers()[0].getChildren().some((n) => n.id() === s.id)]);")
+
+
+def case_loaded_files_save_whole(run):
+    """The files that loaded and then could not be saved or exported, or lost their shape at the save,
+    imported through the library's own file input in main: each exports as PNG, PDF and JSON through the
+    real save dialog, saves ("saved successfully"), and opens again from its row and from its exported
+    file with the shapes it loaded with, each drawn; a lone surrogate is U+FFFD throughout."""
+    folder = run.box.path("exports")
+    os.makedirs(folder)
+    os.chdir(folder)  # the save dialog is given only a name, so it opens in the program's working folder
+    d = start_editor(run)
+    drawn = f"const s = (() => {{ {DESIGN_SHAPES} }})(); return s.length && s.every((x) => x[5]) && s;"
+    for name, content, formats, texts in LOADED_FILES:
+        shown = import_design_file(d, name, json.dumps(content))
+        equal(shown[0], f"Successfully loaded design from {name}", f"{name}: the import ({shown[1]})")
+        wait_alerts_gone(d, 20)
+        loaded = d.wait_for(drawn, 10)
+        equal([shape[2] for shape in loaded], texts, f"{name}: the shapes loaded")
+        shot(run, d, f"real-loaded-{name}")
+        # Under the file's name for the label ("Box\ufffd" for lone.json, else none: "design").
+        exported = []
+        for format_title in formats:
+            toast = "Design successfully exported as " + {"PNG Image": "PNG (203 DPI)!", "PDF Document": "PDF (203 DPI)!",
+                                                          "JSON Data": "JSON!"}[format_title]
+            exported.append(export_through_dialog(d, folder, format_title, 203, toast))
+        label = content.get("labelProperties", {}).get("name", "design").replace(LONE, "\ufffd")
+        equal({os.path.basename(path).split("-203dpi-")[0] for path in exported}, {label}, f"{name}: the files' names")
+        stem = name.removesuffix(".json")
+        click(d, 'button[title="Save"]')
+        type_into(d, "#nameInput", stem)
+        press_keys(d, ENTER)
+        wait_alert(d, f'Design "{stem}" saved successfully!')
+        key = d.script("return window.designKey")
+        wait_alerts_gone(d, 20)
+
+        d.script("window.__tiklonStores.design.getState().loadDesign([]); return true;")
+        open_library(d)
+        click(d, f'[data-design-tile="{key}"] > button')
+        wait_alert(d, f'Successfully loaded "{stem}"')
+        equal(d.wait_for(drawn, 10), loaded, f"{name}: opened again from its row")
+        wait_alerts_gone(d, 20)
+        shown = import_design_file(d, "again.json", open(exported[-1], encoding="utf-8").read())
+        equal(shown[0], "Successfully loaded design from again.json", f"{name}: its exported file ({shown[1]})")
+        equal(d.wait_for(drawn, 10), loaded, f"{name}: opened again from its exported file")
+        wait_alerts_gone(d, 20)
+        for path in exported:
+            os.remove(path)
+
+
 CASES = {
+    "loaded_files_save_whole": case_loaded_files_save_whole,
     "wrong_typed_files": case_wrong_typed_files,
     "design_survives_restart": case_design_survives_restart,
     "library_screenshots": case_library_screenshots,
