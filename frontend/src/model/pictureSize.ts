@@ -128,7 +128,7 @@ const cover = (a: PictureSize | null, b: PictureSize | null): PictureSize | null
   a && b ? { width: Math.max(a.width, b.width), height: Math.max(a.height, b.height) } : (a ?? b);
 
 /** The bytes of `bytes` from `start` on. */
-const from = (bytes: PictureBytes, start: number): PictureBytes => ({
+const bytesFrom = (bytes: PictureBytes, start: number): PictureBytes => ({
   length: Math.max(0, bytes.length - start),
   at: (offset) => (offset >= 0 ? bytes.at(start + offset) : -1),
 });
@@ -247,7 +247,7 @@ function iconSize(bytes: PictureBytes): PictureSize | null {
     const listed = sizeOf(bytes.at(entry) || 256, bytes.at(entry + 1) || 256);
     const offset = littleEndian(bytes, entry + 12, 4);
     if (!listed || offset === null) return null;
-    const image = from(bytes, offset);
+    const image = bytesFrom(bytes, offset);
     const own = startsWith(image, 0, PNG_SIGNATURE) ? pngSize(image) : dibSize(image, 0, true);
     const size = cover(listed, own);
     if (size && (!largest || size.width * size.height > largest.width * largest.height)) largest = size;
