@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { convertIndexedToRgb, decode } from 'fast-png';
 import { canvasPixel, design, openEditor, pictureData, selection, ui } from './editorPage.mjs';
-import { eventually, storedRecord, whitePng } from './helpers.mjs';
+import { eventually, lookAt, storedRecord, whitePng } from './helpers.mjs';
 
 const SETTINGS_KEY = 'imageProcessorSettings';
 const MM = 3.779528; // design px per mm
@@ -142,6 +142,7 @@ export const tests = {
     for (const [file, message] of refused) {
       await chooseFile(page, file);
       await dialog(page).getByText(message).waitFor();
+      await lookAt(page, `image-processing-refused-${file.name}`);
       assert.equal(await dialog(page).getByRole('button', { name: 'Confirm' }).isDisabled(), true, file.name);
       await dialog(page).getByRole('button', { name: 'Cancel' }).click();
       await dialog(page).waitFor({ state: 'detached' });
