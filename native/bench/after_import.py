@@ -23,6 +23,7 @@ import time
 
 from e2e_support.checks import Failure, wait_until
 from e2e_support.page import ELEMENT, find, press_button
+from e2e_support.processes import web_memory_mb
 from e2e_support.program import main_window
 from e2e_support.xinput import click_at, drag, press_chord
 from e2e_support.webdriver import WebDriverError
@@ -81,21 +82,6 @@ return {
   centre: frame && [page.left + frame.x + frame.width / 2, page.top + frame.y + frame.height / 2],
 };
 """
-
-
-def web_memory_mb(program_pid):
-    """(resident now, peak resident) of the program's largest web process, in MB."""
-    from e2e_support.processes import children
-    best = (0, 0)
-    for pid in children(program_pid):
-        try:
-            with open(f"/proc/{pid}/status") as f:
-                fields = dict(line.split(":", 1) for line in f if ":" in line)
-            now, peak = (int(fields[k].split()[0]) // 1024 for k in ("VmRSS", "VmHWM"))
-            best = max(best, (now, peak), key=lambda p: p[1])
-        except (OSError, KeyError, ValueError):
-            pass
-    return best
 
 
 def _screen(window, point):
@@ -235,7 +221,9 @@ def time_steps(d, program_pid, steps, limit):
     d = Patient(d, 2 * limit + 60)
     window = main_window()
     results = []
-    # The import's own toast goes first: a press must land on the canvas, not on it.
+    # The import's own toast goes first: a press must land on the canvas, not on it. An alert that waits
+    # for its OK (a refused import, a warning) is closed by it, and the steps run on the design left.
+    d.script("document.querySelector('.swal2-confirm')?.click();")
     d.wait_for("return !document.querySelector('.swal2-container')", 30)
     for step in steps:
         d.script(START_PROBE)

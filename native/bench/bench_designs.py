@@ -5,28 +5,19 @@ selections, dashed outlines, wave texts, deep values). Each file's shapes are na
 bench's own cases are, so that its steps find them.
 
 Run: native/bench/bench_designs.py OUT-FOLDER [NAME ...]   (no names: all of them; --list lists them)
+     a NAME may also be picture-SIDE or pictures-COUNTxSIDE, either with -tinted: white pictures of
+     SIDE² pixels in 40 px boxes, tinted red
 """
-import base64
 import json
 import os
-import struct
+import re
 import sys
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from e2e_support.pictures import inked_png, png_data_url, white_png  # noqa: E402
 
 WORDS = ("label print design barcode value width height margin ribbon thermal paper roll sheet code "
          "shipping address parcel batch lot expiry weight price item order stock").split()
-
-
-def png_1bit_white(side):
-    """A 1-bit grey PNG of side x side white pixels: a few kilobytes that decode to side² pixels."""
-    row = b"\x00" + b"\xff" * ((side + 7) // 8)
-    raw = zlib.compress(row * side, 9)
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", side, side, 1, 0, 0, 0, 0)
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", raw) + chunk(b"IEND", b"")
 
 
 def words(length):
@@ -43,7 +34,7 @@ def base(i, kind, **fields):
 
 
 def picture(side, count=1, tint=True):
-    src = "data:image/png;base64," + base64.b64encode(png_1bit_white(side)).decode()
+    src = png_data_url(white_png(side))
     return [base(i, "image", width=40, height=40, src=src, originalWidth=side, originalHeight=side,
                  stroke="#ff0000" if tint else "#000000", fill="transparent", strokeWidth=0) for i in range(count)]
 
@@ -64,7 +55,7 @@ KINDS = [
     ("path-text", {"text": "around", "fontSize": 8, "fontFamily": "Arial", "fill": "#000000", "pathStyle": "circle"}),
     ("barcode", {"text": "12345", "format": "CODE128", "fill": "#ffffff", "stroke": "#000000"}),
     ("qrcode", {"text": "https://example.com", "fill": "#ffffff", "stroke": "#000000"}),
-    ("image", {"src": "data:image/png;base64," + base64.b64encode(png_1bit_white(16)).decode(),
+    ("image", {"src": png_data_url(white_png(16)),
                "originalWidth": 16, "originalHeight": 16, "stroke": "#000000"}),
 ]
 
@@ -83,6 +74,33 @@ def waves(count, width):
                  fill="#000000", pathStyle="wave", pathStyleWaveCycles=15) for i in range(count)]
 
 
+def ordinary_pictures():
+    """Pictures as the image processing dialog makes them for a 100 x 150 mm label (5 x its shorter side
+    across, in a box of 0.9 of that side), tinted and not, cropped, flipped, turned, and made smaller than
+    they were made for: what prints and exports of a design that was fast already draw."""
+    made, wide, small = inked_png(1889, 944), inked_png(566, 283), inked_png(300, 300)
+    looks = [
+        dict(src=made, at=(189, 95), w=340, h=170, stroke="#000000"),
+        dict(src=made, at=(189, 275), w=340, h=170, stroke="#ff0000"),
+        dict(src=wide, at=(70, 420), w=100, h=50, stroke="#0a84ff", hasCrop=True, cropLeft=50, cropTop=20,
+             cropRight=400, cropBottom=250, horizontalFlip=True),
+        dict(src=wide, at=(200, 420), w=100, h=50, stroke="#00aa00", rotation=30, verticalFlip=True),
+        # Half the size it was made for: its tint's cache is now kept at 600 dpi, not at the bitmap's 11 per px.
+        dict(src=wide, at=(320, 420), w=50, h=25, stroke="#ff0000"),
+        dict(src=small, at=(189, 510), w=60, h=60, stroke="#000000", fill="#ffff00"),
+    ]
+    sizes = {id(made): (1889, 944), id(wide): (566, 283), id(small): (300, 300)}
+    shapes = []
+    for i, look in enumerate(looks):
+        src, (x, y), w, h = look.pop("src"), look.pop("at"), look.pop("w"), look.pop("h")
+        width, height = sizes[id(src)]
+        fields = {"fill": "transparent", "strokeWidth": 0, "cropLeft": 0, "cropTop": 0, "cropRight": width,
+                  "cropBottom": height, **look}
+        shapes.append(base(i, "image", x=x, y=y, width=w, height=h, src=png_data_url(src), originalWidth=width,
+                           originalHeight=height, **fields))
+    return shapes
+
+
 def deep_note(depth):
     shape = base(0, "rectangle", fill="#ff0000")
     shape["note"] = "@@deep@@"
@@ -90,6 +108,7 @@ def deep_note(depth):
 
 
 DESIGNS = {
+    # Any side and count: picture-SIDE, pictures-COUNTxSIDE, each also with -tinted (see design()).
     "picture-10000-tinted": lambda: picture(10000),
     "picture-10000": lambda: picture(10000, tint=False),
     "picture-16000-tinted": lambda: picture(16000),
@@ -105,7 +124,19 @@ DESIGNS = {
     "undashed-2000": lambda: [dict(s, hasStrokeDash=False) for s in dashed(2000, 1)],
     "waves-15x4000": lambda: waves(15, 4000),
     "deep-note-29000": lambda: deep_note(29000),
+    "ordinary-pictures": ordinary_pictures,
 }
+
+
+def design(name):
+    """The shapes of a listed design, or of pictures named by their count and side."""
+    if name in DESIGNS:
+        return DESIGNS[name]()
+    sized = re.fullmatch(r"(?:picture-|pictures-(\d+)x)(\d+)(-tinted)?", name)
+    if not sized:
+        sys.exit(f"no design {name!r}: bench_designs.py --list")
+    count, side, tinted = sized.groups()
+    return picture(int(side), count=int(count or 1), tint=bool(tinted))
 
 
 def design_file(shapes, label_mm=(100, 150)):
@@ -132,7 +163,7 @@ def main():
     for name in names:
         path = os.path.join(out, f"{name}.json")
         with open(path, "w", encoding="utf-8") as f:
-            f.write(design_file(DESIGNS[name]()))
+            f.write(design_file(design(name)))
         print(f"{path}: {os.path.getsize(path)} bytes")
 
 

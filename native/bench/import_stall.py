@@ -34,7 +34,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests"))
 from e2e_support.checks import Failure  # noqa: E402
 from e2e_support.display import start_xvfb  # noqa: E402
-from e2e_support.processes import children  # noqa: E402
+from e2e_support.processes import web_memory_mb  # noqa: E402
 from e2e_support.program import Run, start_main  # noqa: E402
 from e2e_support.webdriver import WebDriverError  # noqa: E402
 from after_import import STEPS, time_steps  # noqa: E402
@@ -130,20 +130,6 @@ def parse_case(text):
             {name: field_value(value) for name, value in fields.items()}, None)
 
 
-def peak_resident_mb(program_pid):
-    """The largest peak resident size among the program's web processes, in MB."""
-    peak = 0
-    for pid in children(program_pid):
-        try:
-            with open(f"/proc/{pid}/status") as f:
-                for line in f:
-                    if line.startswith("VmHWM:"):
-                        peak = max(peak, int(line.split()[1]) // 1024)
-        except OSError:
-            pass
-    return peak
-
-
 def one_case(binary, case, limit, steps=()):
     kind, count, text_length, fields, given = case
     run = Run(binary)
@@ -158,7 +144,7 @@ def one_case(binary, case, limit, steps=()):
         result = d.script_async(IMPORT, kind, count, text_length, limit * 1000, fields, given,
                                  timeout=limit + 60)
         program = d.program_pids()
-        result["peak_mb"] = peak_resident_mb(program[0]) if program else 0
+        result["peak_mb"] = web_memory_mb(program[0])[1] if program else 0
         result["steps"] = time_steps(d, program[0], steps, limit) if steps and program else []
         return result
     except (WebDriverError, Failure) as e:

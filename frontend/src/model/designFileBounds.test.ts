@@ -15,6 +15,7 @@ import {
   MAX_TOTAL_TEXT_LENGTH,
   shapeCountRefusal,
 } from './designFileBounds';
+import { pngDataUrl } from './testPictures';
 
 const stageOf = (...attrs: Record<string, unknown>[]) => ({
   className: 'Stage',
@@ -165,6 +166,9 @@ describe('the outlines of all shapes together', () => {
     );
     expect(designRefusal([{ type: 'text', text: 'x'.repeat(10_001) }])).toBe(
       'The design holds a text of 10001 characters. A text can have at most 10000 characters.',
+    );
+    expect(designRefusal([{ type: 'image', src: pngDataUrl(10_000, 10_000) }])).toBe(
+      'The design holds a picture of 10000 × 10000 pixels. A picture can have at most 36000000 pixels, and 10000 a side.',
     );
   });
 });

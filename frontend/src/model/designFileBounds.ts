@@ -8,6 +8,7 @@
 // The same bounds hold for what the editor makes: an export checks the file it writes with them, and
 // an edit that would pass one is refused as it is made (`designRefusal`).
 
+import { pictureRefusal } from './pictureBounds';
 import { MIN_SHAPE_SIZE } from './shapes';
 
 /**
@@ -286,5 +287,5 @@ export function outlineRefusal(records: readonly unknown[]): string | null {
  * checks before it writes. Its values are weighed at the depth the document gives them.
  */
 export function designRefusal(shapes: readonly unknown[]): string | null {
-  return shapeCountRefusal(shapes.length) ?? designContentRefusal(shapes, SHAPE_LIST_DEPTH) ?? outlineRefusal(shapes);
+  return shapeCountRefusal(shapes.length) ?? designContentRefusal(shapes, SHAPE_LIST_DEPTH) ?? outlineRefusal(shapes) ?? pictureRefusal(shapes);
 }

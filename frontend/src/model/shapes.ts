@@ -1,5 +1,6 @@
 import { v4 as uuidv4 } from 'uuid';
 import { getLabelSize } from './labelSettings';
+import { drawablePicture } from './pictureBounds';
 
 /** The ten kinds of drawn object; the value of a shape's `type`. */
 export const SHAPE_TYPES = [
@@ -458,7 +459,9 @@ export function readShapeField(type: string, field: string, value: unknown): { v
  * The image source a view may draw: only an inline `data:` URL. Anything else
  * (a web address from an imported design) would make the page fetch it and
  * taint the canvas for thumbnails, prints and exports; the record keeps it.
+ * Nor a picture whose size is unread or past its bound: the web view would
+ * decode it whole (`drawablePicture`).
  */
 export function usableImageSource(shape: { src?: unknown }): string {
-  return typeof shape.src === 'string' && /^data:/i.test(shape.src.trimStart()) ? shape.src : '';
+  return typeof shape.src === 'string' && /^data:/i.test(shape.src.trimStart()) && drawablePicture(shape.src) ? shape.src : '';
 }

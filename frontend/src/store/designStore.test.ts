@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getShapeDefaults, type Shape, type ShapeProps } from '../model/shapes';
 import { createDesignStore, setEditRefusalListener, type ShapeChange } from './designStore';
+import { pngDataUrl } from '../model/testPictures';
 
 let clock = 0;
 
@@ -452,6 +453,19 @@ describe('edits past the bounds of a design file', () => {
     store.getState().updateShapes([{ id: 'r', props: { width: 400 } }]);
     expect([shape(store, 'w').width, shape(store, 'r').width]).toEqual([100, 400]);
     expect(refusals).toEqual(['The outlines of the design have 250200 corners in all. A design can hold at most 250000.']);
+  });
+
+  it('adds, duplicates and changes pictures within their bounds, one by one and in all', () => {
+    const TOO_LARGE = 'The design holds a picture of 10000 × 10000 pixels. A picture can have at most 36000000 pixels, and 10000 a side.';
+    const TOO_MANY = 'The pictures of the design have more than 72000000 pixels in all. A design can hold at most 72000000.';
+    const store = setup([]);
+    store.getState().addShape('image', { id: 'huge', src: pngDataUrl(10_000, 10_000) });
+    store.getState().addShape('image', { id: 'p', src: pngDataUrl(6000, 6000) });
+    store.getState().duplicateShapes(['p']);
+    store.getState().duplicateShapes(['p']);
+    store.getState().updateShapes([{ id: 'p', props: { src: pngDataUrl(10_000, 10_000) } }]);
+    expect(store.getState().shapes.map((s) => (s as { src?: string }).src)).toEqual([pngDataUrl(6000, 6000), pngDataUrl(6000, 6000)]);
+    expect(refusals).toEqual([TOO_LARGE, TOO_MANY, TOO_LARGE]);
   });
 
   it('takes the numbers that set drawing work within their ranges', () => {

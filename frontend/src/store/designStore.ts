@@ -156,7 +156,7 @@ function refused(design: readonly unknown[] | null): boolean {
 }
 
 /** Fields whose values a bound weighs (a width only a wave path text's); an update of none cannot pass one. */
-const BOUNDED_FIELDS = ['text', 'points', 'strokeDash', 'sides', 'pathStyle'];
+const BOUNDED_FIELDS = ['text', 'points', 'strokeDash', 'sides', 'pathStyle', 'src'];
 
 /** The design as the changes would make it, or null when they touch nothing a bound weighs. */
 function updatedDesign(shapes: readonly Shape[], changes: readonly ShapeChange[]): unknown[] | null {

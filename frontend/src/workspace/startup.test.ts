@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getShapeDefaults } from '../model/shapes';
+import { pngDataUrl } from '../model/testPictures';
 import { useDesignStore } from '../store/designStore';
 import { BUILTIN_FONT_FAMILIES, useEditorUiStore } from '../store/editorUiStore';
 
@@ -96,5 +97,15 @@ describe('loadHandedOverDesign', () => {
     loadHandedOverDesign();
     expect(useDesignStore.getState().shapes.map((s) => s.id)).toEqual(['kept']);
     expect([...vi.mocked(console.log).mock.calls, ...vi.mocked(console.warn).mock.calls].flat()).toContain(message);
+  });
+
+  it('refuses a handed-over design holding a picture past its bound, and changes nothing', () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const src = pngDataUrl(10_000, 10_000);
+    window.labelContent = [{ ...getShapeDefaults('image'), id: 'p', name: 'Image 1', stroke: '#ff0000', src }];
+    loadHandedOverDesign();
+    const refusal = 'The design holds a picture of 10000 × 10000 pixels. A picture can have at most 36000000 pixels, and 10000 a side.';
+    expect(alerts.showErrorAlert).toHaveBeenCalledWith('Open Failed', refusal);
+    expect(useDesignStore.getState().shapes.map((s) => s.id)).toEqual(['kept']);
   });
 });

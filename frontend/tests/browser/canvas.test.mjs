@@ -14,7 +14,7 @@ import {
   transformerAnchor,
   ui,
 } from './editorPage.mjs';
-import { eventually } from './helpers.mjs';
+import { eventually, whitePng } from './helpers.mjs';
 
 const close = (actual, expected, digits = 2) =>
   assert.ok(Math.abs(actual - expected) < 10 ** -digits / 2, `${actual} is not ${expected}`);
@@ -459,6 +459,25 @@ export const tests = {
     // Without a usable bitmap the image is a solid box in its stroke colour.
     await design(page, (d) => d.updateShapes([{ id: 'img', props: { src: '', stroke: '#0000ff' } }]));
     await eventually(async () => assert.deepEqual((await canvasPixel(page, clear)).slice(0, 3), [0, 0, 255]));
+  },
+
+  'a tinted picture is cached no finer than a 600 dpi print needs; one past its bound is never decoded': async (t) => {
+    const src = `data:image/png;base64,${whitePng(4724, 4724).toString('base64')}`;
+    const picture = shape('image', 'img', { x: 60, y: 50, width: 40, height: 40, strokeWidth: 0, stroke: '#ff0000', src, originalWidth: 4724, originalHeight: 4724 });
+    const page = await openEditor(t, { shapes: [picture] });
+    const drawn = () =>
+      page.evaluate(() => {
+        const node = window.Konva.stages[0].findOne('#img').findOne('Image');
+        const cache = node._cache.get('canvas')?.scene;
+        return { cache: cache && [cache.width, cache.height], source: node.image()?.src.slice(0, 22) };
+      });
+    // 40 design px at 6.25 image px each, not the bitmap's 4,724.
+    await eventually(async () => assert.deepEqual(await drawn(), { cache: [250, 250], source: 'data:image/png;base64,' }));
+    assert.deepEqual((await canvasPixel(page, { x: 60, y: 50 })).slice(0, 3), [255, 0, 0]);
+    // However it came in, a picture past its bound shows its placeholder, never its own bitmap.
+    const huge = `data:image/png;base64,${whitePng(10_000, 10_000).toString('base64')}`;
+    await design(page, (d, [picture, src]) => d.loadDesign([{ ...picture, src }]), [picture, huge]);
+    await eventually(async () => assert.equal((await drawn()).source, 'data:image/svg+xml;bas'));
   },
 
   'serves the five faces under their family names and lists the interface fonts': async (t) => {

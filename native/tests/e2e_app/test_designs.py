@@ -16,6 +16,8 @@ from e2e_support.page import (CONTROL, DELETE, ENTER, ESCAPE, click, find, press
                               settle, type_into, wait_alert, wait_alerts_gone)
 from e2e_support.editor import (CHOOSE_FILE, EXPORT_PANEL, export_through_dialog, import_design_file,  # noqa: E402
                                 start_editor)
+from e2e_support.pictures import png_data_url, white_png  # noqa: E402
+from e2e_support.processes import web_memory_mb  # noqa: E402
 from e2e_support.program import close_main, main_window, start_main  # noqa: E402
 from e2e_support.runner import main  # noqa: E402
 from e2e_support.screen import screenshot  # noqa: E402
@@ -203,10 +205,15 @@ def case_import_refusals(run):
         equal(d.script(SHAPE_NODES), shapes, f"{kind}: the canvas keeps the open design")
         equal(d.script(DOCUMENT_GLOBALS), kept, f"{kind}: the open design's globals")
         shot(run, d, f"real-import-refused-{kind}")
-        click(d, ".swal2-confirm")
-        wait_alerts_gone(d)
-        click(d, 'button[aria-label="Close"]')
-        d.wait_for("return !document.getElementById('library-title')", 10)
+        close_refusal(d)
+
+
+def close_refusal(d):
+    """Closes a refusal's alert, then the library it was shown over."""
+    click(d, ".swal2-confirm")
+    wait_alerts_gone(d)
+    click(d, 'button[aria-label="Close"]')
+    d.wait_for("return !document.getElementById('library-title')", 10)
 
 
 def design_file(*attrs, version=None):
@@ -259,6 +266,58 @@ def case_outsized_numbers(run):
                   "most 250000."], "too many corners in all")
     equal(d.script(BOUNDED_FIELDS), kept, "the open design stays")
     shot(run, d, "real-import-refused-corners")
+
+
+def picture_file(*sides, stroke="#ff0000"):
+    """A design file of white pictures of these sides, each in a 40 px box, tinted red unless said."""
+    return design_file(*[{"type": "image", "x": 30 + 45 * (i % 4), "src": png_data_url(white_png(side)),
+                          "originalWidth": side, "originalHeight": side, "cropRight": side, "cropBottom": side,
+                          "stroke": stroke, "fill": "transparent", "strokeWidth": 0} for i, side in enumerate(sides)])
+
+
+# Pictures that declare far more pixels than their bytes hold (decoded, 400 MB and more each): files of
+# 25 to 230 KB.
+PICTURE_REFUSALS = [
+    ("tinted_10000", picture_file(10_000),
+     "The design holds a picture of 10000 × 10000 pixels. A picture can have at most 36000000 pixels, and 10000 a side."),
+    ("untinted_16000", picture_file(16_000, stroke="#000000"),
+     "The design holds a picture of 16000 × 16000 pixels. A picture can have at most 36000000 pixels, and 10000 a side."),
+    ("twenty_4724", picture_file(*[4724] * 20),
+     "The pictures of the design have more than 72000000 pixels in all. A design can hold at most 72000000."),
+]
+
+# The open design's shapes as the store holds them and as the canvas draws them.
+PICTURES_SHOWN = ("const s = __tiklonStores.design.getState().shapes.map((r) => [r.id, r.src.length]);"
+                  "const drawn = Konva.stages[0].find('Image').map((n) => n.image())"
+                  ".filter((i) => i && i.complete && i.naturalWidth > 0).map((i) => [i.naturalWidth, i.naturalHeight]);"
+                  "return [s, drawn];")
+
+
+def case_picture_refusals(run):
+    """Design files holding pictures that declare far more pixels than their bytes hold, imported through
+    the library's own file input in main: each is refused with its reason before any picture is decoded,
+    so the web process's memory does not grow, and the open design, a picture within the bounds, stays."""
+    d = start_editor(run)
+    shown = import_design_file(d, "logo.json", picture_file(566))
+    equal(shown[0], "Successfully loaded design from logo.json", f"a picture within the bounds ({shown[1]})")
+    d.wait_for(f"return (() => {{ {PICTURES_SHOWN} }})()[1].length === 1", 20)
+    wait_alerts_gone(d, 20)
+    kept = d.script(PICTURES_SHOWN)
+    equal(kept[1], [[566, 566]], "the picture drawn")
+    settle(d)
+    shot(run, d, "real-import-picture-within")
+    program = d.program_pids()[0]
+    _, peak = web_memory_mb(program)
+    for name, text, message in PICTURE_REFUSALS:
+        shown = import_design_file(d, f"{name}.json", text)
+        equal(shown, ["Open Failed", message], f"{name} ({len(text) // 1024} KB): the refusal")
+        equal(d.script(PICTURES_SHOWN), kept, f"{name}: the open design stays")
+        shot(run, d, f"real-import-refused-{name}")
+        close_refusal(d)
+    settle(d)
+    # One such picture decoded takes 400 MB; the library dialog and three files, a few.
+    grown = web_memory_mb(program)[1] - peak
+    check(grown < 100, f"the web process's peak memory grew by {grown} MB")
 
 
 FOOTER_ROWS = """
@@ -461,6 +520,7 @@ CASES = {
     "design_survives_restart": case_design_survives_restart,
     "library_screenshots": case_library_screenshots,
     "import_refusals": case_import_refusals,
+    "picture_refusals": case_picture_refusals,
     "outsized_numbers": case_outsized_numbers,
     "library_footer": case_library_footer,
 }

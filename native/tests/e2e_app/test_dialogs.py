@@ -7,6 +7,7 @@ reaches the default browser, a stand-in registered for web addresses in the case
 the tooltips of the buttons that open and close dialogs go with a press.
 """
 
+import base64
 import json
 import os
 import sys
@@ -17,6 +18,8 @@ from e2e_support.checks import check, equal, wait_until  # noqa: E402
 from e2e_support.editor import (CANVAS_HEIGHT_OFFSET, CANVAS_LEFT, CANVAS_TOP, CHOOSE_FILE, import_design_file,  # noqa: E402
                                 load_design, start_editor)
 from e2e_support.page import press_button, settle  # noqa: E402
+from e2e_support.pictures import white_png  # noqa: E402
+from e2e_support.processes import web_memory_mb  # noqa: E402
 from e2e_support.program import MAIN_TITLE, main_window, start_main  # noqa: E402
 from e2e_support.runner import main  # noqa: E402
 from e2e_support.screen import screen_rgb, screenshot  # noqa: E402
@@ -123,6 +126,34 @@ def case_image_into_main(run):
         return (all(p[0] > 200 and p[1] < 60 and p[2] < 60 for row in ink for p in row)
                 and all(min(p) > 240 for row in clear for p in row))
     wait_until(tinted, "the tinted square red on the white label", wait=20, interval=0.2)
+
+
+# What the dialog shows of its picture once it has read the file: the picture, or why not.
+SHOWN_PICTURE = """
+const d = document.querySelector('[role=dialog]');
+if (!d) return null;
+if (d.querySelector('img[alt=Original]')) return 'the picture, decoded';
+const text = d.querySelector('p')?.textContent;
+return text !== 'No picture chosen.' && text;
+"""
+
+
+def case_large_picture_refused(run):
+    """A picture file of 25 KB declaring 10000 x 10000 pixels, chosen from the sidebar in main: the image
+    processing dialog says so in place of the picture, with nothing to confirm, and never decodes it, so
+    the web process's memory does not grow."""
+    d = start_editor(run)
+    program = d.program_pids()[0]
+    _, peak = web_memory_mb(program)
+    png = white_png(10_000)
+    d.script(CHOOSE_FILE, "white.png", base64.b64encode(png).decode(), ".app-sidebar input[type=file]", "image/png", True)
+    equal(d.wait_for(SHOWN_PICTURE, 20), "This picture has 10000 × 10000 pixels. A picture can have at most 36000000 pixels.",
+          f"the dialog's refusal of a {len(png) // 1024} KB file")
+    check(d.script("return [...document.querySelectorAll('[role=dialog] button')]"
+                   ".find((b) => b.textContent === 'Confirm').disabled"), "Confirm disabled")
+    shot_when_dimmed(run, "image-processing-refused")
+    grown = web_memory_mb(program)[1] - peak
+    check(grown < 100, f"the web process's peak memory grew by {grown} MB (the picture decoded takes 400 MB)")
 
 
 def case_about_opens_browser(run):
@@ -255,6 +286,7 @@ def case_tooltips_go(run):
 
 CASES = {
     "image_into_main": case_image_into_main,
+    "large_picture_refused": case_large_picture_refused,
     "about_opens_browser": case_about_opens_browser,
     "tooltips_go": case_tooltips_go,
     "select_all_under_alert": case_select_all_under_alert,

@@ -16,7 +16,8 @@ native/bench/ do to the program, each verb once.
     print_servers a private cupsd with queues of a run's own, loopback printers, a silent server
     stream_pictures  the graphic of a printer-language stream as a picture
     display       a private Xvfb for the benchmarks
-    processes     children of a process, whether it runs, its orderly end
+    processes     children of a process, its web processes' memory, whether it runs, its orderly end
+    pictures      one-bit PNGs: white ones declaring any size in a few kilobytes, inked ones
     checks        Failure, check, equal, wait_until, wait_gone
 
 Test files put native/tests on the module path and import from here; nothing here is a case.

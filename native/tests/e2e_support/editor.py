@@ -50,12 +50,14 @@ def load_design(d, shapes, what="the design loaded"):
     equal(d.script_async(LOAD_DESIGN, shapes, SHAPE_BASE), True, what)
 
 
-# Hands a design file of the given text to the library's own file input, as the file chooser would.
+# Hands a file of the given text to a file input, as the file chooser would: by default a design file
+# to the library's own input; given a selector, a type and base64, the bytes it holds.
 CHOOSE_FILE = """
-const [name, text] = arguments;
-const input = document.querySelector('input[type=file][accept=".json"]');
+const [name, text, selector = 'input[type=file][accept=".json"]', type = 'application/json', base64 = false] = arguments;
+const input = document.querySelector(selector);
 const files = new DataTransfer();
-files.items.add(new File([text], name, {type: 'application/json'}));
+const content = base64 ? Uint8Array.from(atob(text), (c) => c.charCodeAt(0)) : text;
+files.items.add(new File([content], name, {type}));
 input.files = files.files;
 input.dispatchEvent(new Event('change', {bubbles: true}));
 return true;

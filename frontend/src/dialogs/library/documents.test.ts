@@ -3,6 +3,7 @@ import type { StoredLabel } from '../../bridge/commands';
 import { writeDesignFile } from '../../model/designFile';
 import { MAX_NESTING_DEPTH } from '../../model/designFileBounds';
 import { withShapeDefaults } from '../../model/shapes';
+import { pngDataUrl } from '../../model/testPictures';
 import { useDesignStore } from '../../store/designStore';
 import { useEditorUiStore } from '../../store/editorUiStore';
 
@@ -13,6 +14,9 @@ vi.mock('../frame/alerts', () => ({ showErrorAlert: mocks.showErrorAlert, showSu
 import { importDesignFile, loadStoredDesign, startNewDesign } from './documents';
 
 const rect = (id: string, fields: Record<string, unknown> = {}) => ({ type: 'rectangle', id, name: id, x: 10, y: 10, width: 20, height: 20, ...fields });
+const picture = (id: string, side: number) => rect(id, { type: 'image', width: 40, height: 40, stroke: '#ff0000', src: pngDataUrl(side, side), originalWidth: side, originalHeight: side });
+const PICTURE_TOO_LARGE = 'The design holds a picture of 10000 × 10000 pixels. A picture can have at most 36000000 pixels, and 10000 a side.';
+const PICTURES_TOO_LARGE = 'The pictures of the design have more than 72000000 pixels in all. A design can hold at most 72000000.';
 const documentOf = (...attrs: Record<string, unknown>[]) =>
   JSON.stringify({ className: 'Stage', attrs: { width: 226.77, height: 113.39 }, children: [{ className: 'Layer', attrs: {}, children: attrs.map((a) => ({ className: 'Rect', attrs: a })) }] });
 
@@ -152,6 +156,8 @@ describe('a stored design past the bounds of drawing work', () => {
   it.each([
     ['more shapes than a design holds', () => documentOf(...Array.from({ length: 2001 }, (_, i) => rect(`s${i}`))), 'The design has too many shapes: 2001. A design can hold at most 2000 shapes.'],
     ['outlines of too many corners in all', () => documentOf(...Array.from({ length: 126 }, (_, i) => outline(`g${i}`, 2000))), 'The outlines of the design have 252000 corners in all. A design can hold at most 250000.'],
+    ['a picture past its bound', () => documentOf(rect('a'), picture('p', 10_000)), PICTURE_TOO_LARGE],
+    ['pictures past their bound in all', () => documentOf(...Array.from({ length: 20 }, (_, i) => picture(`p${i}`, 4724))), PICTURES_TOO_LARGE],
   ])('refuses a row with %s, and the editor stays as it was', async (_, json, message) => {
     mocks.getLabelByKey.mockResolvedValue({ ...ROW, json: json() });
     const before = globalsNow();
@@ -312,6 +318,8 @@ describe('importing a design file', () => {
     ['more shapes than a design holds', () => exported({}, ...Array.from({ length: 2001 }, (_, i) => rect(`s${i}`))), 'The design has too many shapes: 2001. A design can hold at most 2000 shapes.'],
     ['a text too long', () => exported({}, rect('a', { type: 'text', text: 'x'.repeat(10_001) })), 'The design holds a text of 10001 characters. A text can have at most 10000 characters.'],
     ['wave path texts of too many corners in all', () => exported({}, ...Array.from({ length: 16 }, (_, i) => rect(`w${i}`, { type: 'path-text', pathStyle: 'wave', width: 1e6 }))), 'The outlines of the design have 256000 corners in all. A design can hold at most 250000.'],
+    ['a picture past its bound', () => exported({}, picture('p', 10_000)), PICTURE_TOO_LARGE],
+    ['pictures past their bound in all', () => exported({}, ...Array.from({ length: 20 }, (_, i) => picture(`p${i}`, 4724))), PICTURES_TOO_LARGE],
     // 58 KB, within the bound of list values: its indented text would be gigabytes.
     ['a list 29,000 deep in a field no kind knows', () => `{"className":"Stage","attrs":{},"children":[{"className":"Layer","attrs":{},"children":[{"className":"Rect","attrs":{"id":"r","type":"rectangle","x":5,"y":5,"width":9,"height":9,"note":${'['.repeat(29_000)}${']'.repeat(29_000)}}}]}]}`, NESTING_REFUSAL],
     // Turning it into text overflows the stack.
