@@ -118,6 +118,15 @@ function withImageView<T>(stage: Konva.Stage, layer: Konva.Layer, options: Label
   };
   const putBack: (() => void)[] = [];
   try {
+    // A transformer measures all of its nodes again each time one of them moves on the page, and the
+    // stage's own move moves every one: with 2,000 selected, the image took minutes. Its nodes are
+    // let go for the image and taken back once after it.
+    for (const transformer of stage.find<Konva.Transformer>('Transformer')) {
+      const nodes = transformer.nodes();
+      if (nodes.length === 0) continue;
+      transformer.nodes([]);
+      putBack.push(() => transformer.nodes(nodes));
+    }
     stage.scale({ x: 1, y: 1 });
     stage.position({ x: 0, y: 0 });
     for (const node of hidden) node.visible(false);
@@ -125,11 +134,12 @@ function withImageView<T>(stage: Konva.Stage, layer: Konva.Layer, options: Label
     if (options.wholePixelBarcodes ?? true) placeWholePixelBarcodes(layer, shapes, options.pixelRatio, putBack);
     return draw();
   } finally {
-    putBack.forEach((step) => step());
     stage.scale(saved.scale ?? { x: 1, y: 1 });
     stage.position(saved.position);
     hidden.forEach((node, i) => node.visible(saved.visibility[i]));
     if (background && saved.backgroundStroke !== undefined) background.strokeWidth(saved.backgroundStroke);
+    // Backwards: the barcodes' bitmaps go back before the transformers take their nodes again.
+    putBack.reverse().forEach((step) => step());
   }
 }
 
