@@ -284,6 +284,8 @@ describe('importing a design file', () => {
     ['more shapes than a design holds', () => exported({}, ...Array.from({ length: 2001 }, (_, i) => rect(`s${i}`))), 'The design has too many shapes: 2001. A design can hold at most 2000 shapes.'],
     ['a text too long', () => exported({}, rect('a', { type: 'text', text: 'x'.repeat(10_001) })), 'The design holds a text of 10001 characters. A text can have at most 10000 characters.'],
     ['wave path texts of too many corners in all', () => exported({}, ...Array.from({ length: 16 }, (_, i) => rect(`w${i}`, { type: 'path-text', pathStyle: 'wave', width: 1e6 }))), 'The outlines of the design have 256000 corners in all. A design can hold at most 250000.'],
+    // 7,998 dashes a square, each a quarter corner.
+    ['dashed outlines of too many corners in all', () => exported({}, ...Array.from({ length: 126 }, (_, i) => rect(`d${i}`, { width: 4000, height: 4000, strokeWidth: 1, hasStrokeDash: true, strokeDash: [1, 1] }))), 'The outlines of the design have 251937 corners in all, each dash counted as a part of one. A design can hold at most 250000.'],
   ])('refuses a file with %s before any shape is made, and changes nothing', async (_, content, message) => {
     const before = globalsNow();
     await expect(importDesignFile(fileOf(content()))).resolves.toBe(false);
