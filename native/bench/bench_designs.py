@@ -73,9 +73,28 @@ def mixed(count):
     return [base(i, KINDS[i % len(KINDS)][0], **KINDS[i % len(KINDS)][1]) for i in range(count)]
 
 
-def dashed(count, dash):
-    return [base(i, "rectangle", x=100, y=100, width=4000, height=4000, fill="transparent", stroke="#000000",
-                 strokeWidth=1, hasStrokeDash=True, strokeDash=[dash]) for i in range(count)]
+def dashed(count, dash, size=4000, at=lambda i: (100, 100), stroke_width=1):
+    return [base(i, "rectangle", x=at(i)[0], y=at(i)[1], width=size, height=size, fill="transparent",
+                 stroke="#000000", strokeWidth=stroke_width, hasStrokeDash=True, strokeDash=[dash])
+            for i in range(count)]
+
+
+# Outlines that run through the 100 x 150 mm label (378 x 567 px), where their dashes are drawn, not
+# beside it: squares as large as the label's width, and the largest squares with their top-left
+# corners on it.
+def inside(i):
+    return 189, 189 + (i % 50) * 4
+
+
+def across(i):
+    return 2000 + (i % 40) * 8, 2000 + (i // 40) * 8
+
+
+def dashed_texts(count, length, font_size):
+    """Texts wrapped over the whole 100 x 150 mm label, their glyphs outlined 1 px wide, dashed at 1 px."""
+    return [base(i, "text", x=189, y=283, width=370, height=560, text=words(length), wrap="word", fontSize=font_size,
+                 fontFamily="Arial", fill="#000000", stroke="#000000", strokeWidth=1, hasStrokeDash=True,
+                 strokeDash=[1, 1]) for i in range(count)]
 
 
 def waves(count, width):
@@ -101,7 +120,12 @@ DESIGNS = {
     "mixed-2000": lambda: mixed(2000),
     "dashed-2000": lambda: dashed(2000, 1),
     "undashed-2000": lambda: [dict(s, hasStrokeDash=False) for s in dashed(2000, 1)],
+    "dashed-2000-inside": lambda: dashed(2000, 1, size=370, at=inside),
+    "undashed-2000-inside": lambda: [dict(s, hasStrokeDash=False) for s in dashed(2000, 1, size=370, at=inside)],
+    "dashed-2000-inside-wide": lambda: dashed(2000, 1, size=370, at=inside, stroke_width=20),
+    "dashed-2000-across": lambda: dashed(2000, 1, at=across),
     "waves-15x4000": lambda: waves(15, 4000),
+    "dashed-texts-5x10000": lambda: dashed_texts(5, 10000, 6),
     "deep-note-29000": lambda: deep_note(29000),
 }
 
