@@ -65,8 +65,8 @@ function placeWholePixelBarcodes(layer: Konva.Layer, shapes: readonly Shape[], p
     if (shape.type !== 'barcode') continue;
     const node = findShapeNode(layer, shape.id);
     if (!(node instanceof Konva.Image) || !quarterTurn(node.rotation())) continue;
-    const bitmap = wholePixelBarcode(withDefaults(shape) as BarcodeShape, pixelRatio);
-    if (!bitmap) continue;
+    const drawing = wholePixelBarcode(withDefaults(shape) as BarcodeShape, pixelRatio);
+    if (!drawing) continue;
     const kept = {
       image: node.image(),
       sceneFunc: node.getAttr('sceneFunc'),
@@ -78,12 +78,12 @@ function placeWholePixelBarcodes(layer: Konva.Layer, shapes: readonly Shape[], p
       offsetY: node.offsetY(),
     };
     const quarters = Math.round(node.rotation() / 90);
-    const [boundsWidth, boundsHeight] = quarters % 2 !== 0 ? [bitmap.height, bitmap.width] : [bitmap.width, bitmap.height];
+    const [boundsWidth, boundsHeight] = quarters % 2 !== 0 ? [drawing.height, drawing.width] : [drawing.width, drawing.height];
     const left = Math.round(node.x() * pixelRatio - boundsWidth / 2);
     const top = Math.round(node.y() * pixelRatio - boundsHeight / 2);
-    const width = bitmap.width / pixelRatio;
-    const height = bitmap.height / pixelRatio;
-    const part = visibleBitmapPart(bitmap, quarters, left, top, image);
+    const width = drawing.width / pixelRatio;
+    const height = drawing.height / pixelRatio;
+    const part = visibleBitmapPart(drawing, quarters, left, top, image);
     node.setAttrs({
       // One bitmap pixel on one image pixel: no smoothing, which a turned transform would otherwise bring.
       sceneFunc: (context: Konva.Context) => {
@@ -93,10 +93,10 @@ function placeWholePixelBarcodes(layer: Konva.Layer, shapes: readonly Shape[], p
           scratch.width = Math.max(scratch.width, part.width);
           scratch.height = Math.max(scratch.height, part.height);
         }
-        const drawing = scratch.getContext('2d');
-        if (!drawing) return;
-        drawing.clearRect(0, 0, part.width, part.height);
-        bitmap.drawPart(drawing, part.x, part.y);
+        const onScratch = scratch.getContext('2d');
+        if (!onScratch) return;
+        onScratch.clearRect(0, 0, part.width, part.height);
+        drawing.drawPart(onScratch, part.x, part.y);
         context.setAttr('imageSmoothingEnabled', false);
         context.drawImage(scratch, 0, 0, part.width, part.height, part.x / pixelRatio, part.y / pixelRatio, part.width / pixelRatio, part.height / pixelRatio);
       },
@@ -157,7 +157,7 @@ function withImageView<T>(stage: Konva.Stage, layer: Konva.Layer, options: Label
     stage.position(saved.position);
     hidden.forEach((node, i) => node.visible(saved.visibility[i]));
     if (background && saved.backgroundStroke !== undefined) background.strokeWidth(saved.backgroundStroke);
-    // Backwards: the barcodes' bitmaps go back before the transformers take their nodes again.
+    // Backwards: the barcode nodes are as they were before the transformers take them again.
     putBack.reverse().forEach((step) => step());
   }
 }
