@@ -84,32 +84,23 @@ function inModules(options: BarcodeOptions): BarcodeOptions {
   };
 }
 
-interface BarcodeSvg {
-  svg: SVGSVGElement;
-  options: BarcodeOptions;
-  /** The picture's own size, in modules. */
-  width: number;
-  height: number;
-}
-
 /** The barcode drawn by JsBarcode into a new SVG element, or null when the value cannot be encoded. */
-function barcodeSvg(shape: BarcodeShape): BarcodeSvg | null {
+function barcodeSvg(shape: BarcodeShape): SVGSVGElement | null {
   const geometry = barcodeGeometry(shape);
   if (!geometry) return null;
-  const options = barcodeOptions(shape, geometry);
   const svg = document.createElementNS(SVG_NS, 'svg');
   // No validity callback: a value the symbology refuses throws.
-  JsBarcode(svg, String(shape.text), inModules(options));
+  JsBarcode(svg, String(shape.text), inModules(barcodeOptions(shape, geometry)));
   // JsBarcode also writes xmlns as a plain attribute; the serialiser declares the namespace itself.
   svg.removeAttribute('xmlns');
-  return { svg, options, width: parseFloat(svg.getAttribute('width') ?? ''), height: parseFloat(svg.getAttribute('height') ?? '') };
+  return svg;
 }
 
 /** The barcode as an SVG data URL, or the placeholder when the value cannot be encoded or drawn. */
 export function barcodePicture(shape: BarcodeShape): string {
   try {
-    const drawn = barcodeSvg(shape);
-    return drawn ? svgDataUrl(new XMLSerializer().serializeToString(drawn.svg)) : placeholderImage(shape);
+    const svg = barcodeSvg(shape);
+    return svg ? svgDataUrl(new XMLSerializer().serializeToString(svg)) : placeholderImage(shape);
   } catch {
     return placeholderImage(shape);
   }
@@ -179,16 +170,31 @@ function recordingCanvas() {
       return Reflect.set(on, name, value);
     },
   });
-  // Sizes as a canvas takes them: whole numbers, fractions dropped (JsBarcode sets fractional ones).
+  // Sizes as a canvas takes them: whole numbers, fractions dropped. JsBarcode sets fractional ones,
+  // which `given` keeps: the size it gives an SVG picture.
+  const given = { width: 0, height: 0 };
   let [width, height] = [0, 0];
   const canvas = {
     get width() { return width; },
-    set width(value: number) { width = value >>> 0; },
+    set width(value: number) { given.width = value; width = value >>> 0; },
     get height() { return height; },
-    set height(value: number) { height = value >>> 0; },
+    set height(value: number) { given.height = value; height = value >>> 0; },
     getContext: () => context,
   };
-  return { canvas, steps };
+  return { canvas, steps, given };
+}
+
+/**
+ * The stretched picture's own size, in modules, as JsBarcode gives its SVG, measured without making
+ * one (an image of the label needs the size of every barcode, and an SVG of a long value takes long);
+ * null when the value cannot be encoded. Throws as JsBarcode does for a value its symbology refuses.
+ */
+export function barcodePictureSize(shape: BarcodeShape): { width: number; height: number } | null {
+  const geometry = barcodeGeometry(shape);
+  const picture = geometry && recordingCanvas();
+  if (!geometry || !picture) return null;
+  JsBarcode(picture.canvas, String(shape.text), inModules(barcodeOptions(shape, geometry)));
+  return picture.given;
 }
 
 /** A whole-pixel barcode as JsBarcode drew it: its bitmap's size, and its steps to draw any part of it. */
@@ -207,14 +213,16 @@ export interface BarcodeDrawing {
  */
 export function wholePixelBarcode(shape: BarcodeShape, pixelRatio: number): BarcodeDrawing | null {
   try {
-    const drawn = barcodeSvg(shape);
-    if (!drawn) return null;
-    const layout = wholePixelLayout(drawn, shape, drawn.options.width, pixelRatio);
+    const geometry = barcodeGeometry(shape);
+    const picture = geometry && barcodePictureSize(shape);
+    if (!geometry || !picture) return null;
+    const options = barcodeOptions(shape, geometry);
+    const layout = wholePixelLayout(picture, shape, options.width, pixelRatio);
     const recording = layout && recordingCanvas();
     if (!layout || !recording) return null;
     const { canvas, steps } = recording;
     JsBarcode(canvas, String(shape.text), {
-      ...drawn.options,
+      ...options,
       width: layout.moduleWidth,
       height: layout.barHeight,
       fontSize: layout.fontSize,
