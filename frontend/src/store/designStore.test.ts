@@ -468,6 +468,24 @@ describe('edits past the bounds of a design file', () => {
     expect(refusals).toEqual([TOO_LARGE, TOO_MANY, TOO_LARGE]);
   });
 
+  it('weighs dashed outlines: refuses dashing or growing one past the bound, takes what stays within it', () => {
+    const store = setup([]);
+    const square = (id: string, fields: Partial<Shape> = {}) =>
+      rect(id, { width: 4000, height: 4000, strokeWidth: 1, hasStrokeDash: true, strokeDash: [1, 1], ...fields });
+    // 125 squares of 7,998 dashes each, a quarter corner a dash, and a small dashed one: 249,987 of 250,000.
+    store.getState().loadDesign([...ids(125).map((id) => square(id)), square('a', { hasStrokeDash: false }), square('b', { width: 100, height: 100 })]);
+    store.getState().updateShapes([{ id: 'a', props: { hasStrokeDash: true } }]);
+    store.getState().updateShapes([{ id: 'b', props: { width: 300, height: 300 } }]);
+    store.getState().updateShapes([{ id: 'b', props: { width: 120, height: 120 } }]);
+    store.getState().updateShapes([{ id: 'a', props: { width: 100 } }]);
+    expect([shape(store, 'a'), shape(store, 'b')]).toMatchObject([
+      { hasStrokeDash: false, width: 100 },
+      { width: 120, height: 120 },
+    ]);
+    const past = (total: number) => `The outlines of the design have ${total} corners in all, each dash counted as a part of one. A design can hold at most 250000.`;
+    expect(refusals).toEqual([past(251987), past(250087)]);
+  });
+
   it('takes the numbers that set drawing work within their ranges', () => {
     const store = setup([]);
     store.getState().addShape('polygon', { id: 'p', sides: 1e9 });
