@@ -29,28 +29,38 @@ from e2e_support.xwindows import windows_named
 STEPS = ("click", "selectall", "drag", "rotate", "resize", "undo", "save", "export", "print")
 
 START_PROBE = """
-const probe = window.__benchProbe = {last: performance.now(), longest: 0, over50: 0, quietSince: 0, lastGapEnd: 0};
+const probe = window.__benchProbe = {last: performance.now(), longest: 0, over50: 0, quietSince: 0, lastGapEnd: 0,
+                                     inputSeen: false};
 probe.start = probe.last;
 probe.quietSince = probe.last;
-probe.timer = setInterval(() => {
+// The step's input has reached the page once a key or button comes up: quiet before that is not the step's.
+probe.seen = () => { probe.inputSeen = true; };
+for (const type of ['keyup', 'mouseup', 'pointerup']) window.addEventListener(type, probe.seen, true);
+probe.tick = () => {
   const now = performance.now();
   const gap = now - probe.last;
   probe.last = now;
   if (gap > probe.longest) probe.longest = gap;
   if (gap > 50) { probe.over50 += gap; probe.quietSince = now; probe.lastGapEnd = now - probe.start; }
-}, 10);
+  return now;
+};
+probe.timer = setInterval(probe.tick, 10);
 return true;
 """
 
-# Answers once the page has been quiet (no gap over 50 ms) for 1.5 s, or at the limit.
+# Answers once the step's input has reached the page and the page has been quiet (no gap over 50 ms) for
+# 1.5 s, or at the limit. Each look is a tick of its own: after a long hold the look may run before the
+# timer, which would leave that hold uncounted; and an input the window hands on late (a key to a window
+# still busy) would be timed as no stall at all.
 FINISH_PROBE = """
 const [limitMs] = arguments;
 const done = arguments[arguments.length - 1];
 const probe = window.__benchProbe;
 const check = () => {
-  const now = performance.now();
-  if (now - probe.quietSince > 1500 || now - probe.start > limitMs) {
+  const now = probe.tick();
+  if ((probe.inputSeen && now - probe.quietSince > 1500) || now - probe.start > limitMs) {
     clearInterval(probe.timer);
+    for (const type of ['keyup', 'mouseup', 'pointerup']) window.removeEventListener(type, probe.seen, true);
     done({longest: probe.longest, over50: probe.over50, lastGapEnd: probe.lastGapEnd,
           settled: now - probe.start <= limitMs});
   } else setTimeout(check, 50);

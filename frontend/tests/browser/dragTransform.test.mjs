@@ -595,16 +595,32 @@ export const tests = {
       if (key === 'Control+z') assert.deepEqual(shown, level, 'undone: the frame before the rotation');
     }
   },
-  'a drag, a turn and a resize of a wide selection are one undo step each, undone to the design as loaded and redone to their result': async (t) => {
+  'a drag, a turn, a resize and a zoom of a wide selection: one undo step each, undone to the design as loaded and redone to their result, the box measured a few times, not once per shape': async (t) => {
     const page = await openEditor(t, { shapes: wideDesign(400) });
     await page.keyboard.press('Control+a');
     await nextFrames(page);
     const loaded = await geometries(page);
+    // How often the transformer measured the box around its 400 nodes since the last look.
+    await page.evaluate(() => {
+      const proto = window.Konva.Transformer.prototype;
+      const measure = proto.__getNodeRect;
+      window.__measures = 0;
+      proto.__getNodeRect = function () {
+        window.__measures++;
+        return measure.call(this);
+      };
+    });
+    const measures = () => page.evaluate(() => [window.__measures, (window.__measures = 0)][0]);
+    const fewMeasures = async (what) => {
+      const count = await measures();
+      assert.ok(count < 40, `${what}: the box measured ${count} times`);
+    };
     const steps = () => design(page, (d) => [d.history.past.length, d.selectedShapes.length]);
     const untouched = (node) => ({ id: node.id, skewX: 0, skewY: 0, scaleX: 1, scaleY: 1 });
     /** The gesture's one undo step, nodes without scale or skew; undo, redo and undo again. */
     const oneStep = async (what) => {
       await nextFrames(page);
+      await fewMeasures(what);
       assert.deepEqual(await steps(), [1, 400], `${what}: undo steps and selection`);
       for (const node of await nodeLeftovers(page)) assert.deepEqual(node, untouched(node), what);
       const done = await geometries(page);
@@ -612,6 +628,7 @@ export const tests = {
         await page.keyboard.press(key);
         await nextFrames(page);
         assert.deepEqual(await geometries(page), expected, `${what}: ${key}`);
+        await fewMeasures(`${what}: ${key}`);
       }
       return done;
     };
@@ -625,6 +642,8 @@ export const tests = {
       await nextFrames(page);
     }
     assert.equal(await offFromFullDrawing(page), 0, 'during the drag');
+    // Released before the frame of the last move: the snap step runs with the release.
+    await page.mouse.move(grip.x + 50, grip.y + 30);
     await page.mouse.up();
     const moved = await oneStep('the drag');
     const dx = allAlike(moved.map((m, i) => m[1] - loaded[i][1]), 'the drag in x');
@@ -639,5 +658,13 @@ export const tests = {
     await drag(page, corner, { x: corner.x + 40, y: corner.y + 40 });
     const grown = await oneStep('the resize');
     assert.ok(allAlike(grown.map((g, i) => g[3] / loaded[i][3]), 'the widths') > 1.05, 'widened');
+
+    // A zoom moves every node on the screen at once.
+    const { zoom } = await stageInfo(page);
+    await page.mouse.move(corner.x, corner.y);
+    await page.mouse.wheel(0, -100);
+    await eventually(async () => assert.equal((await stageInfo(page)).zoom, zoom + 0.25));
+    await nextFrames(page);
+    await fewMeasures('the zoom');
   },
 };
