@@ -86,8 +86,8 @@ def case_windows(run):
 
 
 def window_properties(pid, title):
-    ids = windows_named(title, pid=pid)
-    check(ids, f"no window {title}")
+    # A window maps once its page has drawn its first frame, which may come after the driver sees the page.
+    ids = wait_until(lambda: windows_named(title, pid=pid), f"the window {title} on the screen", wait=20)
     return xprop("-id", ids[0], "_NET_WM_STATE", "WM_HINTS", "_MOTIF_WM_HINTS")
 
 
