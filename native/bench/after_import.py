@@ -5,6 +5,7 @@ user's hands give them, on the window's place on the screen. Used by import_stal
 
 Steps:
   click       the pointer clicks the middle of the first shape of the design
+  edit        the pointer double-clicks it, a text's in-place field opens and Escape closes it
   selectall   Ctrl+A
   drag        the pointer drags the selection by its first shape 60 px right and 40 down
   rotate      the selection's rotate handle is turned a quarter round its centre
@@ -26,7 +27,7 @@ from e2e_support.xinput import click_at, drag, press_chord
 from e2e_support.webdriver import WebDriverError
 from e2e_support.xwindows import windows_named
 
-STEPS = ("click", "selectall", "drag", "rotate", "resize", "undo", "save", "export", "print")
+STEPS = ("click", "edit", "selectall", "drag", "rotate", "resize", "undo", "save", "export", "print")
 
 START_PROBE = """
 const probe = window.__benchProbe = {last: performance.now(), longest: 0, over50: 0, quietSince: 0, lastGapEnd: 0};
@@ -67,8 +68,12 @@ const tr = stage.findOne('Transformer');
 const at = (node) => { const p = node.getAbsolutePosition(); return [page.left + p.x, page.top + p.y]; };
 const box = shape ? shape.getClientRect() : null;
 const frame = tr && tr.nodes().length ? tr.getClientRect() : null;
+// The middle of the part of the shape that the stage shows, for a shape larger than the view.
+const seen = box && {left: Math.max(box.x, 0), top: Math.max(box.y, 0),
+                     right: Math.min(box.x + box.width, stage.width()), bottom: Math.min(box.y + box.height, stage.height())};
 return {
   shape: box && [page.left + box.x + box.width / 2, page.top + box.y + box.height / 2],
+  shown: seen && [page.left + (seen.left + seen.right) / 2, page.top + (seen.top + seen.bottom) / 2],
   rotater: frame && at(tr.findOne('.rotater')),
   corner: frame && at(tr.findOne('.bottom-right')),
   centre: frame && [page.left + frame.x + frame.width / 2, page.top + frame.y + frame.height / 2],
@@ -170,6 +175,10 @@ def _run_step(d, step, window):
     """Gives the step's input; answers what it showed, if anything (an alert's title)."""
     if step == "click":
         click_at(*_screen(window, _places(d)["shape"]))
+    elif step == "edit":
+        click_at(*_screen(window, _places(d)["shown"]), repeat=2)
+        d.wait_for("return !!document.querySelector('textarea')", 600)
+        press_chord("Escape", window=_main_id())
     elif step == "selectall":
         press_chord("ctrl+a", window=_main_id())
     elif step == "undo":
