@@ -74,6 +74,7 @@ const seen = box && {left: Math.max(box.x, 0), top: Math.max(box.y, 0),
 return {
   shape: box && [page.left + box.x + box.width / 2, page.top + box.y + box.height / 2],
   shown: seen && [page.left + (seen.left + seen.right) / 2, page.top + (seen.top + seen.bottom) / 2],
+  text: !!shape && (shape.getClassName() === 'Text' || !!(shape.findOne && shape.findOne('TextPath'))),
   rotater: frame && at(tr.findOne('.rotater')),
   corner: frame && at(tr.findOne('.bottom-right')),
   centre: frame && [page.left + frame.x + frame.width / 2, page.top + frame.y + frame.height / 2],
@@ -176,7 +177,10 @@ def _run_step(d, step, window):
     if step == "click":
         click_at(*_screen(window, _places(d)["shape"]))
     elif step == "edit":
-        click_at(*_screen(window, _places(d)["shown"]), repeat=2)
+        places = _places(d)
+        click_at(*_screen(window, places["shown"]), repeat=2)
+        if not places["text"]:
+            return "(no text to edit)"
         d.wait_for("return !!document.querySelector('textarea')", 600)
         press_chord("Escape", window=_main_id())
     elif step == "selectall":

@@ -83,6 +83,12 @@ def waves(count, width):
                  fill="#000000", pathStyle="wave", pathStyleWaveCycles=15) for i in range(count)]
 
 
+def boxes(side):
+    """One shape of each kind in a box `side` px a side, each centred on the label's top-left corner, so that
+    the label shows a corner of each; the image's bitmap is a real one."""
+    return [dict(base(i, kind, **fields), x=0, y=0, width=side, height=side) for i, (kind, fields) in enumerate(KINDS)]
+
+
 def deep_note(depth):
     shape = base(0, "rectangle", fill="#ff0000")
     shape["note"] = "@@deep@@"
@@ -103,6 +109,7 @@ DESIGNS = {
     "undashed-2000": lambda: [dict(s, hasStrokeDash=False) for s in dashed(2000, 1)],
     "waves-15x4000": lambda: waves(15, 4000),
     "deep-note-29000": lambda: deep_note(29000),
+    **{f"boxes-{side:.0e}".replace("+0", ""): (lambda side=side: boxes(side)) for side in (4e3, 1e5, 1e7, 1e9)},
 }
 
 
