@@ -5,7 +5,8 @@ user's hands give them, on the window's place on the screen. Used by import_stal
 
 Steps:
   click       the pointer clicks the middle of the first shape of the design
-  edit        the pointer double-clicks it, a text's in-place field opens and Escape closes it
+  edit        the pointer double-clicks the part of it in view; a text's in-place field opens (waited for)
+              and Escape closes it (for a design whose first shape is the text under the pointer)
   selectall   Ctrl+A
   drag        the pointer drags the selection by its first shape 60 px right and 40 down
   rotate      the selection's rotate handle is turned a quarter round its centre
