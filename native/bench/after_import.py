@@ -4,9 +4,9 @@ page has been quiet for a second and a half. The steps go through the X pointer 
 user's hands give them, on the window's place on the screen. Used by import_stall.py's --then.
 
 Steps:
-  click       the pointer clicks the middle of the first shape of the design
-  edit        the pointer double-clicks the part of it in view; a text's in-place field opens (waited for)
-              and Escape closes it (for a design whose first shape is the text under the pointer)
+  click       the pointer clicks the middle of the first shape of the design (of the part the canvas shows)
+  type        the pointer double-clicks there, and in the text field that opens the keyboard takes the
+              text's last character away (Ctrl+End, BackSpace) and ends the editing (Escape)
   selectall   Ctrl+A
   drag        the pointer drags the selection by its first shape 60 px right and 40 down
   rotate      the selection's rotate handle is turned a quarter round its centre
@@ -23,34 +23,38 @@ import time
 
 from e2e_support.checks import Failure, wait_until
 from e2e_support.page import ELEMENT, find, press_button
+from e2e_support.processes import web_memory_mb
 from e2e_support.program import main_window
 from e2e_support.xinput import click_at, drag, press_chord
 from e2e_support.webdriver import WebDriverError
 from e2e_support.xwindows import windows_named
 
-STEPS = ("click", "edit", "selectall", "drag", "rotate", "resize", "undo", "save", "export", "print")
+STEPS = ("click", "type", "selectall", "drag", "rotate", "resize", "undo", "save", "export", "print")
 
 START_PROBE = """
 const probe = window.__benchProbe = {last: performance.now(), longest: 0, over50: 0, quietSince: 0, lastGapEnd: 0};
 probe.start = probe.last;
 probe.quietSince = probe.last;
-probe.timer = setInterval(() => {
+probe.tick = () => {
   const now = performance.now();
   const gap = now - probe.last;
   probe.last = now;
   if (gap > probe.longest) probe.longest = gap;
   if (gap > 50) { probe.over50 += gap; probe.quietSince = now; probe.lastGapEnd = now - probe.start; }
-}, 10);
+  return now;
+};
+probe.timer = setInterval(probe.tick, 10);
 return true;
 """
 
-# Answers once the page has been quiet (no gap over 50 ms) for 1.5 s, or at the limit.
+# Answers once the page has been quiet (no gap over 50 ms) for 1.5 s, or at the limit. Each look
+# counts the gap since the timer last ran first: after a long stall this script may run before it.
 FINISH_PROBE = """
 const [limitMs] = arguments;
 const done = arguments[arguments.length - 1];
 const probe = window.__benchProbe;
 const check = () => {
-  const now = performance.now();
+  const now = probe.tick();
   if (now - probe.quietSince > 1500 || now - probe.start > limitMs) {
     clearInterval(probe.timer);
     done({longest: probe.longest, over50: probe.over50, lastGapEnd: probe.lastGapEnd,
@@ -60,7 +64,8 @@ const check = () => {
 check();
 """
 
-# Page points of the first shape's middle and of the transformer's handles.
+# Page points of the middle of the first shape (of the part of it on the canvas) and of the
+# transformer's handles.
 PLACES = """
 const stage = Konva.stages[0];
 const page = stage.container().getBoundingClientRect();
@@ -69,33 +74,14 @@ const tr = stage.findOne('Transformer');
 const at = (node) => { const p = node.getAbsolutePosition(); return [page.left + p.x, page.top + p.y]; };
 const box = shape ? shape.getClientRect() : null;
 const frame = tr && tr.nodes().length ? tr.getClientRect() : null;
-// The middle of the part of the shape that the stage shows, for a shape larger than the view.
-const seen = box && {left: Math.max(box.x, 0), top: Math.max(box.y, 0),
-                     right: Math.min(box.x + box.width, stage.width()), bottom: Math.min(box.y + box.height, stage.height())};
+const across = (from, size, room) => (Math.max(from, 0) + Math.min(from + size, room)) / 2;
 return {
-  shape: box && [page.left + box.x + box.width / 2, page.top + box.y + box.height / 2],
-  shown: seen && [page.left + (seen.left + seen.right) / 2, page.top + (seen.top + seen.bottom) / 2],
-  text: !!shape && (shape.getClassName() === 'Text' || !!(shape.findOne && shape.findOne('TextPath'))),
+  shape: box && [page.left + across(box.x, box.width, stage.width()), page.top + across(box.y, box.height, stage.height())],
   rotater: frame && at(tr.findOne('.rotater')),
   corner: frame && at(tr.findOne('.bottom-right')),
   centre: frame && [page.left + frame.x + frame.width / 2, page.top + frame.y + frame.height / 2],
 };
 """
-
-
-def web_memory_mb(program_pid):
-    """(resident now, peak resident) of the program's largest web process, in MB."""
-    from e2e_support.processes import children
-    best = (0, 0)
-    for pid in children(program_pid):
-        try:
-            with open(f"/proc/{pid}/status") as f:
-                fields = dict(line.split(":", 1) for line in f if ":" in line)
-            now, peak = (int(fields[k].split()[0]) // 1024 for k in ("VmRSS", "VmHWM"))
-            best = max(best, (now, peak), key=lambda p: p[1])
-        except (OSError, KeyError, ValueError):
-            pass
-    return best
 
 
 def _screen(window, point):
@@ -132,6 +118,14 @@ def _resize(d, window):
 def _drag(d, window):
     x, y = _screen(window, _places(d)["shape"])
     drag((x, y), (x + 60, y + 40), released=0)
+
+
+def _type(d, window):
+    x, y = _screen(window, _places(d)["shape"])
+    click_at(x, y, repeat=2)
+    d.wait_for("return !!document.querySelector('body > textarea')", 600)
+    for chord in ("ctrl+End", "BackSpace", "Escape"):
+        press_chord(chord, window=_main_id())
 
 
 def _save(d, window):
@@ -177,13 +171,8 @@ def _run_step(d, step, window):
     """Gives the step's input; answers what it showed, if anything (an alert's title)."""
     if step == "click":
         click_at(*_screen(window, _places(d)["shape"]))
-    elif step == "edit":
-        places = _places(d)
-        click_at(*_screen(window, places["shown"]), repeat=2)
-        if not places["text"]:
-            return "(no text to edit)"
-        d.wait_for("return !!document.querySelector('textarea')", 600)
-        press_chord("Escape", window=_main_id())
+    elif step == "type":
+        _type(d, window)
     elif step == "selectall":
         press_chord("ctrl+a", window=_main_id())
     elif step == "undo":
@@ -232,7 +221,9 @@ def time_steps(d, program_pid, steps, limit):
     d = Patient(d, 2 * limit + 60)
     window = main_window()
     results = []
-    # The import's own toast goes first: a press must land on the canvas, not on it.
+    # The import's own toast goes first: a press must land on the canvas, not on it. An alert that waits
+    # for its OK (a refused import, a warning) is closed by it, and the steps run on the design left.
+    d.script("document.querySelector('.swal2-confirm')?.click();")
     d.wait_for("return !document.querySelector('.swal2-container')", 30)
     for step in steps:
         d.script(START_PROBE)

@@ -19,10 +19,10 @@ Run: native/bench/import_stall.py BUILD [OTHER-BUILD ...] [--case KIND:COUNT[:TE
            cases are a few within the import's bounds (at them), a few beyond them, and outsized
            numbers that the import takes within their ranges or refuses
   --file   a design file to import as it stands (bench_designs.py writes some), a case of its own
-  --then   steps to time after the import, one after another on the imported design: click, selectall,
-           drag, rotate, resize, undo, save, export, print (after_import.py); each prints a line with its
-           longest stall, the time from the end of its input until the page's last long gap, and the web
-           process's resident memory after it
+  --then   steps to time after the import, one after another on the imported design: click, type,
+           selectall, drag, rotate, resize, undo, save, export, print (after_import.py); each prints a
+           line with its longest stall, the time from the end of its input until the page's last long
+           gap, and the web process's resident memory after it
   --limit  seconds to wait for one import or step to settle (default 120)
 """
 import argparse
@@ -34,7 +34,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests"))
 from e2e_support.checks import Failure  # noqa: E402
 from e2e_support.display import start_xvfb  # noqa: E402
-from e2e_support.processes import children  # noqa: E402
+from e2e_support.processes import web_memory_mb  # noqa: E402
 from e2e_support.program import Run, start_main  # noqa: E402
 from e2e_support.webdriver import WebDriverError  # noqa: E402
 from after_import import STEPS, time_steps  # noqa: E402
@@ -130,20 +130,6 @@ def parse_case(text):
             {name: field_value(value) for name, value in fields.items()}, None)
 
 
-def peak_resident_mb(program_pid):
-    """The largest peak resident size among the program's web processes, in MB."""
-    peak = 0
-    for pid in children(program_pid):
-        try:
-            with open(f"/proc/{pid}/status") as f:
-                for line in f:
-                    if line.startswith("VmHWM:"):
-                        peak = max(peak, int(line.split()[1]) // 1024)
-        except OSError:
-            pass
-    return peak
-
-
 def one_case(binary, case, limit, steps=()):
     kind, count, text_length, fields, given = case
     run = Run(binary)
@@ -158,8 +144,10 @@ def one_case(binary, case, limit, steps=()):
         result = d.script_async(IMPORT, kind, count, text_length, limit * 1000, fields, given,
                                  timeout=limit + 60)
         program = d.program_pids()
-        result["peak_mb"] = peak_resident_mb(program[0]) if program else 0
-        result["steps"] = time_steps(d, program[0], steps, limit) if steps and program else []
+        result["peak_mb"] = web_memory_mb(program[0])[1] if program else 0
+        # A refused import leaves its alert up and nothing to step through.
+        loaded = str((result.get("alertAt") or {}).get("title", "")).startswith("Successfully")
+        result["steps"] = time_steps(d, program[0], steps, limit) if steps and program and loaded else []
         return result
     except (WebDriverError, Failure) as e:
         return {"error": str(e).splitlines()[0][:120]}

@@ -1,5 +1,5 @@
 // The front end's single-line text field. `type="number"` adds a column of step buttons beside the
-// field (the browser's own spin buttons are hidden). It writes nothing itself: every keystroke and
+// field (the browser's own spin buttons are hidden), narrower in a narrow frame (index.css). It writes nothing itself: every keystroke and
 // every step goes to `onChange`, and the caller passes the value it keeps back in `value`.
 //
 // Value modes: with `value` and `onChange` the field shows `value`; with `value` alone it is a
@@ -91,7 +91,7 @@ export function Input({ type, value, onChange, min, max, step, className, readOn
   return (
     <div
       className={cx(
-        'flex overflow-hidden rounded-lg border border-gray-300 bg-white focus-within:border-[#0a84ff] focus-within:ring-2 focus-within:ring-[#0a84ff]',
+        'number-field flex overflow-hidden rounded-lg border border-gray-300 bg-white focus-within:border-[#0a84ff] focus-within:ring-2 focus-within:ring-[#0a84ff]',
         disabled && 'cursor-not-allowed opacity-50',
         size.height || 'h-10',
         size.width || 'w-full',
@@ -100,9 +100,9 @@ export function Input({ type, value, onChange, min, max, step, className, readOn
       <input
         ref={ref}
         {...field}
-        className={cx('min-w-0 flex-1 bg-white px-3 text-sm text-gray-900 outline-none', NO_SPIN, DISABLED, size.rest)}
+        className={cx('number-field-text min-w-0 flex-1 bg-white px-3 text-sm text-gray-900 outline-none', NO_SPIN, DISABLED, size.rest)}
       />
-      <div className="flex w-8 shrink-0 flex-col divide-y divide-gray-300 border-l border-gray-300">
+      <div className="number-field-steps flex w-8 shrink-0 flex-col divide-y divide-gray-300 border-l border-gray-300">
         {STEP_BUTTONS.map(({ direction, label, Icon }) => (
           <button
             key={label}

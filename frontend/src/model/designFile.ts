@@ -91,7 +91,8 @@ const isObject = (value: unknown): value is Entry =>
 const usableSize = (value: unknown): value is number =>
   typeof value === 'number' && Number.isFinite(value) && value > 0;
 
-const text = (value: unknown, fallback: string) => (typeof value === 'string' && value !== '' ? value : fallback);
+/** A text of the file as the editor may hold it: each lone surrogate as U+FFFD (see wellFormedText). */
+const text = (value: unknown, fallback: string) => (typeof value === 'string' && value !== '' ? value.toWellFormed() : fallback);
 
 /**
  * One side of the label in mm: the label's own size, else the design's size in design px (the file's
@@ -133,7 +134,7 @@ export function readDesignFile(source: string, pixelsPerMm: number = DEFAULT_PIX
       designKey: typeof label.designKey === 'string' ? label.designKey : '',
       labelType: text(label.labelType, 'rectangle'),
       marginMm: typeof margin === 'number' && Number.isFinite(margin) && margin >= 0 ? margin : 0,
-      name: typeof label.name === 'string' ? label.name : '',
+      name: text(label.name, ''),
     },
   };
 }

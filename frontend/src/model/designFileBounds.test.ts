@@ -4,17 +4,21 @@ import {
   designContentRefusal,
   designRefusal,
   MAX_OUTLINE_POINTS,
+  outlineDashes,
+  outlinePoints,
   outlineRefusal,
   designFileSizeRefusal,
   MAX_BARCODE_TEXT_LENGTH,
   MAX_DESIGN_FILE_BYTES,
   MAX_DESIGN_SHAPES,
   MAX_LIST_VALUES,
+  MAX_NESTING_DEPTH,
   MAX_TEXT_LENGTH,
   MAX_TOTAL_TEXT_LENGTH,
   shapeCountRefusal,
   shapeFieldRefusal,
 } from './designFileBounds';
+import { pngDataUrl } from './testPictures';
 
 const stageOf = (...attrs: Record<string, unknown>[]) => ({
   className: 'Stage',
@@ -61,10 +65,35 @@ describe('design file bounds', () => {
     expect(designContentRefusal(parsed)).toBe(refusal);
   });
 
-  it('looks into a file nested deeper than the call stack goes', () => {
+  // A list `levels` deep around `inner`: [[...[inner]...]].
+  const nested = (levels: number, inner: unknown = 0) => {
+    let value = inner;
+    for (let i = 0; i < levels; i++) value = [value];
+    return value;
+  };
+  const nestingRefusal = 'The design holds a value nested more than 16 levels deep. A value can be nested at most 16 levels deep.';
+  // The document holds a shape's fields at the sixth level, so a field's list is the seventh.
+  const roomInAField = MAX_NESTING_DEPTH - 6;
+  it.each<[string, unknown, string | null]>([
+    ['a field nested to the bound', stageOf({ type: 'rectangle', note: nested(roomInAField) }), null],
+    ['one level more', stageOf({ type: 'rectangle', note: nested(roomInAField + 1) }), nestingRefusal],
+    ['objects nested past the bound', stageOf({ type: 'rectangle', note: nested(roomInAField, { deeper: {} }) }), nestingRefusal],
+    ['a list 29,000 deep, within the bound of list values', stageOf({ type: 'rectangle', note: nested(29_000) }), nestingRefusal],
+    ['a long text at the deepest level', stageOf({ type: 'rectangle', note: nested(roomInAField - 1, [x(MAX_TEXT_LENGTH + 1)]) }), textRefusal(10_001)],
+  ])('nesting: %s', (_name, parsed, refusal) => {
+    expect(designContentRefusal(parsed)).toBe(refusal);
+  });
+
+  it('stops at the bound in a file nested deeper than the call stack goes', () => {
     let deep: unknown = { text: x(MAX_TEXT_LENGTH + 1) };
-    for (let i = 0; i < 200_000; i++) deep = { deeper: deep };
-    expect(designContentRefusal({ className: 'Stage', children: [deep] })).toBe(textRefusal(10_001));
+    for (let i = 0; i < 1_000_000; i++) deep = { deeper: deep };
+    expect(designContentRefusal({ className: 'Stage', children: [deep] })).toBe(nestingRefusal);
+  });
+
+  it('weighs the shapes the editor holds at the depth their document gives them', () => {
+    const shape = (levels: number) => ({ type: 'rectangle', id: 'r', note: nested(levels) });
+    expect(designRefusal([shape(roomInAField)])).toBeNull();
+    expect(designRefusal([shape(roomInAField + 1)])).toBe(nestingRefusal);
   });
 });
 
@@ -81,7 +110,7 @@ describe('the numbers that set drawing work', () => {
     ['height', 1e9, 1e9],
     ['strokeWidth', 500, 500],
     ['strokeWidth', -3, 0],
-    ['fontSize', 1e9, 1e9],
+    ['fontSize', 1e9, 10_000],
     ['fontSize', 0, 1],
     ['fontSize', 36, 36],
     ['lineHeight', 1e9, 1e9],
@@ -125,6 +154,7 @@ describe('the numbers that set drawing work', () => {
     ['strokeWidth', -0.5, 'Stroke Width: -0.5 px is below the smallest a design can hold, 0 px.'],
     ['strokeWidth', 1e9, null],
     ['fontSize', 1200, null],
+    ['fontSize', 40_000, 'Font Size: 40000 px is past the largest a design can hold, 10000 px.'],
     ['fontSize', 0, 'Font Size: 0 px is below the smallest a design can hold, 1 px.'],
     ['pathStyleWaveCycles', 1e9, null],
     ['pathStyleWaveCycles', 0.5, 'Wave Cycles: 0.5 is below the smallest a design can hold, 1.'],
@@ -153,6 +183,40 @@ describe('the outlines of all shapes together', () => {
     expect(outlineRefusal(records)).toBe(refusal);
   });
 
+  // A square 4,000 px a side, outlined 1 px wide: its drawn box is 3,999 px a side.
+  const square = (fields: Record<string, unknown> = {}) => ({
+    type: 'rectangle', width: 4000, height: 4000, strokeWidth: 1, hasStrokeDash: true, strokeDash: [1, 1], ...fields,
+  });
+  it.each<[string, Record<string, unknown>, number | null, number]>([
+    ['a square dashed at the slider\'s 1 px', square(), 7998, 1999.5],
+    ['a pattern of one value, which runs twice', square({ strokeDash: [1] }), 7998, 1999.5],
+    ['a pattern of three values, which runs twice', square({ strokeDash: [1, 2, 3] }), 3999, 999.75],
+    ['the same outline 20 px wide, whose dashes weigh more', square({ strokeWidth: 20 }), 7960, 11442.5],
+    ['an undashed square', square({ hasStrokeDash: false }), null, 0],
+    ['a dashed square without an outline', square({ strokeWidth: 0 }), null, 0],
+    ['a pattern the canvas does not draw', square({ strokeDash: [1, -1] }), null, 0],
+    ['an ellipse, its perimeter', { type: 'circle', width: 201, height: 101, strokeWidth: 1, hasStrokeDash: true, strokeDash: [5, 5] }, 49, 12.25],
+    ['a line, its length', { type: 'line', width: 101, strokeWidth: 1, hasStrokeDash: true, strokeDash: [5, 5] }, 10, 2.5],
+    ['a polygon, its sides and their dashes', { type: 'polygon', sides: 4, width: 201, height: 201, strokeWidth: 1, hasStrokeDash: true, strokeDash: [5, 5] }, 57, 18.25],
+    ['a text, the outlines of its glyphs', { type: 'text', text: 'abc', fontSize: 10, strokeWidth: 1, hasStrokeDash: true, strokeDash: [5, 5] }, 12, 3],
+    ['a dashed wave path text, its points and its glyphs', { type: 'path-text', pathStyle: 'wave', width: 100, text: 'abc', fontSize: 10, strokeWidth: 1, hasStrokeDash: true, strokeDash: [5, 5] }, 12, 403],
+    ['a barcode, which has no outline', { type: 'barcode', width: 4000, height: 4000, strokeWidth: 1, hasStrokeDash: true, strokeDash: [1, 1] }, null, 0],
+  ])('weighs %s', (_name, record, dashes, weight) => {
+    expect(outlineDashes(record)?.dashes ?? null).toBe(dashes);
+    expect(outlinePoints(record)).toBeCloseTo(weight, 6);
+  });
+
+  const dashedRefusalOf = (n: number) =>
+    `The outlines of the design have ${n} corners in all, each dash counted as a part of one. A design can hold at most ${MAX_OUTLINE_POINTS}.`;
+  it.each<[string, unknown[], string | null]>([
+    ['125 dashed squares, up to the bound', Array.from({ length: 125 }, () => square()), null],
+    ['126 of them, past it', Array.from({ length: 126 }, () => square()), dashedRefusalOf(251937)],
+    ['2,000 of them', Array.from({ length: 2000 }, () => square()), dashedRefusalOf(3_999_000)],
+    ['2,000 of them undashed', Array.from({ length: 2000 }, () => square({ hasStrokeDash: false })), null],
+  ])('%s', (_name, records, refusal) => {
+    expect(outlineRefusal(records)).toBe(refusal);
+  });
+
   it('weighs a design the editor holds as its file would be', () => {
     expect(designRefusal(Array.from({ length: 42 }, () => geometry(360)))).toBeNull();
     expect(designRefusal(Array.from({ length: 2001 }, () => ({ type: 'rectangle' })))).toBe(
@@ -160,6 +224,9 @@ describe('the outlines of all shapes together', () => {
     );
     expect(designRefusal([{ type: 'text', text: 'x'.repeat(10_001) }])).toBe(
       'The design holds a text of 10001 characters. A text can have at most 10000 characters.',
+    );
+    expect(designRefusal([{ type: 'image', src: pngDataUrl(10_000, 10_000) }])).toBe(
+      'The design holds a picture of 10000 × 10000 pixels. A picture can have at most 36000000 pixels, and 10000 a side.',
     );
   });
 });

@@ -108,6 +108,25 @@ describe('loadContent', () => {
     check(loadContent(content));
   });
 
+  // A shape of an id that the save leaves out ("canvas-background", "grid-layer"), or that a stage
+  // tree's reader leaves out ("canvas-background", "canvas-border"), in each form a design may have.
+  const reserved = (id: string) => ({ id, type: 'rectangle', name: 'Kept', x: 20, y: 20, width: 80, height: 40, fill: '#ff0000' });
+  it.each<[string, string, (record: Record<string, unknown>) => unknown]>([
+    ['a stage tree', 'grid-layer', (r) => stage(layer(node(r), node({ ...r, id: 'other' })))],
+    ['a version-1 file', 'canvas-background', (r) => ({ version: 1, designContent: [r, { ...r, id: 'other' }] })],
+    ['a version-1 file', 'grid-layer', (r) => ({ version: 1, designContent: [r, { ...r, id: 'other' }] })],
+    ['a shape list', 'canvas-background', (r) => [r, { ...r, id: 'other' }]],
+    ['a shape list', 'canvas-border', (r) => [r, { ...r, id: 'other' }]],
+    ['bare children', 'grid-layer', (r) => ({ children: [r, { ...r, id: 'other' }] })],
+  ])('%s: a shape of id %s is taken under a fresh id, kept by the save, and others keep theirs', (_form, id, contentOf) => {
+    const shapes = loadContent(contentOf(reserved(id)));
+    expect(shapes.map((s) => s.name)).toEqual(['Kept', 'Kept']);
+    expect(shapes[0].id).toMatch(UUID);
+    expect(shapes[1].id).toBe('other');
+    const reopened = loadContent(JSON.parse(writeDesignDocument({ shapes, canvasSizePixels: { width: 100, height: 50 } })));
+    expect(reopened.map((s) => s.id)).toEqual(shapes.map((s) => s.id));
+  });
+
   it.each(['', null, 0, undefined, false])('gives nothing for %j, with a warning', (content) => {
     expect(loadContent(content)).toEqual([]);
     expect(console.warn).toHaveBeenCalledWith('loadContent: No content data provided');

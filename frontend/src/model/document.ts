@@ -33,9 +33,15 @@ export interface DesignSource {
 }
 
 /** Canvas furniture that must never be saved as a shape. */
-const UNSAVED_IDS = new Set(['canvas-background', 'grid-layer']);
+export const UNSAVED_IDS: ReadonlySet<string> = new Set(['canvas-background', 'grid-layer']);
 /** Canvas nodes that older documents may hold beside the shapes. */
 const CANVAS_NODE_IDS = new Set(['canvas-background', 'canvas-border']);
+/**
+ * Ids a shape cannot keep: the save leaves out a shape of one and a stage tree's reader a node of
+ * another, so a shape read under one (from a list, or a tree's "grid-layer") would be lost without a
+ * word at the next save; it is given a fresh id instead.
+ */
+const RESERVED_IDS: ReadonlySet<string> = new Set([...UNSAVED_IDS, ...CANVAS_NODE_IDS]);
 
 const IMAGE_NODE_TYPES = new Set<string>(['image', 'barcode', 'qrcode']);
 
@@ -208,9 +214,10 @@ export function loadContent(content: unknown): Shape[] {
 }
 
 /**
- * Gives every record without an id, and every later repeat of an id, a fresh
- * one: two shapes sharing an id would be selected, updated and deleted
- * together. Normalised records also get their id as a missing name.
+ * Gives every record without an id, every later repeat of an id, and every
+ * record of a reserved id (`RESERVED_IDS`) a fresh one: two shapes sharing an
+ * id would be selected, updated and deleted together. Normalised records also
+ * get their id as a missing name.
  */
 function withUniqueIds(records: unknown[], normalised: boolean): unknown[] {
   const seen = new Set<string>();
@@ -219,7 +226,7 @@ function withUniqueIds(records: unknown[], normalised: boolean): unknown[] {
     const id = record.id;
     if (!normalised && !hasId(id)) return record;
     let result = record;
-    if (!hasId(id) || seen.has(id)) {
+    if (!hasId(id) || seen.has(id) || RESERVED_IDS.has(id)) {
       result = { ...record, id: newShapeId() };
     }
     seen.add(result.id as string);

@@ -101,6 +101,13 @@ describe('start-up from the stored record', () => {
     expect([window.labelWidth, window.labelHeight, window.labelName, window.designKey]).toEqual([100, 30, 'Crate', 'K']);
   });
 
+  it("takes a lone surrogate in a handed-over name or type as U+FFFD", () => {
+    pageShellStart();
+    window.__labelDefaults = { labelName: 'Crate\udc00', labelType: 'rectangle\ud800' };
+    initializeLabelGlobals();
+    expect([window.labelName, window.labelType]).toEqual(['Crate\ufffd', 'rectangle\ufffd']);
+  });
+
   it('names a design by its size when the name is blank', () => {
     pageShellStart();
     Object.assign(window, { labelName: '  ', labelWidth: 60.0000004, labelHeight: '25.5' });

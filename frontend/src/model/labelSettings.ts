@@ -321,6 +321,9 @@ export function initializeLabelGlobals(): void {
   window.labelHeight = nonZeroOr(window.labelHeight, DEFAULT_LABEL_HEIGHT_MM);
   window.labelMargin = finiteOr(window.labelMargin, 0);
   if (typeof window.labelType !== 'string' || window.labelType === '') window.labelType = 'rectangle';
+  // A handed-over name or type may hold a lone surrogate, which no save could store.
+  window.labelName = window.labelName.toWellFormed();
+  window.labelType = window.labelType.toWellFormed();
   window.pixelsPerMm = pixelsPerMm();
 
   if (window.labelName.trim() === '' || window.labelName === DEFAULT_LABEL_NAME) {

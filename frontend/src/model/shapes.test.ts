@@ -8,6 +8,7 @@ import {
   nextShapeName,
   usableImageSource,
 } from './shapes';
+import { pngDataUrl } from './testPictures';
 
 const setLabel = setTestLabel;
 clearTestLabelAfterEach();
@@ -110,9 +111,14 @@ describe('coerceShapeField', () => {
 });
 
 describe('usableImageSource', () => {
+  const png = pngDataUrl(566, 283);
+  const upper = png.replace('data:', 'DATA:');
   it.each([
-    ['data:image/png;base64,AAAA', 'data:image/png;base64,AAAA'],
-    ['DATA:image/png;base64,AAAA', 'DATA:image/png;base64,AAAA'],
+    [png, png],
+    [upper, upper],
+    // The web view would decode it whole, or its size is unknown.
+    [pngDataUrl(10_000, 10_000), ''],
+    ['data:image/png;base64,AAAA', ''],
     ['https://example.com/a.png', ''],
     ['  //example.com/a.png', ''],
     ['', ''],

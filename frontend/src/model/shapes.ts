@@ -1,5 +1,6 @@
 import { v4 as uuidv4 } from 'uuid';
 import { getLabelSize } from './labelSettings';
+import { drawablePicture } from './pictureBounds';
 
 /** The ten kinds of drawn object; the value of a shape's `type`. */
 export const SHAPE_TYPES = [
@@ -402,12 +403,13 @@ export function toShapeNumber(value: unknown): number | undefined {
  * The value a field of a shape of `type` takes when `value` is written into it,
  * or undefined when the write must be skipped: number fields are converted
  * (a failed conversion skips), sizes are raised to the minimum, and a line's
- * height is nominal and never written.
+ * height is nominal and never written. A text takes each lone surrogate (half
+ * of a pair, pasted) as U+FFFD: no save could store it.
  */
 export function coerceShapeField(type: string, field: string, value: unknown): { value: unknown } | undefined {
   if (type === 'line' && field === 'height') return undefined;
   const defaults = getShapeDefaults(type) as Readonly<Record<string, unknown>>;
-  if (typeof defaults[field] !== 'number') return { value };
+  if (typeof defaults[field] !== 'number') return { value: typeof value === 'string' ? value.toWellFormed() : value };
   const number = toShapeNumber(value);
   if (number === undefined) return undefined;
   if (field === 'width' || field === 'height') return { value: Math.max(MIN_SHAPE_SIZE, number) };
@@ -457,7 +459,9 @@ export function readShapeField(type: string, field: string, value: unknown): { v
  * The image source a view may draw: only an inline `data:` URL. Anything else
  * (a web address from an imported design) would make the page fetch it and
  * taint the canvas for thumbnails, prints and exports; the record keeps it.
+ * Nor a picture whose size is unread or past its bound: the web view would
+ * decode it whole (`drawablePicture`).
  */
 export function usableImageSource(shape: { src?: unknown }): string {
-  return typeof shape.src === 'string' && /^data:/i.test(shape.src.trimStart()) ? shape.src : '';
+  return typeof shape.src === 'string' && /^data:/i.test(shape.src.trimStart()) && drawablePicture(shape.src) ? shape.src : '';
 }

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getShapeDefaults, type Shape, type ShapeProps } from '../model/shapes';
 import { createDesignStore, setEditRefusalListener, type ShapeChange } from './designStore';
+import { pngDataUrl } from '../model/testPictures';
 
 let clock = 0;
 
@@ -56,6 +57,9 @@ describe('updateShapes', () => {
     ['font size as text', 'text', { fontSize: '14' }, { fontSize: 14 }],
     ['text as a number', 'text', { text: 14 as unknown as string }, { text: 14 }],
     ['infinite x', 'rectangle', { x: Infinity }, { x: 10 }],
+    // Half of a pair, pasted: no save could store it.
+    ['a text holding a lone surrogate', 'text', { text: 'a\ud83db' }, { text: 'a\ufffdb' }],
+    ['a name holding one', 'barcode', { name: '\udc00' }, { name: '\ufffd' }],
   ])('%s', (_case, type, props, expected) => {
     const store = setup([]);
     store.getState().addShape(type, { id: 'S', x: 10, height: 1 } as never);
@@ -451,6 +455,37 @@ describe('edits past the bounds of a design file', () => {
     expect(refusals).toEqual(['The outlines of the design have 250200 corners in all. A design can hold at most 250000.']);
   });
 
+  it('adds, duplicates and changes pictures within their bounds, one by one and in all', () => {
+    const TOO_LARGE = 'The design holds a picture of 10000 × 10000 pixels. A picture can have at most 36000000 pixels, and 10000 a side.';
+    const TOO_MANY = 'The pictures of the design have more than 72000000 pixels in all. A design can hold at most 72000000.';
+    const store = setup([]);
+    store.getState().addShape('image', { id: 'huge', src: pngDataUrl(10_000, 10_000) });
+    store.getState().addShape('image', { id: 'p', src: pngDataUrl(6000, 6000) });
+    store.getState().duplicateShapes(['p']);
+    store.getState().duplicateShapes(['p']);
+    store.getState().updateShapes([{ id: 'p', props: { src: pngDataUrl(10_000, 10_000) } }]);
+    expect(store.getState().shapes.map((s) => (s as { src?: string }).src)).toEqual([pngDataUrl(6000, 6000), pngDataUrl(6000, 6000)]);
+    expect(refusals).toEqual([TOO_LARGE, TOO_MANY, TOO_LARGE]);
+  });
+
+  it('weighs dashed outlines: refuses dashing or growing one past the bound, takes what stays within it', () => {
+    const store = setup([]);
+    const square = (id: string, fields: Partial<Shape> = {}) =>
+      rect(id, { width: 4000, height: 4000, strokeWidth: 1, hasStrokeDash: true, strokeDash: [1, 1], ...fields });
+    // 125 squares of 7,998 dashes each, a quarter corner a dash, and a small dashed one: 249,987 of 250,000.
+    store.getState().loadDesign([...ids(125).map((id) => square(id)), square('a', { hasStrokeDash: false }), square('b', { width: 100, height: 100 })]);
+    store.getState().updateShapes([{ id: 'a', props: { hasStrokeDash: true } }]);
+    store.getState().updateShapes([{ id: 'b', props: { width: 300, height: 300 } }]);
+    store.getState().updateShapes([{ id: 'b', props: { width: 120, height: 120 } }]);
+    store.getState().updateShapes([{ id: 'a', props: { width: 100 } }]);
+    expect([shape(store, 'a'), shape(store, 'b')]).toMatchObject([
+      { hasStrokeDash: false, width: 100 },
+      { width: 120, height: 120 },
+    ]);
+    const past = (total: number) => `The outlines of the design have ${total} corners in all, each dash counted as a part of one. A design can hold at most 250000.`;
+    expect(refusals).toEqual([past(251987), past(250087)]);
+  });
+
   // What the editor's fields write as typed, past their sliders and step buttons: the design holds it.
   it.each<[string, Shape['type'], ShapeProps, Record<string, unknown>]>([
     ['a stroke width of 25', 'rectangle', { strokeWidth: '25' }, { strokeWidth: 25 }],
@@ -473,6 +508,7 @@ describe('edits past the bounds of a design file', () => {
     ['a polygon of a billion sides', 'polygon', { sides: 1e9 }, 'Sides: 1000000000 is past the largest a design can hold, 1000.'],
     ['a dash finer than the slider', 'rectangle', { strokeDash: [5, 0.5] }, 'Dash Size: 0.5 px is below the smallest a design can hold, 1 px.'],
     ['a font size below 1 px', 'text', { fontSize: 0.5 }, 'Font Size: 0.5 px is below the smallest a design can hold, 1 px.'],
+    ['a font size wider than the web view measures', 'text', { fontSize: '40000' }, 'Font Size: 40000 px is past the largest a design can hold, 10000 px.'],
   ])('refuses %s', (_name, type, props, message) => {
     const store = setup([]);
     const before = rect('s', { type } as Partial<Shape>);

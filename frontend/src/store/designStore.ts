@@ -10,7 +10,7 @@ import {
   type ShapeProps,
   type ShapeType,
 } from '../model/shapes';
-import { boundedShape, designRefusal, shapeFieldRefusal } from '../model/designFileBounds';
+import { boundedShape, designRefusal, outlineGrowsWithSize, shapeFieldRefusal, SIZE_FIELDS, WEIGHED_FIELDS } from '../model/designFileBounds';
 import { HistoryStack, type HistoryEntry, type LayerMove, type UpdateRecord } from './history';
 
 export interface CanvasSize {
@@ -179,18 +179,16 @@ function rangeRefusal(shapes: readonly Shape[], changes: readonly ShapeChange[])
   return null;
 }
 
-/** Fields whose values a bound weighs (a width only a wave path text's); an update of none cannot pass one. */
-const BOUNDED_FIELDS = ['text', 'points', 'strokeDash', 'sides', 'pathStyle'];
-
 /** The design as the changes would make it, or null when they touch nothing a bound weighs. */
 function updatedDesign(shapes: readonly Shape[], changes: readonly ShapeChange[]): unknown[] | null {
-  const weighed = (props: ShapeProps) => BOUNDED_FIELDS.some((field) => field in props);
-  const resized = changes.some(({ props }) => 'width' in props && !weighed(props));
-  // Only a resize may concern path texts alone; looked up once, not per change.
-  const pathTexts = resized ? new Set(shapes.filter((shape) => shape.type === 'path-text').map((shape) => shape.id)) : null;
+  const weighed = (props: ShapeProps) => WEIGHED_FIELDS.some((field) => field in props);
+  const sized = (props: ShapeProps) => SIZE_FIELDS.some((field) => field in props);
+  const resized = changes.some(({ props }) => sized(props) && !weighed(props));
+  // Only a resize may concern the shapes whose outlines grow with their size alone; looked up once, not per change.
+  const growing = resized ? new Set(shapes.filter(outlineGrowsWithSize).map((shape) => shape.id)) : null;
   const byId = new Map<string, ShapeProps>();
   for (const { id, props } of changes) {
-    if (weighed(props) || ('width' in props && pathTexts?.has(id))) byId.set(id, { ...byId.get(id), ...props });
+    if (weighed(props) || (sized(props) && growing?.has(id))) byId.set(id, { ...byId.get(id), ...props });
   }
   if (byId.size === 0) return null;
   return shapes.map((shape) => (byId.has(shape.id) ? { ...shape, ...byId.get(shape.id) } : shape));

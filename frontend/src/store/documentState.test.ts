@@ -114,4 +114,9 @@ describe('the title', () => {
     expect(useDocumentState.getState().titleRevision).toBe(before + 1);
     expect(headerTitle('mm')).toBe('Shelf label (60 × 30mm)');
   });
+
+  it('takes a lone surrogate in a new name as U+FFFD, which a save can store', () => {
+    renameDesign('Shelf \ud800');
+    expect(window.labelName).toBe('Shelf \ufffd');
+  });
 });

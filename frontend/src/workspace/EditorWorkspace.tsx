@@ -21,6 +21,7 @@ import QuickToolbar from '../panels/quickToolbar/QuickToolbar';
 import { showErrorAlert } from '../dialogs/frame/alerts';
 import { setEditRefusalListener } from '../store/designStore';
 import { useEditorUiStore } from '../store/editorUiStore';
+import { keepSelectionInFields } from './pageSelection';
 import { handleShortcutKey } from './shortcuts';
 import { useSaveShortcut } from './useSaveShortcut';
 import { loadFontFamilies, loadHandedOverDesign } from './startup';
@@ -100,7 +101,11 @@ export default function EditorWorkspace() {
     // being typed before the field is put back to what the design took.
     setEditRefusalListener((message) => queueMicrotask(() => showErrorAlert('Design Limit Reached', message)));
     document.addEventListener('keydown', handleShortcutKey);
-    return () => document.removeEventListener('keydown', handleShortcutKey);
+    const stopKeepingSelection = keepSelectionInFields();
+    return () => {
+      document.removeEventListener('keydown', handleShortcutKey);
+      stopKeepingSelection();
+    };
   }, [native]);
 
   // Each view behind a boundary of its own: one that fails is left out, the others stay usable.

@@ -1,10 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getShapeDefaults } from '../model/shapes';
+import { pngDataUrl } from '../model/testPictures';
 import { useDesignStore } from '../store/designStore';
 import { BUILTIN_FONT_FAMILIES, useEditorUiStore } from '../store/editorUiStore';
 
 const bridge = vi.hoisted(() => ({ invoke: vi.fn() }));
 vi.mock('../bridge', () => ({ invoke: bridge.invoke }));
+const alerts = vi.hoisted(() => ({ showErrorAlert: vi.fn() }));
+vi.mock('../dialogs/frame/alerts', () => ({ showErrorAlert: alerts.showErrorAlert }));
 
 import { loadFontFamilies, loadHandedOverDesign } from './startup';
 
@@ -68,6 +71,24 @@ describe('loadHandedOverDesign', () => {
     expect(console.log).toHaveBeenCalledWith('Successfully loaded design from Konva JSON:', 1, 'shapes');
   });
 
+  it('takes each lone surrogate of a handed-over design as U+FFFD', () => {
+    window.labelContent = [{ ...record, name: 'R\ud800', note: ['\udc00'] }];
+    loadHandedOverDesign();
+    expect(useDesignStore.getState().shapes).toMatchObject([{ id: 'r1', name: 'R\ufffd', note: ['\ufffd'] }]);
+  });
+
+  it('refuses a handed-over design past the bounds of a design file, and changes nothing', () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    let note: unknown = [];
+    for (let i = 0; i < 29_000; i++) note = [note];
+    window.labelContent = [{ ...record, note }];
+    loadHandedOverDesign();
+    const refusal = 'The design holds a value nested more than 16 levels deep. A value can be nested at most 16 levels deep.';
+    expect(alerts.showErrorAlert).toHaveBeenCalledWith('Open Failed', refusal);
+    expect(console.error).toHaveBeenCalledWith('Error loading design from window.labelContent:', refusal);
+    expect(useDesignStore.getState().shapes.map((s) => s.id)).toEqual(['kept']);
+  });
+
   it.each([
     ['null', null, 'window.labelContent is null, skipping design loading'],
     ['a design without shapes', { children: [] }, 'No valid shapes found in Konva JSON data'],
@@ -76,5 +97,15 @@ describe('loadHandedOverDesign', () => {
     loadHandedOverDesign();
     expect(useDesignStore.getState().shapes.map((s) => s.id)).toEqual(['kept']);
     expect([...vi.mocked(console.log).mock.calls, ...vi.mocked(console.warn).mock.calls].flat()).toContain(message);
+  });
+
+  it('refuses a handed-over design holding a picture past its bound, and changes nothing', () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const src = pngDataUrl(10_000, 10_000);
+    window.labelContent = [{ ...getShapeDefaults('image'), id: 'p', name: 'Image 1', stroke: '#ff0000', src }];
+    loadHandedOverDesign();
+    const refusal = 'The design holds a picture of 10000 × 10000 pixels. A picture can have at most 36000000 pixels, and 10000 a side.';
+    expect(alerts.showErrorAlert).toHaveBeenCalledWith('Open Failed', refusal);
+    expect(useDesignStore.getState().shapes.map((s) => s.id)).toEqual(['kept']);
   });
 });

@@ -1,7 +1,9 @@
 // What the editor frame does once mounted: fill the font list and load a design handed over by the page.
 
 import { listSystemFonts } from '../bridge/commands';
-import { loadContent } from '../model/document';
+import { weighedShapes } from '../dialogs/library/documents';
+import { showErrorAlert } from '../dialogs/frame/alerts';
+import { contentEntries } from '../model/document';
 import { designGlobal } from '../model/labelSettings';
 import { useDesignStore } from '../store/designStore';
 import { BUILTIN_FONT_FAMILIES, getInterfaceFontFamilies, useEditorUiStore } from '../store/editorUiStore';
@@ -32,7 +34,11 @@ export function loadFontFamilies(native: boolean): void {
   );
 }
 
-/** Loads the design in `window.labelContent`, when the page set one; a design without shapes changes nothing. */
+/**
+ * Loads the design in `window.labelContent`, when the page set one; a design without shapes changes
+ * nothing, and so does one past the bounds of a design file (weighed as the library weighs one), which
+ * is refused with the reason.
+ */
 export function loadHandedOverDesign(): void {
   const content = designGlobal('labelContent');
   if (content === null || content === undefined) {
@@ -41,7 +47,13 @@ export function loadHandedOverDesign(): void {
   }
   try {
     console.log('Loading design from window.labelContent (Konva JSON):', content);
-    const shapes = loadContent(content);
+    const weighed = weighedShapes(contentEntries(content), content);
+    if (typeof weighed === 'string') {
+      console.error('Error loading design from window.labelContent:', weighed);
+      showErrorAlert('Open Failed', weighed);
+      return;
+    }
+    const shapes = weighed.kept;
     if (shapes.length === 0) {
       console.warn('No valid shapes found in Konva JSON data');
       return;

@@ -14,7 +14,7 @@ import {
   transformerAnchor,
   ui,
 } from './editorPage.mjs';
-import { eventually } from './helpers.mjs';
+import { eventually, whitePng } from './helpers.mjs';
 
 const close = (actual, expected, digits = 2) =>
   assert.ok(Math.abs(actual - expected) < 10 ** -digits / 2, `${actual} is not ${expected}`);
@@ -245,6 +245,33 @@ export const tests = {
     }, { timeout: 10_000 });
   },
 
+  'an image of the label with every shape selected measures each shape once, and the selection stays': async (t) => {
+    const page = await openEditor(t, {
+      shapes: Array.from({ length: 200 }, (_, i) => shape('rectangle', `r${i}`, { x: 10 + i, y: 20, width: 8, height: 8 })),
+    });
+    await design(page, (d) => d.selectAllShapes());
+    await nextFrames(page);
+    const measured = await page.evaluate(() => {
+      const stage = window.Konva.stages[0];
+      const transformer = stage.findOne('Transformer');
+      const { getClientRect } = window.Konva.Rect.prototype;
+      let count = 0;
+      window.Konva.Rect.prototype.getClientRect = function (...args) {
+        count += 1;
+        return getClientRect.apply(this, args);
+      };
+      try {
+        window.__tiklonLabelImage({ pixelRatio: 600 / 96 });
+      } finally {
+        window.Konva.Rect.prototype.getClientRect = getClientRect;
+      }
+      return { count, attached: transformer.nodes().length };
+    });
+    // The transformer measured all of its nodes again for each node the borrowed stage moved: 200 × 200 a move.
+    assert.ok(measured.count <= 2 * 200, `${measured.count} measures of 200 shapes`);
+    assert.equal(measured.attached, 200, 'the transformer holds the selection again');
+  },
+
   'a circle label has a round sheet, border and margin guide': async (t) => {
     const page = await openEditor(t, { labelType: 'circle', margin: 3, shapes: [shape('rectangle', 'r')] });
     const children = await layerChildren(page);
@@ -459,6 +486,25 @@ export const tests = {
     // Without a usable bitmap the image is a solid box in its stroke colour.
     await design(page, (d) => d.updateShapes([{ id: 'img', props: { src: '', stroke: '#0000ff' } }]));
     await eventually(async () => assert.deepEqual((await canvasPixel(page, clear)).slice(0, 3), [0, 0, 255]));
+  },
+
+  'a tinted picture is cached no finer than a 600 dpi print needs; one past its bound is never decoded': async (t) => {
+    const src = `data:image/png;base64,${whitePng(4724, 4724).toString('base64')}`;
+    const picture = shape('image', 'img', { x: 60, y: 50, width: 40, height: 40, strokeWidth: 0, stroke: '#ff0000', src, originalWidth: 4724, originalHeight: 4724 });
+    const page = await openEditor(t, { shapes: [picture] });
+    const drawn = () =>
+      page.evaluate(() => {
+        const node = window.Konva.stages[0].findOne('#img').findOne('Image');
+        const cache = node._cache.get('canvas')?.scene;
+        return { cache: cache && [cache.width, cache.height], source: node.image()?.src.slice(0, 22) };
+      });
+    // 40 design px at 6.25 image px each, not the bitmap's 4,724.
+    await eventually(async () => assert.deepEqual(await drawn(), { cache: [250, 250], source: 'data:image/png;base64,' }));
+    assert.deepEqual((await canvasPixel(page, { x: 60, y: 50 })).slice(0, 3), [255, 0, 0]);
+    // However it came in, a picture past its bound shows its placeholder, never its own bitmap.
+    const huge = `data:image/png;base64,${whitePng(10_000, 10_000).toString('base64')}`;
+    await design(page, (d, [picture, src]) => d.loadDesign([{ ...picture, src }]), [picture, huge]);
+    await eventually(async () => assert.equal((await drawn()).source, 'data:image/svg+xml;bas'));
   },
 
   'serves the five faces under their family names and lists the interface fonts': async (t) => {

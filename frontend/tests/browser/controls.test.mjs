@@ -1,7 +1,7 @@
 // The shared controls on their fixture page (fixtures/controls.tsx): select, number and text fields,
 // colour picker and foldable section, driven with real keys and pointer.
 import assert from 'node:assert/strict';
-import { eventually } from './helpers.mjs';
+import { eventually, textRoom } from './helpers.mjs';
 
 async function openControls(t, { clock = false } = {}) {
   if (clock) await t.context.clock.install();
@@ -177,6 +177,19 @@ export const tests = {
     const frame = await page.locator('#copies').evaluate((f) => f.parentElement.getBoundingClientRect().toJSON());
     assert.deepEqual([frame.width, frame.height], [96, 32]);
     assert.equal(await page.evaluate(() => getComputedStyle(document.querySelector('#size')).appearance), 'textfield');
+  },
+
+  'number field: its step column is 32 px wide, and gives way in a narrow frame so that 19.5 shows whole': async (t) => {
+    const page = await openControls(t);
+    const steps = (id) => page.locator(`#${id} ~ div`).evaluate((c) => c.getBoundingClientRect().width);
+    assert.equal(await steps('size'), 32);
+    assert.equal(await steps('copies'), 32, 'a frame of 96 px keeps its column');
+    assert.equal(await steps('narrow'), 16);
+    for (const id of ['size', 'narrow']) {
+      const { text, needed, room } = await textRoom(page.locator(`#${id}`));
+      assert.equal(text, '19.5');
+      assert.ok(needed < room, `#${id}: "${text}" needs ${needed} px and has ${room}`);
+    }
   },
 
   'colour picker: "transparent", the palette marks and the custom text rules': async (t) => {

@@ -157,6 +157,38 @@ export const tests = {
     assert.deepEqual(file.children[0].children.map((n) => n.attrs), shapes);
   },
 
+  'the proposed name fits 255 bytes, hides no file and reads in its order; a lone surrogate fails no export': async (t) => {
+    const page = await openExport(t);
+    const bytes = (text) => Buffer.byteLength(text, 'utf8');
+    // The name, what the proposal keeps of it (of 10,000 letters, as many as leave room for the rest),
+    // and the formats tried: the name reaches the save dialog alike in each.
+    const names = [
+      ['x'.repeat(10_000), /^x+$/, ['PNG Image', 'JSON Data']],
+      ['../../x', '_._.._x', ['JSON Data']],
+      ['Box \u202Egnp.exe', 'Box _gnp.exe', ['JSON Data']],
+      ['Box\ud800', 'Box\ufffd', ['PNG Image', 'PDF Document', 'JSON Data']],
+    ];
+    for (const [name, kept, formats] of names) {
+      for (const format of formats) {
+        await page.evaluate((n) => (window.labelName = n), name);
+        await choose(page, { format, dpi: 600 });
+        await exportButton(page).click();
+        // Written, and confirmed: the toast of the export before may still be up.
+        await eventually(async () => assert.equal((await calls(page, 'plugin:fs|write_file')).length, 1, `${format} of ${name.slice(0, 12)}`));
+        await page.locator('.swal2-toast .swal2-title', { hasText: 'Design successfully exported as' }).waitFor();
+        const [{ payload: { options } }] = await calls(page, 'plugin:dialog|save');
+        if (kept instanceof RegExp) {
+          assert.match(NAME.exec(options.defaultPath)[1], kept);
+          assert.equal(bytes(options.defaultPath), 255);
+        } else {
+          assert.equal(NAME.exec(options.defaultPath)[1], kept);
+        }
+        await page.evaluate(() => window.__TIKLON_FAKE__.state.calls.splice(0));
+        await showExportDialog(page);
+      }
+    }
+  },
+
   'cancelling the save dialog writes nothing, says nothing and keeps the dialog with its choices': async (t) => {
     const page = await openExport(t);
     await page.evaluate(() => (window.__saveAnswer = null));

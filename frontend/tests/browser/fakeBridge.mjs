@@ -23,8 +23,8 @@
 //   await releaseHeld(page, 'list_labels'); // answers the oldest held call
 //   const rows = await libraryRows(page);   // the table, newest first
 //
-// Function handlers are sent as source text, so they must not use anything from the test's
-// scope. Commands without a handler answer null, except "plugin:window|is_maximized" (false).
+// A payload or header holding a lone surrogate is refused as the host refuses it. Function handlers
+// are sent as source text, so they must not use anything from the test's scope. Commands without a handler answer null, except "plugin:window|is_maximized" (false).
 // "plugin:window|close" behaves like the host: it fires close-requested at the window's
 // listeners, or destroys the window when it has none; "plugin:window|destroy" sets
 // `destroyed`, which bridgeState() reports.
@@ -163,10 +163,24 @@ function pageSide({ windowLabel, handlers, events, library }) {
     }
     return null;
   };
+  // Like the host, whose JSON reader takes no lone surrogate (no UTF-8 holds one) in a payload or header.
+  const illFormed = (value) =>
+    typeof value === 'string'
+      ? !value.isWellFormed()
+      : typeof value === 'object' && value !== null && !(value instanceof Uint8Array) &&
+        Object.entries(value).some(([key, item]) => !key.isWellFormed() || illFormed(item));
+  const refusal = (message) => {
+    if (illFormed(message.payload)) {
+      return `invalid args for command ${message.cmd}: [json.exception.parse_error.101] invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF`;
+    }
+    const header = Object.keys(message.headers ?? {}).find((name) => illFormed(message.headers[name]));
+    return header === undefined ? null : `invalid args for command ${message.cmd}: the header ${header} holds a lone surrogate`;
+  };
   bridge.post = async (message) => {
     const payload = message.payload instanceof Uint8Array ? { bytes: [...message.payload] } : message.payload;
     state.calls.push({ cmd: message.cmd, payload, headers: message.headers ?? null });
-    const outcome = await answer(message).then(
+    const refused = refusal(message);
+    const outcome = await (refused ? Promise.reject(refused) : answer(message)).then(
       (value) => ({ value }),
       (error) => ({ error }),
     );

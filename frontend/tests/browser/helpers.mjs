@@ -1,4 +1,5 @@
 // Small helpers shared by the browser tests.
+import { crc32, deflateSync } from 'node:zlib';
 
 /**
  * Retries `check` (which throws or rejects until the condition holds) until it passes, then
@@ -41,8 +42,40 @@ export function imagePixels(page, picture, points) {
   );
 }
 
+/**
+ * What the text of a field (a locator) needs across and the room inside its padding, in CSS px, as the
+ * browser lays the field's own font out: the text shows whole, the caret after it, while needed < room.
+ */
+export function textRoom(field) {
+  return field.evaluate((f) => {
+    const style = getComputedStyle(f);
+    const context = document.createElement('canvas').getContext('2d');
+    context.font = style.font;
+    const room = f.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    return { text: f.value, needed: Math.ceil(context.measureText(f.value).width), room };
+  });
+}
+
 /** With TIKLON_SHOTS=<folder> set, saves a screenshot of the page there as <name>.png, for looking at. */
 export async function lookAt(page, name) {
   const folder = process.env.TIKLON_SHOTS;
   if (folder) await page.screenshot({ path: `${folder}/${name}.png` });
+}
+
+/** A white one-bit grey PNG of width × height pixels: a few kilobytes that decode to every one of them. */
+export function whitePng(width, height) {
+  const row = Buffer.concat([Buffer.from([0]), Buffer.alloc(Math.ceil(width / 8), 0xff)]);
+  const chunk = (kind, data) => {
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const sum = Buffer.alloc(4);
+    sum.writeUInt32BE(crc32(Buffer.concat([Buffer.from(kind), data])));
+    return Buffer.concat([length, Buffer.from(kind), data, sum]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 1;
+  const rows = deflateSync(Buffer.concat(Array.from({ length: height }, () => row)), { level: 9 });
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header), chunk('IDAT', rows), chunk('IEND', Buffer.alloc(0))]);
 }

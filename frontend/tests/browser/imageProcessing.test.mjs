@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { convertIndexedToRgb, decode } from 'fast-png';
 import { canvasPixel, design, openEditor, pictureData, selection, ui } from './editorPage.mjs';
-import { eventually, storedRecord } from './helpers.mjs';
+import { eventually, lookAt, storedRecord, whitePng } from './helpers.mjs';
 
 const SETTINGS_KEY = 'imageProcessorSettings';
 const MM = 3.779528; // design px per mm
@@ -122,6 +122,36 @@ export const tests = {
     );
     await design(page, (d) => d.history.undo());
     assert.equal(await design(page, (d) => d.shapes.length), 0);
+  },
+
+  'a picture declaring more pixels than a picture may have, or a size that cannot be read, is refused undecoded': async (t) => {
+    const page = await openEditor(t, {
+      // Every picture the dialog decodes is shown from an object URL of its file.
+      beforeLoad: (p) =>
+        p.addInitScript(() => {
+          const create = URL.createObjectURL;
+          window.__pictureUrls = 0;
+          URL.createObjectURL = (file) => (window.__pictureUrls++, create(file));
+        }),
+    });
+    const refused = [
+      [{ name: 'white.png', mimeType: 'image/png', buffer: whitePng(10_000, 10_000) }, 'This picture has 10000 × 10000 pixels. A picture can have at most 36000000 pixels.'],
+      [{ name: 'logo.svg', mimeType: 'image/svg+xml', buffer: Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" width="9" height="9"/>') },
+        'This file could not be read as a picture. The editor takes PNG, JPEG, GIF, WebP, BMP, ICO or AVIF pictures.'],
+    ];
+    for (const [file, message] of refused) {
+      await chooseFile(page, file);
+      await dialog(page).getByText(message).waitFor();
+      await lookAt(page, `image-processing-refused-${file.name}`);
+      assert.equal(await dialog(page).getByRole('button', { name: 'Confirm' }).isDisabled(), true, file.name);
+      await dialog(page).getByRole('button', { name: 'Cancel' }).click();
+      await dialog(page).waitFor({ state: 'detached' });
+    }
+    assert.equal(await page.evaluate(() => window.__pictureUrls), 0);
+    // A picture within the bound is decoded and processed as ever.
+    await chooseFile(page, await picture(page));
+    await cropShown(page);
+    assert.equal(await page.evaluate(() => window.__pictureUrls), 1);
   },
 
   'tinted, the bitmap shows and prints its ink in the colour and lets the white label through': async (t) => {

@@ -204,6 +204,10 @@ export const tests = {
         'The design has too many shapes: 2001. A design can hold at most 2000 shapes.'],
       [fileOf('long-text.json', JSON.parse(documentOf(shape('text', 't', { text: 'x'.repeat(100_000) })))),
         'The design holds a text of 100000 characters. A text can have at most 10000 characters.'],
+      // A field no kind knows, holding a list 29,000 deep (58 KB): its export would run for minutes.
+      [{ name: 'deep-note.json', mimeType: 'application/json',
+        buffer: Buffer.from(documentOf(shape('rectangle', 'n', { note: 'DEEP' })).replace('"DEEP"', `${'['.repeat(29_000)}${']'.repeat(29_000)}`)) },
+        'The design holds a value nested more than 16 levels deep. A value can be nested at most 16 levels deep.'],
     ];
     const before = await globals(page);
     for (const [file, message] of files) {
@@ -216,6 +220,42 @@ export const tests = {
       assert.deepEqual(await design(page, (d) => d.shapes.map((s) => s.id)), ['kept']);
       await page.locator('.swal2-confirm').click();
       await button(page, 'Close').click();
+    }
+  },
+
+  'files that loaded and then failed to save or lost a shape: each saves and opens again whole': async (t) => {
+    const page = await openEditor(t, { bridge: { library: true } });
+    const input = page.locator('input[type=file][accept=".json"]');
+    const box = { x: 60, y: 40, width: 80, height: 30 };
+    // "~" stands for the escape \ud800 of a lone surrogate, which JSON lets into any string.
+    const lone = (text) => text.replace(/~/g, '\\ud800');
+    const files = [
+      ['lone.json', lone(JSON.stringify({
+        ...JSON.parse(documentOf(shape('text', 't', { ...box, text: 'a~b' }), shape('barcode', 'b', { ...box, text: '12~' }), shape('qrcode', 'q', { ...box, text: 'q~' }))),
+        labelProperties: { designKey: '', name: 'Box~', templateId: 0, labelWidth: 60, labelHeight: 30, labelType: 'rectangle' },
+      })), 'Box\ufffd', [['t', 'a\ufffdb'], ['b', '12\ufffd'], ['q', 'q\ufffd']]],
+      // The save leaves out a shape of this id: it is taken under another.
+      ['grid.json', documentOf(shape('rectangle', 'grid-layer', { ...box, text: 'grid' })), 'Grid', [[null, 'grid']]],
+    ];
+    for (const [name, text, saveAs, expected] of files) {
+      await openLibrary(page);
+      await input.setInputFiles({ name, mimeType: 'application/json', buffer: Buffer.from(text) });
+      await alertIs(page, `Successfully loaded design from ${name}`);
+      const loaded = await design(page, (d) => d.shapes.map((s) => [s.id, s.text]));
+      assert.deepEqual(loaded.map(([id, text]) => [expected.some(([e]) => e === null) ? null : id, text]), expected);
+      await page.keyboard.press('Control+s');
+      const field = page.locator('#nameInput');
+      await field.waitFor();
+      await field.fill(saveAs);
+      await field.press('Enter');
+      await alertIs(page, `Design "${saveAs}" saved successfully!`);
+      const key = await page.evaluate(() => window.designKey);
+
+      await design(page, (d) => d.loadDesign([]));
+      await openLibrary(page);
+      await page.locator(`[data-design-tile="${key}"] > button`).click();
+      await alertIs(page, `Successfully loaded "${saveAs}"`);
+      assert.deepEqual(await design(page, (d) => d.shapes.map((s) => [s.id, s.text])), loaded, `${name}: opened again whole`);
     }
   },
 

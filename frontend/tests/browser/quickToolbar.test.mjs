@@ -2,7 +2,7 @@
 // every selected shape with undo, the typed-field rules, the font lists, and alignment to the label.
 import assert from 'node:assert/strict';
 import { design, openEditor, shape, storedShape } from './editorPage.mjs';
-import { eventually } from './helpers.mjs';
+import { eventually, lookAt, textRoom } from './helpers.mjs';
 
 const close = (actual, expected, what, tolerance = 1e-6) =>
   assert.ok(Math.abs(actual - expected) <= tolerance, `${what}: ${actual} is not ${expected}`);
@@ -89,7 +89,23 @@ export const tests = {
     assert.equal((await storedShape(page, 'r')).strokeWidth, 18.5);
   },
 
-  'font size: only a positive whole number is written, however large; the lists write and close, and one is open at a time':
+  'the stroke width field shows its number whole in its 64 × 32 px, up to 19.5': async (t) => {
+    const page = await openEditor(t, { shapes: [shape('rectangle', 'r', { x: 120, y: 60, width: 40, height: 20 })] });
+    await design(page, (d) => d.selectShape('r'));
+    const width = bar(page).getByTitle('Stroke Width');
+    const frame = await width.evaluate((f) => f.parentElement.getBoundingClientRect().toJSON());
+    assert.deepEqual([frame.width, frame.height], [64, 32]);
+    for (const strokeWidth of [3, 12.5, 19.5, 20]) {
+      await design(page, (d, strokeWidth) => d.updateShapes([{ id: 'r', props: { strokeWidth } }]), strokeWidth);
+      const { text, needed, room } = await textRoom(width);
+      assert.equal(text, String(strokeWidth));
+      assert.ok(needed < room, `"${text}" needs ${needed} px and has ${room}`);
+      assert.equal(await width.evaluate((f) => f.scrollWidth <= f.clientWidth), true, `"${text}" is not cut`);
+    }
+    await lookAt(page, 'quick-toolbar-stroke-width');
+  },
+
+  'font size: only a positive whole number up to 10,000 is written; the lists write and close, and one is open at a time':
     async (t) => {
       const page = await openEditor(t, { shapes: [text('a', { x: 60, y: 30 }), text('b', { x: 60, y: 70 })] });
       await design(page, (d) => d.selectAllShapes());
@@ -101,12 +117,17 @@ export const tests = {
       }
       await size.fill('13');
       assert.deepEqual([(await storedShape(page, 'a')).fontSize, (await storedShape(page, 'b')).fontSize], [13, 13]);
-      // No upper limit: sizes past the list are written as typed, key by key.
+      // Sizes past the list are written as typed, key by key.
       for (const typed of ['600', '1200']) {
         await size.selectText();
         await size.pressSequentially(typed);
         assert.deepEqual([(await storedShape(page, 'a')).fontSize, await size.inputValue()], [Number(typed), typed]);
       }
+      // One the web view cannot lay out is refused with a word at its last key; the field shows what the design holds.
+      await size.selectText();
+      await size.pressSequentially('40000');
+      await refusedWith(page, 'Font Size: 40000 px is past the largest a design can hold, 10000 px.');
+      assert.deepEqual([(await storedShape(page, 'a')).fontSize, await size.inputValue()], [4000, '4000']);
 
       const sizeList = page.getByRole('listbox', { name: 'Font Size' });
       const familyList = page.getByRole('listbox', { name: 'Font Family' });

@@ -1,5 +1,6 @@
 import assert from 'node:assert/strict';
-import { design, openEditor, selection, shape, storedShape } from './editorPage.mjs';
+import { design, openEditor, selection, shape, storedShape, ui } from './editorPage.mjs';
+import { eventually, lookAt } from './helpers.mjs';
 
 const threeShapes = [
   shape('rectangle', 'a', { x: 30, y: 30, width: 30, height: 30 }),
@@ -18,6 +19,9 @@ async function focusField(page, html) {
     field.focus();
   }, html);
 }
+
+/** The page's selected text, as the browser would copy it. */
+const selectedText = (page) => page.evaluate(() => document.getSelection().toString());
 
 /** Counts calls of the page-wide save handle, and whether each Ctrl+S reached the page with its default prevented. */
 function watchSaves(page) {
@@ -96,4 +100,47 @@ export const tests = {
     await page.keyboard.press('Control+s');
     assert.deepEqual(await page.evaluate(() => window.__prevented), [true, true, false, false, true]);
   },
+
+  'no text of the page is selected: Ctrl+A under a modal alert selects nothing, after it the shapes; a field selects its own':
+    async (t) => {
+      const page = await openEditor(t, { shapes: threeShapes, bridge: { library: true } });
+      await ui(page, (u) => u.openOpenDialog());
+      await page.locator('input[type=file][accept=".json"]').setInputFiles({
+        name: 'notes.json',
+        mimeType: 'application/json',
+        buffer: Buffer.from('this is not json'),
+      });
+      await page.locator('.swal2-confirm').waitFor();
+      // The alert stops key events: the editor never sees the key, and the browser's select-all finds
+      // nothing it may select.
+      await page.keyboard.press('Control+a');
+      await lookAt(page, 'select-all-under-alert');
+      assert.equal(await selectedText(page), '');
+      assert.deepEqual(await selection(page), []);
+      await page.keyboard.press('Enter');
+      await page.locator('.swal2-container').waitFor({ state: 'detached' });
+      assert.equal(await page.locator('#library-title').count(), 1, 'the library stays open');
+      // With the library over the editor the shortcut acts on the design behind it.
+      await page.keyboard.press('Control+a');
+      assert.deepEqual(await selection(page), ['a', 'b', 'c']);
+      assert.equal(await selectedText(page), '');
+
+      await page.getByRole('button', { name: 'Close', exact: true }).click();
+      await page.keyboard.press('Escape');
+      const words = await page.getByText('Keyboard Shortcuts').boundingBox();
+      await page.mouse.move(words.x + 2, words.y + words.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(700, 400, { steps: 5 });
+      await page.mouse.up();
+      assert.equal(await selectedText(page), '', 'a drag over the chrome selects nothing');
+      // A selection made some other way is dropped.
+      await page.evaluate(() => document.getSelection().selectAllChildren(document.querySelector('.app-sidebar')));
+      await eventually(async () => assert.equal(await selectedText(page), ''));
+
+      await ui(page, (u) => u.openOpenDialog());
+      const search = page.getByPlaceholder('Search by name or description');
+      await search.fill('shelf');
+      await search.press('Control+a');
+      assert.deepEqual(await search.evaluate((f) => [f.selectionStart, f.selectionEnd]), [0, 5]);
+    },
 };

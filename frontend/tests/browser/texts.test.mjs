@@ -1,5 +1,6 @@
 // Texts and path texts on the canvas: fitting the box to the text, and editing in place.
 import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
 import { installFakeBridge } from './fakeBridge.mjs';
 import { design, nextFrames, openEditor, shape, stageInfo, storedShape, toScreen } from './editorPage.mjs';
 import { eventually } from './helpers.mjs';
@@ -27,6 +28,10 @@ function laidOut(page, fields) {
     return size;
   }, fields);
 }
+
+/** textLayouts.js, as an expression that calls it. */
+const compareTextLayouts = async () =>
+  `(${(await readFile(new URL('./textLayouts.js', import.meta.url), 'utf8')).trim().replace(/;$/, '')})()`;
 
 /** The in-place editor's field, or null. */
 function editorField(page) {
@@ -101,6 +106,25 @@ export const tests = {
       await design(page, (d) => d.selectShape('outlined'));
       await eventually(async () => close((await storedShape(page, 'outlined')).height, 24 * 1.2 + 2, 'refitted height', 1e-9));
     },
+
+  'texts draw as Konva lays them out: the same lines, canvas and label images at 96, 203 and 600 dpi': async (t) => {
+    const page = await openEditor(t);
+    const result = await page.evaluate(await compareTextLayouts());
+    assert.deepEqual(result.differing, []);
+    assert.ok(result.lines > 2 * result.texts, `only ${result.lines} lines in ${result.texts} texts`);
+  },
+
+  'selecting a text of 10,000 characters in a narrow box fits its box to all its lines': async (t) => {
+    const value = 'label print design barcode value width height margin ribbon thermal paper roll '.repeat(130).slice(0, 10_000);
+    const page = await openEditor(t, { shapes: [text('long', { text: value, wrap: 'word', x: 60, y: 20, width: 100, height: 20 })] });
+    await design(page, (d) => d.selectShape('long'));
+    await eventually(async () => assert.ok((await storedShape(page, 'long')).height > 1000, 'not fitted'));
+    await nextFrames(page);
+    const fitted = await storedShape(page, 'long');
+    const lines = await page.evaluate(() => window.Konva.stages[0].findOne('#long').textArr.length);
+    close(fitted.height, lines * 12 * 1.2, 'fitted height', 1e-6);
+    assert.equal(fitted.width, 100);
+  },
 
   'editing a text in place, typing and pressing Escape keeps the text; one undo brings back the old text and box': async (t) => {
     const page = await openEditor(t, { shapes: [text('t', { text: 'Old', x: 60, y: 30, width: 40, height: 14.4 })] });
@@ -192,7 +216,8 @@ export const tests = {
 
   'a selected path text shows its guide on the canvas but never in an image of the label': async (t) => {
     const page = await openEditor(t, { shapes: [pathText('p', { text: 'Guide', x: 60, y: 55, width: 100, height: 100 })] });
-    const guides = () => page.evaluate(() => window.Konva.stages[0].findOne('#p').find('Path').filter((n) => n.getClassName() === 'Path').length);
+    // The guide: a line through the text's path, drawn for the editor alone.
+    const guides = () => page.evaluate(() => window.Konva.stages[0].findOne('#p').find('Line').filter((n) => n.hasName('editor-only')).length);
     assert.equal(await guides(), 0);
     await design(page, (d) => d.selectShape('p'));
     await eventually(async () => assert.equal(await guides(), 1));

@@ -16,14 +16,15 @@ namespace {
 std::string os_error(int err) { return std::strerror(err); }
 
 // A temporary file beside `target`, made as any program makes a new file: mode 0666 less the
-// process umask (or `mode` exactly, for a file that replaces one).
+// process umask (or `mode` exactly, for a file that replaces one). Its name is short and hidden, not
+// the target's with a suffix: a target's name may take all 255 bytes a name can have.
 int create_temporary(const std::filesystem::path& target, std::optional<mode_t> mode, std::string& name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::uint64_t random = 0;
         if (::getrandom(&random, sizeof random, 0) != sizeof random) random ^= reinterpret_cast<std::uintptr_t>(&name) + attempt;
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, ".%016llx", static_cast<unsigned long long>(random));
-        name = target.string() + suffix;
+        char own[32];
+        std::snprintf(own, sizeof own, ".%016llx.partial", static_cast<unsigned long long>(random));
+        name = (target.parent_path() / own).string();
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0) {
             if (mode && ::fchmod(fd, *mode) != 0) {

@@ -1,7 +1,7 @@
 """End-to-end cases of main's canvas in the real window (run under Xvfb): the white label centred
 in the workspace as the stage has it, every kind of shape drawn, prints of the sidebar's barcodes
-and QR code read back with zbarimg at 203, 300 and 600 dpi, and transforms of several turned shapes
-by the X pointer, undone.
+and QR code read back with zbarimg at 203, 300 and 600 dpi, transforms of several turned shapes
+by the X pointer, undone, texts drawn as Konva lays them out, and a long text clicked and typed into.
 
     test_canvas.py --program PATH CASE
 """
@@ -20,9 +20,13 @@ from e2e_support.page import settle  # noqa: E402
 from e2e_support.program import main_window, start_main  # noqa: E402
 from e2e_support.runner import main  # noqa: E402
 from e2e_support.screen import screen_rgb, screenshot  # noqa: E402
-from e2e_support.xinput import drag, press_chord  # noqa: E402
+from e2e_support.xinput import click_at, drag, press_chord  # noqa: E402
 
 WHITE = (255, 255, 255)
+# The page script that draws a corpus of texts laid out by the text node and by Konva.Text, shared
+# with the browser test in chromium.
+TEXT_LAYOUTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "frontend", "tests",
+                            "browser", "textLayouts.js")
 
 
 def label_on_screen(window, canvas):
@@ -315,8 +319,70 @@ def case_transform_undone(run):
     equal(d.script(CANVAS_STATE)["box"], undone["box"], "a fresh selection's frame")
 
 
+def case_text_layouts(run):
+    """Texts of every wrap, spacing, font and size draw in the window's WebKit as Konva lays them out:
+    the same lines, the same canvas, the same label images at 96, 203 and 600 dpi."""
+    d = start_editor(run)
+    with open(TEXT_LAYOUTS, encoding="utf-8") as f:
+        compare = f.read().strip().rstrip(";")
+    result = d.script_async(f"({compare})().then(arguments[arguments.length - 1]);", timeout=240)
+    print(f"{result['texts']} texts, {result['lines']} lines")
+    equal(result["differing"], [], "texts drawn otherwise than Konva lays them out")
+    check(result["lines"] > 2 * result["texts"], f"only {result['lines']} lines in {result['texts']} texts")
+    screenshot(run.box, "last-text", d, area=main_window())
+
+
+LONG_TEXT = ("label print design barcode value width height margin ribbon thermal paper roll " * 130)[:9_990]
+
+# The long text's state: its record, the selection, the transformer's nodes and its node's lines.
+LONG_TEXT_STATE = """
+const d = window.__tiklonStores.design.getState();
+const s = d.shapes.find((shape) => shape.id === 'long');
+const stage = Konva.stages[0];
+const node = stage.findOne('#long');
+const box = node.getClientRect();
+const page = stage.container().getBoundingClientRect();
+return {length: s.text.length, end: s.text.slice(-4), width: s.width, height: s.height, selected: d.selectedShapes,
+        framed: stage.findOne('Transformer').nodes().map((n) => n.id()), lines: node.textArr.length,
+        middle: [page.left + box.x + box.width / 2, page.top + box.y + Math.min(box.height, 20) / 2]};
+"""
+
+
+def case_long_text(run):
+    """A text of almost 10,000 characters in a box 100 px wide: a click of the pointer selects it and
+    its box is fitted to all its lines; typed into in place, its box follows what is typed."""
+    d = start_editor(run)
+    window = main_window()
+    record = {"id": "long", "type": "text", "text": LONG_TEXT, "wrap": "word", "x": 60, "y": 20, "width": 100,
+              "height": 20, "lineHeight": 1.2, **TEXT_LOOK}
+    load_design(d, [record], "the long text loaded")
+    settle(d, 3)
+    x, y = d.script(LONG_TEXT_STATE)["middle"]
+    click_at(window["x"] + round(x), window["y"] + round(y))
+    d.wait_for("return window.__tiklonStores.design.getState().shapes[0].height > 1000", 30)
+    settle(d, 3)
+    fitted = d.script(LONG_TEXT_STATE)
+    equal([fitted["selected"], fitted["framed"], fitted["width"]], [["long"], ["long"], 100], "the selected text")
+    equal(round(fitted["height"], 6), round(fitted["lines"] * 14.4, 6), "the fitted box's height")
+    screenshot(run.box, "long-text-selected", d, area=window)
+
+    click_at(window["x"] + round(x), window["y"] + round(y), repeat=2)
+    d.wait_for("return !!document.querySelector('body > textarea')", 30)
+    press_chord("ctrl+End")
+    for key in ("x", "y", "z"):
+        press_chord(key)
+    d.wait_for("return document.querySelector('body > textarea')?.value.endsWith('xyz')", 30)
+    press_chord("Escape")
+    d.wait_for("return !document.querySelector('body > textarea')", 30)
+    settle(d, 3)
+    typed = d.script(LONG_TEXT_STATE)
+    equal([typed["length"], typed["end"], typed["width"]], [9_993, LONG_TEXT[-1] + "xyz", 100], "the text typed into")
+    equal(round(typed["height"], 6), round(typed["lines"] * 14.4, 6), "the box after typing")
+    screenshot(run.box, "long-text-typed", d, area=window)
+
+
 CASES = {"canvas_in_main": case_canvas_in_main, "codes_in_main": case_codes_in_main,
-         "transform_undone": case_transform_undone}
+         "transform_undone": case_transform_undone, "text_layouts": case_text_layouts, "long_text": case_long_text}
 
 if __name__ == "__main__":
     sys.exit(main(CASES))

@@ -14,7 +14,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from e2e_support.checks import check, equal  # noqa: E402
 from e2e_support.page import (CONTROL, DELETE, ENTER, ESCAPE, click, find, press_button, press_keys,  # noqa: E402
                               settle, type_into, wait_alert, wait_alerts_gone)
-from e2e_support.editor import CHOOSE_FILE, import_design_file, start_editor  # noqa: E402
+from e2e_support.editor import (CHOOSE_FILE, EXPORT_PANEL, export_through_dialog, import_design_file,  # noqa: E402
+                                start_editor)
+from e2e_support.pictures import png_data_url, white_png  # noqa: E402
+from e2e_support.processes import web_memory_mb  # noqa: E402
 from e2e_support.program import close_main, main_window, start_main  # noqa: E402
 from e2e_support.runner import main  # noqa: E402
 from e2e_support.screen import screenshot  # noqa: E402
@@ -154,6 +157,10 @@ const parts = {
   crowded: () => [stage(Array.from({length: 2001}, (_, i) => rect(i)))],
   huge_label: () => [stage([rect(0)], {designKey: '', name: 'Huge', templateId: 0, labelWidth: 1000000,
                                       labelHeight: 1000000, labelType: 'rectangle'})],
+  // A field no kind knows holding a list 29,000 deep (58 KB), and an object a million deep.
+  deep_note: () => [stage([{className: 'Rect', attrs: {...rect(0).attrs, note: 'DEEP'}}])
+    .replace('"DEEP"', '['.repeat(29000) + ']'.repeat(29000))],
+  deep_object: () => [stage([rect(0)]).replace(/}$/, `,"note":${'{"a":'.repeat(1000000)}0${'}'.repeat(1000000)}}`)],
 }[kind]();
 const input = document.querySelector('input[type=file][accept=".json"]');
 const files = new DataTransfer();
@@ -163,10 +170,13 @@ input.dispatchEvent(new Event('change', {bubbles: true}));
 return true;
 """
 
+NESTING_REFUSAL = "The design holds a value nested more than 16 levels deep. A value can be nested at most 16 levels deep."
 REFUSALS = [
     ("oversized", "The design file is too large: 40.0 MB. A design file can be at most 16 MB.", 0),
     ("crowded", "The design has too many shapes: 2001. A design can hold at most 2000 shapes.", 1),
     ("huge_label", "Label width cannot be greater than 200mm (200mm)", 1),
+    ("deep_note", NESTING_REFUSAL, 1),
+    ("deep_object", NESTING_REFUSAL, 1),
 ]
 
 DOCUMENT_GLOBALS = "return [window.designId, window.designKey, window.labelName, window.labelWidth, window.labelHeight]"
@@ -195,10 +205,15 @@ def case_import_refusals(run):
         equal(d.script(SHAPE_NODES), shapes, f"{kind}: the canvas keeps the open design")
         equal(d.script(DOCUMENT_GLOBALS), kept, f"{kind}: the open design's globals")
         shot(run, d, f"real-import-refused-{kind}")
-        click(d, ".swal2-confirm")
-        wait_alerts_gone(d)
-        click(d, 'button[aria-label="Close"]')
-        d.wait_for("return !document.getElementById('library-title')", 10)
+        close_refusal(d)
+
+
+def close_refusal(d):
+    """Closes a refusal's alert, then the library it was shown over."""
+    click(d, ".swal2-confirm")
+    wait_alerts_gone(d)
+    click(d, 'button[aria-label="Close"]')
+    d.wait_for("return !document.getElementById('library-title')", 10)
 
 
 def design_file(*attrs, version=None):
@@ -217,12 +232,12 @@ def design_file(*attrs, version=None):
 BOUNDED_FIELDS = ("return window.__tiklonStores.design.getState().shapes.map((s) => "
                   "[s.type, s.sides, s.width, s.lineHeight, s.fontSize, s.strokeWidth]);")
 
-# Files with one outsized number, as the issue found them: each opens with the number within its range,
-# which holds what costs no more to draw when large (a font or a line height of 1e9).
+# Files with one outsized number, as they were found: each opens with the number within its range,
+# which holds what costs no more to draw when large (a line height of 1e9).
 OUTSIZED = [
     ("sides", design_file({"type": "polygon", "sides": 1_000_000_000}), [["polygon", 1000, 40, None, None, 1]]),
     ("line_height", design_file({"type": "text", "id": "t", "lineHeight": 1e9, "fontSize": 1e9, "text": "tall"}),
-     [["text", None, 40, 1e9, 1e9, 0]]),
+     [["text", None, 40, 1e9, 10_000, 0]]),
     # A versioned file skips normalising; it is bounded all the same.
     ("versioned", design_file({"type": "polygon", "sides": 1e9, "strokeWidth": 1e6}, version=1),
      [["polygon", 1000, 40, None, None, 1e6]]),
@@ -258,6 +273,58 @@ def case_outsized_numbers(run):
         shot(run, d, f"real-import-refused-{name}")
         press_button(d, ".swal2-confirm")
         wait_alerts_gone(d, 20)
+
+
+def picture_file(*sides, stroke="#ff0000"):
+    """A design file of white pictures of these sides, each in a 40 px box, tinted red unless said."""
+    return design_file(*[{"type": "image", "x": 30 + 45 * (i % 4), "src": png_data_url(white_png(side)),
+                          "originalWidth": side, "originalHeight": side, "cropRight": side, "cropBottom": side,
+                          "stroke": stroke, "fill": "transparent", "strokeWidth": 0} for i, side in enumerate(sides)])
+
+
+# Pictures that declare far more pixels than their bytes hold (decoded, 400 MB and more each): files of
+# 25 to 230 KB.
+PICTURE_REFUSALS = [
+    ("tinted_10000", picture_file(10_000),
+     "The design holds a picture of 10000 × 10000 pixels. A picture can have at most 36000000 pixels, and 10000 a side."),
+    ("untinted_16000", picture_file(16_000, stroke="#000000"),
+     "The design holds a picture of 16000 × 16000 pixels. A picture can have at most 36000000 pixels, and 10000 a side."),
+    ("twenty_4724", picture_file(*[4724] * 20),
+     "The pictures of the design have more than 72000000 pixels in all. A design can hold at most 72000000."),
+]
+
+# The open design's shapes as the store holds them and as the canvas draws them.
+PICTURES_SHOWN = ("const s = __tiklonStores.design.getState().shapes.map((r) => [r.id, r.src.length]);"
+                  "const drawn = Konva.stages[0].find('Image').map((n) => n.image())"
+                  ".filter((i) => i && i.complete && i.naturalWidth > 0).map((i) => [i.naturalWidth, i.naturalHeight]);"
+                  "return [s, drawn];")
+
+
+def case_picture_refusals(run):
+    """Design files holding pictures that declare far more pixels than their bytes hold, imported through
+    the library's own file input in main: each is refused with its reason before any picture is decoded,
+    so the web process's memory does not grow, and the open design, a picture within the bounds, stays."""
+    d = start_editor(run)
+    shown = import_design_file(d, "logo.json", picture_file(566))
+    equal(shown[0], "Successfully loaded design from logo.json", f"a picture within the bounds ({shown[1]})")
+    d.wait_for(f"return (() => {{ {PICTURES_SHOWN} }})()[1].length === 1", 20)
+    wait_alerts_gone(d, 20)
+    kept = d.script(PICTURES_SHOWN)
+    equal(kept[1], [[566, 566]], "the picture drawn")
+    settle(d)
+    shot(run, d, "real-import-picture-within")
+    program = d.program_pids()[0]
+    _, peak = web_memory_mb(program)
+    for name, text, message in PICTURE_REFUSALS:
+        shown = import_design_file(d, f"{name}.json", text)
+        equal(shown, ["Open Failed", message], f"{name} ({len(text) // 1024} KB): the refusal")
+        equal(d.script(PICTURES_SHOWN), kept, f"{name}: the open design stays")
+        shot(run, d, f"real-import-refused-{name}")
+        close_refusal(d)
+    settle(d)
+    # One such picture decoded takes 400 MB; the library dialog and three files, a few.
+    grown = web_memory_mb(program)[1] - peak
+    check(grown < 100, f"the web process's peak memory grew by {grown} MB")
 
 
 FOOTER_ROWS = """
@@ -301,9 +368,9 @@ const r = node.getClientRect();
 return [Math.round(box.left + r.x + r.width / 2), Math.round(box.top + r.y + r.height / 2)];
 """
 
-# A list nested 29,000 deep, within the bound of list values (one a file): turning it into text overflows
-# the stack.
-DEEP_LIST = "[" * 29000 + "]" * 29000
+# A list nested as deep as a shape's field may hold one (the file holds the shape at its sixth level, and
+# a value at most at the sixteenth): no text, so the field keeps its default. Deeper, the file is refused.
+DEEP_LIST = "[" * 10 + "]" * 10
 
 BOX = {"x": 110, "y": 56, "width": 80, "height": 40}
 WRONG_TYPED = [
@@ -376,11 +443,91 @@ def case_wrong_typed_files(run):
     click_shape_and_show_layers(run, d, origin, record["id"], "row")
 
 
+LONE = "\ud800"  # a lone surrogate: json.dumps writes it as the escape \ud800, which JSON allows
+RECT = {"type": "rectangle", "x": 20, "y": 20, "width": 80, "height": 40, "fill": "#ff0000"}
+# Files as they were found: each loaded and showed, then failed to save or export, or lost its shape; the
+# formats it is exported in, and the texts of its shapes once loaded.
+LOADED_FILES = [
+    # Texts, a code's value and the label's name holding a lone surrogate: the save failed with the native
+    # parser's message, every export with "Failed to export design! Please try again.".
+    ("lone.json", {"className": "Stage", "attrs": {"width": 226.77168, "height": 113.38584}, "children": [
+        {"className": "Layer", "attrs": {}, "children": [
+            {"className": "Rect", "attrs": {"id": "t", "type": "text", "x": 60, "y": 30, "width": 100, "height": 20,
+                                            "text": f"a{LONE}b", "name": f"Words{LONE}"}},
+            {"className": "Image", "attrs": {"id": "q", "type": "qrcode", "x": 170, "y": 60, "width": 60,
+                                             "height": 60, "text": f"q{LONE}"}}]}],
+     "labelProperties": {"designKey": "", "name": f"Box{LONE}", "templateId": 0, "labelWidth": 60,
+                         "labelHeight": 30, "labelType": "rectangle"}},
+     ["PNG Image", "PDF Document", "JSON Data"], ["a\ufffdb", "q\ufffd"]),
+    # Shapes of the ids the save leaves out: "saved successfully", and the design opened again empty.
+    ("grid.json", {"className": "Stage", "attrs": {}, "children": [{"className": "Layer", "attrs": {}, "children": [
+        {"className": "Rect", "attrs": {"id": "grid-layer", **RECT}}]}]}, ["JSON Data"], [None]),
+    ("background-v1.json", {"className": "Stage", "attrs": {}, "version": 1, "children": [],
+                            "designContent": [{"id": "canvas-background", "name": "Back", **RECT}]}, ["JSON Data"], [None]),
+    ("background-list.json", {"className": "Stage", "children": [{"id": "canvas-background", **RECT}]}, ["JSON Data"],
+     [None]),
+]
+
+# Each shape of the design, and whether it is drawn under an id the save keeps.
+DESIGN_SHAPES = ("return window.__tiklonStores.design.getState().shapes.map((s) => "
+                 "[s.type, s.name, s.text ?? null, s.x, s.y, !['canvas-background', 'grid-layer', 'canvas-border']"
+                 ".includes(s.id) && Konva.stages[0].getLayers()[0].getChildren().some((n) => n.id() === s.id)]);")
+
+
+def case_loaded_files_save_whole(run):
+    """The files that loaded and then could not be saved or exported, or lost their shape at the save,
+    imported through the library's own file input in main: each exports as PNG, PDF and JSON through the
+    real save dialog, saves ("saved successfully"), and opens again from its row and from its exported
+    file with the shapes it loaded with, each drawn; a lone surrogate is U+FFFD throughout."""
+    folder = run.box.path("exports")
+    os.makedirs(folder)
+    os.chdir(folder)  # the save dialog is given only a name, so it opens in the program's working folder
+    d = start_editor(run)
+    drawn = f"const s = (() => {{ {DESIGN_SHAPES} }})(); return s.length && s.every((x) => x[5]) && s;"
+    for name, content, formats, texts in LOADED_FILES:
+        shown = import_design_file(d, name, json.dumps(content))
+        equal(shown[0], f"Successfully loaded design from {name}", f"{name}: the import ({shown[1]})")
+        wait_alerts_gone(d, 20)
+        loaded = d.wait_for(drawn, 10)
+        equal([shape[2] for shape in loaded], texts, f"{name}: the shapes loaded")
+        shot(run, d, f"real-loaded-{name}")
+        # Under the file's name for the label ("Box\ufffd" for lone.json, else none: "design").
+        exported = []
+        for format_title in formats:
+            toast = "Design successfully exported as " + {"PNG Image": "PNG (203 DPI)!", "PDF Document": "PDF (203 DPI)!",
+                                                          "JSON Data": "JSON!"}[format_title]
+            exported.append(export_through_dialog(d, folder, format_title, 203, toast))
+        label = content.get("labelProperties", {}).get("name", "design").replace(LONE, "\ufffd")
+        equal({os.path.basename(path).split("-203dpi-")[0] for path in exported}, {label}, f"{name}: the files' names")
+        stem = name.removesuffix(".json")
+        click(d, 'button[title="Save"]')
+        type_into(d, "#nameInput", stem)
+        press_keys(d, ENTER)
+        wait_alert(d, f'Design "{stem}" saved successfully!')
+        key = d.script("return window.designKey")
+        wait_alerts_gone(d, 20)
+
+        d.script("window.__tiklonStores.design.getState().loadDesign([]); return true;")
+        open_library(d)
+        click(d, f'[data-design-tile="{key}"] > button')
+        wait_alert(d, f'Successfully loaded "{stem}"')
+        equal(d.wait_for(drawn, 10), loaded, f"{name}: opened again from its row")
+        wait_alerts_gone(d, 20)
+        shown = import_design_file(d, "again.json", open(exported[-1], encoding="utf-8").read())
+        equal(shown[0], "Successfully loaded design from again.json", f"{name}: its exported file ({shown[1]})")
+        equal(d.wait_for(drawn, 10), loaded, f"{name}: opened again from its exported file")
+        wait_alerts_gone(d, 20)
+        for path in exported:
+            os.remove(path)
+
+
 CASES = {
+    "loaded_files_save_whole": case_loaded_files_save_whole,
     "wrong_typed_files": case_wrong_typed_files,
     "design_survives_restart": case_design_survives_restart,
     "library_screenshots": case_library_screenshots,
     "import_refusals": case_import_refusals,
+    "picture_refusals": case_picture_refusals,
     "outsized_numbers": case_outsized_numbers,
     "library_footer": case_library_footer,
 }

@@ -3,20 +3,29 @@
     test_dialogs.py --program PATH CASE
 
 A picture goes through the image processing dialog into an image shape on main's canvas; About's link
-reaches the default browser, a stand-in registered for web addresses in the case's own desktop folders.
+reaches the default browser, a stand-in registered for web addresses in the case's own desktop folders;
+the tooltips of the buttons that open and close dialogs go with a press.
 """
 
+import base64
+import json
 import os
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from e2e_support.checks import check, equal, wait_until  # noqa: E402
-from e2e_support.editor import CANVAS_HEIGHT_OFFSET, CANVAS_LEFT, CANVAS_TOP, start_editor  # noqa: E402
-from e2e_support.page import press_button  # noqa: E402
-from e2e_support.program import main_window, start_main  # noqa: E402
+from e2e_support.editor import (CANVAS_HEIGHT_OFFSET, CANVAS_LEFT, CANVAS_TOP, CHOOSE_FILE, import_design_file,  # noqa: E402
+                                load_design, start_editor)
+from e2e_support.page import press_button, settle  # noqa: E402
+from e2e_support.pictures import white_png  # noqa: E402
+from e2e_support.processes import web_memory_mb  # noqa: E402
+from e2e_support.program import MAIN_TITLE, main_window, start_main  # noqa: E402
 from e2e_support.runner import main  # noqa: E402
 from e2e_support.screen import screen_rgb, screenshot  # noqa: E402
+from e2e_support.xinput import click_on_screen, drag, on_screen, point_at, press_chord, press_with_drift  # noqa: E402
+from e2e_support.xscreen import XScreen  # noqa: E402
+from e2e_support.xwindows import windows_named  # noqa: E402
 
 PRODUCT_URL = "https://tiklon.app"
 # What a dialog's controls are pressed by: its buttons, and the labels that stand for file inputs.
@@ -119,6 +128,34 @@ def case_image_into_main(run):
     wait_until(tinted, "the tinted square red on the white label", wait=20, interval=0.2)
 
 
+# What the dialog shows of its picture once it has read the file: the picture, or why not.
+SHOWN_PICTURE = """
+const d = document.querySelector('[role=dialog]');
+if (!d) return null;
+if (d.querySelector('img[alt=Original]')) return 'the picture, decoded';
+const text = d.querySelector('p')?.textContent;
+return text !== 'No picture chosen.' && text;
+"""
+
+
+def case_large_picture_refused(run):
+    """A picture file of 25 KB declaring 10000 x 10000 pixels, chosen from the sidebar in main: the image
+    processing dialog says so in place of the picture, with nothing to confirm, and never decodes it, so
+    the web process's memory does not grow."""
+    d = start_editor(run)
+    program = d.program_pids()[0]
+    _, peak = web_memory_mb(program)
+    png = white_png(10_000)
+    d.script(CHOOSE_FILE, "white.png", base64.b64encode(png).decode(), ".app-sidebar input[type=file]", "image/png", True)
+    equal(d.wait_for(SHOWN_PICTURE, 20), "This picture has 10000 × 10000 pixels. A picture can have at most 36000000 pixels.",
+          f"the dialog's refusal of a {len(png) // 1024} KB file")
+    check(d.script("return [...document.querySelectorAll('[role=dialog] button')]"
+                   ".find((b) => b.textContent === 'Confirm').disabled"), "Confirm disabled")
+    shot_when_dimmed(run, "image-processing-refused")
+    grown = web_memory_mb(program)[1] - peak
+    check(grown < 100, f"the web process's peak memory grew by {grown} MB (the picture decoded takes 400 MB)")
+
+
 def case_about_opens_browser(run):
     """About's link reaches the default browser through open_url_in_browser; the guide opens beside it."""
     report = run.box.install_browser()
@@ -142,9 +179,117 @@ def case_about_opens_browser(run):
     equal(d.script("return !!document.querySelector('[role=dialog] img[alt=Logo]')"), True, "About still open")
 
 
+# The page's selected text, as a copy would take it, and the selected shapes.
+SELECTED = "return [document.getSelection().toString(), window.__tiklonStores.design.getState().selectedShapes]"
+
+
+def case_select_all_under_alert(run):
+    """Ctrl+A on the X keyboard while the alert of a failed import is up selects no text of the window and
+    no shape (the alert keeps the key from the editor); once it is gone Ctrl+A selects the shapes, and a
+    drag of the X pointer across the panel's text selects none of it."""
+    d = start_editor(run)
+    load_design(d, [{"type": "rectangle", "id": "a", "x": 60, "y": 40, "width": 30, "height": 30},
+                    {"type": "rectangle", "id": "b", "x": 150, "y": 60, "width": 30, "height": 30}])
+    origin = main_window()
+    main = windows_named(MAIN_TITLE)[0]
+    equal(import_design_file(d, "notes.json", "this is not json"),
+          ["Open Failed", "Invalid JSON file format. Please select a valid design file."], "the alert")
+    press_chord("ctrl+a", main)
+    settle(d)
+    shot = screenshot(run.box, "select-all-under-alert", d, area=origin)
+    equal(d.script(SELECTED), ["", []], f"text and shapes selected under the alert ({shot})")
+
+    click_on_screen(d, ".swal2-confirm", origin)
+    d.wait_for("return !document.querySelector('.swal2-container')", 10)
+    press_chord("ctrl+a", main)
+    d.wait_for("return window.__tiklonStores.design.getState().selectedShapes.length === 2", 10)
+    shot = screenshot(run.box, "select-all-after-alert", d, area=origin)
+    equal(d.script(SELECTED), ["", ["a", "b"]], f"text and shapes selected after the alert ({shot})")
+
+    click_on_screen(d, "[aria-labelledby=library-title] button[aria-label=Close]", origin)
+    d.wait_for("return !document.getElementById('library-title')", 10)
+    # From the sidebar across the panel's Y field to the canvas: the field takes neither the focus nor a
+    # selection on the way.
+    sidebar_x, _ = on_screen(d, ".app-sidebar", origin)
+    drag((sidebar_x, origin["y"] + 60), on_screen(d, "input[id]:not([type=range])", origin),
+         (origin["x"] + 700, origin["y"] + 400))
+    settle(d)
+    shot = screenshot(run.box, "select-by-drag", d, area=origin)
+    equal(d.script("return [document.getSelection().toString(), document.activeElement.tagName]"), ["", "BODY"],
+          f"text selected and the focus after a drag across the sidebar and the panel ({shot})")
+
+
+EMPTY_DESIGN = json.dumps({"className": "Stage", "attrs": {"width": 226.77168, "height": 113.38584},
+                           "children": [{"className": "Layer", "attrs": {}, "children": []}]})
+# GTK shows a tooltip within its hover delay (500 ms) of the pointer coming to rest; one left standing
+# stays on at once. Absence is seen by looking again after twice the delay.
+TOOLTIP_DELAY = 0.5
+
+
+def tooltips(screen):
+    """The tooltip windows on the screen (GTK's utility window of 1 x 1 px off its edge left out)."""
+    return [p for p in screen.popups() if p[1] + p[3] > 0 and p[2] + p[4] > 0]
+
+
+def case_tooltips_go(run):
+    """A button's tooltip goes when its press takes the button away or opens a dialog over it, and stays
+    away though the pointer drifts a pixel in the press as a hand's does: the library's Duplicate (the
+    library closes), its Delete (Confirm Delete opens over it), its Import a Design (the file read, the
+    library closes) and the sidebar's Open (the library opens over it). The next button the pointer
+    rests on shows its own tooltip."""
+    screen = XScreen(os.environ["DISPLAY"])
+    d = start_main(run)
+    for key in ("Shelf00001", "Shelf00002"):
+        saved = d.call("save_label", {"args": {"name": key, "description": "", "key": key, "width": 60, "height": 30,
+                                               "shape_type": "rectangle", "margin": 0, "json": EMPTY_DESIGN,
+                                               "thumbnail_base64": ""}})
+        check("ok" in saved, f"{key} stored: {saved}")
+    origin = main_window()
+
+    def rest_on(selector, name):
+        point_at(*on_screen(d, selector, origin))
+        wait_until(lambda: tooltips(screen), f"the tooltip of {name}", wait=10, interval=0.05)
+        screenshot(run.box, f"tooltip-{name}", area=origin)
+
+    def gone_once(name, pressed):
+        """After the press on `name`: once the page shows what it did, no tooltip comes back."""
+        d.wait_for(pressed, 20)
+        settle(d)
+        time.sleep(2 * TOOLTIP_DELAY)
+        shot = screenshot(run.box, f"tooltip-{name}-pressed", area=origin)
+        equal(tooltips(screen), [], f"tooltips on the screen once {name} was pressed ({shot})")
+
+    library_open = "return !!document.getElementById('library-title') && !document.body.textContent.includes('Loading...')"
+    library_closed = "return !document.getElementById('library-title')"
+    press_button(d, ".app-sidebar button", "Open")
+    d.wait_for(library_open, 20)
+    rest_on('[data-design-tile="Shelf00002"] button[title="Duplicate"]', "Duplicate")
+    press_with_drift()
+    gone_once("Duplicate", library_closed + " && window.labelName === 'Shelf00002 (Copy)'")
+
+    rest_on('.app-sidebar button[title="Open"]', "Open")
+    press_with_drift()
+    gone_once("Open", library_open)
+
+    rest_on('[data-design-tile="Shelf00002"] button[title="Delete"]', "Delete")
+    press_with_drift()
+    gone_once("Delete", "return !!document.getElementById('library-delete-title')")
+    press_button(d, "[role=alertdialog] button", "Cancel")
+
+    rest_on('button[title="Open JSON file"]', "Import")
+    # The press opens the file chooser, which the driver's session answers with no file; the file comes
+    # as the chooser would hand it over.
+    press_with_drift()
+    d.script(CHOOSE_FILE, "shelf.json", EMPTY_DESIGN)
+    gone_once("Import", library_closed)
+
+
 CASES = {
     "image_into_main": case_image_into_main,
+    "large_picture_refused": case_large_picture_refused,
     "about_opens_browser": case_about_opens_browser,
+    "tooltips_go": case_tooltips_go,
+    "select_all_under_alert": case_select_all_under_alert,
 }
 
 

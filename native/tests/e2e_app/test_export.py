@@ -13,43 +13,18 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from e2e_support.checks import check, equal, wait_until  # noqa: E402
 from e2e_support.codes import read_codes  # noqa: E402
-from e2e_support.editor import TEXT_LOOK, import_design_file, load_design, start_editor  # noqa: E402
+from e2e_support.editor import (EXPORT_PANEL, TEXT_LOOK, export_through_dialog, import_design_file,  # noqa: E402
+                                load_design, open_save_dialog, start_editor)
 from e2e_support.page import ELEMENT, find, press_button, wait_alerts_gone  # noqa: E402
 from e2e_support.runner import main  # noqa: E402
-from e2e_support.screen import screenshot  # noqa: E402
+from e2e_support.screen import darkest, screenshot  # noqa: E402
 from e2e_support.xinput import press_chord  # noqa: E402
-from e2e_support.xwindows import windows_named  # noqa: E402
-
-EXPORT_PANEL = "[role=dialog][aria-labelledby=export-dialog-title]"
-
+from e2e_support.xwindows import window_geometry, windows_named, xdotool  # noqa: E402
 
 def run_tool(*args):
     out = subprocess.run(list(args), capture_output=True, text=True, timeout=30)
     check(out.returncode == 0, f"{args[0]} failed: {out.stderr.strip()}")
     return out.stdout
-
-
-def export_through_dialog(d, folder, format_title, dpi, toast, shots=None):
-    """Exports with the dialog's choices and answers the real save dialog with its proposed name;
-    answers the path of the file written (the save dialog opens in the program's working folder).
-    With `shots` (the sandbox), the export dialog is saved among its screenshots."""
-    before = set(os.listdir(folder))
-    press_button(d, "header button[title=Export]")
-    d.wait_for(f"return !!document.querySelector('{EXPORT_PANEL}')", 10)
-    for name in (format_title, f"{dpi} DPI"):
-        press_button(d, f"{EXPORT_PANEL} [role=radio]", name, starts=True)
-    if shots:
-        screenshot(shots, "export-dialog", d)
-    press_button(d, f"{EXPORT_PANEL} button", "Export", starts=True)
-    dialog = wait_until(lambda: windows_named("Save File"), "the save dialog", wait=20)
-    press_chord("Return", window=dialog[0])
-    shown = d.wait_for("const t = document.querySelector('.swal2-toast .swal2-title'); return t && t.textContent", 20)
-    equal(shown, toast, "the success toast")
-    added = wait_until(lambda: sorted(set(os.listdir(folder)) - before), "the exported file", wait=10)
-    check(len(added) == 1, f"one file written: {added}")
-    wait_alerts_gone(d)
-    check(d.script(f"return !document.querySelector('{EXPORT_PANEL}')"), "the export dialog closed")
-    return os.path.join(folder, added[0])
 
 
 # Placed by their centres, on the 80 x 40 mm label (302 x 151 design px) the case sets up.
@@ -203,7 +178,78 @@ def case_editor_designs_round_trip(run):
     round_trip(run, d, folder, "text-10000")
 
 
-CASES = {"export_files": case_export_files, "editor_designs_round_trip": case_editor_designs_round_trip}
+def case_export_names(run):
+    """In main, the names exports propose to the real save dialog: a name of 10,000 characters is cut so
+    that the file's name fits 255 bytes, "../../x" makes no hidden file, and a right-to-left override no
+    name read backwards. A name typed into the save dialog too long is refused there with its message,
+    and nothing is written."""
+    folder = run.box.path("exports")
+    os.makedirs(folder)
+    os.chdir(folder)
+    d = start_editor(run)
+    load_design(d, EXPORTED_SHAPES[1:])
+    today = time.strftime("%Y-%m-%d", time.gmtime())
+    for name, kept in [("x" * 10_000, "x" * 232), ("../../x", "_._.._x"), ("Box \u202egnp.exe", "Box _gnp.exe")]:
+        d.script("window.labelName = arguments[0]; return true;", name)
+        path = export_through_dialog(d, folder, "JSON Data", 203, "Design successfully exported as JSON!")
+        equal(os.path.basename(path), f"{kept}-203dpi-{today}.json", f"the file of {name[:10]!r}")
+        check(len(os.path.basename(path).encode()) <= 255, "the name fits 255 bytes")
+        equal(json.load(open(path, encoding="utf-8"))["labelProperties"]["name"], name, "the file keeps the whole name")
+
+    # A name the user types too long: the save dialog says so and stays; cancelled, nothing is written.
+    before = set(os.listdir(folder))
+    dialog = open_save_dialog(d, "PNG Image", 203)
+    # Its message stands in the middle of the dialog, over the list of the folder's files (none: white).
+    g = window_geometry(dialog)
+    middle = (g["x"] + g["width"] // 2 - 200, g["y"] + g["height"] // 2 - 60, 400, 120)
+    check(darkest(*middle) > 0.8, "the empty folder's list in the middle of the save dialog")
+    press_chord("ctrl+a", window=dialog)
+    xdotool("type", "--delay", "2", "y" * 300)
+    press_chord("Return", window=dialog)
+    wait_until(lambda: darkest(*middle) < 0.3, "the save dialog's message", wait=10)
+    screenshot(run.box, "save-dialog-name-too-long", d)
+    equal(d.script("return document.querySelectorAll('.swal2-container').length"), 0, "the page says nothing")
+    press_chord("Return")
+    press_chord("Escape", window=dialog)
+    wait_until(lambda: not windows_named("Save File"), "the save dialog closed", wait=10)
+    d.wait_for(f"return !!document.querySelector('{EXPORT_PANEL} button:not([disabled])')", 10)
+    equal(sorted(set(os.listdir(folder)) - before), [], "nothing written")
+
+
+# A square far larger than the label, its outline dashed at the dash slider's lowest, 1 px.
+DASHED_SQUARE = {"type": "rectangle", "x": 100, "y": 100, "width": 4000, "height": 4000, "strokeWidth": 1,
+                 "hasStrokeDash": True, "strokeDash": [1, 1]}
+SELECT_ONLY = "const d = window.__tiklonStores.design.getState(); d.clearSelection(); d.selectShape(arguments[0]); return true;"
+PANEL_CHECKBOX = ("const l = [...document.querySelectorAll('aside[aria-label=\"Properties panel\"] label')]"
+                  ".find((l) => l.textContent === arguments[0]); return l ? '#' + CSS.escape(l.htmlFor) : null;")
+
+
+def case_dashed_outlines_round_trip(run):
+    """The dashes of outlines weigh in the outlines' bound: 125 squares dashed at 1 px (7,998 dashes
+    each, a quarter corner a dash) and one more undashed export and import again whole, and ticking
+    the last one's Dash box in the properties panel is refused as it is made."""
+    folder = run.box.path("exports")
+    os.makedirs(folder)
+    os.chdir(folder)
+    d = start_editor(run)
+    load_design(d, [{**DASHED_SQUARE, "id": f"d{i}"} for i in range(125)]
+                + [{**DASHED_SQUARE, "id": "plain", "hasStrokeDash": False}])
+    d.script(SELECT_ONLY, "plain")
+    dash = d.wait_for(PANEL_CHECKBOX, 10, "Dash")
+    press_button(d, dash)
+    message = d.wait_for(LIMIT_ALERT, 10)
+    equal(message, "The outlines of the design have 251937 corners in all, each dash counted as a part of one. "
+          "A design can hold at most 250000.", "dashing the 126th square")
+    screenshot(run.box, "refused-dash", d)
+    dismiss_alert(d)
+    equal(d.script("return window.__tiklonStores.design.getState().shapes.filter((s) => s.hasStrokeDash).length"),
+          125, "the square stays undashed")
+    round_trip(run, d, folder, "dashed-squares")
+
+
+
+CASES = {"export_files": case_export_files, "editor_designs_round_trip": case_editor_designs_round_trip,
+         "export_names": case_export_names, "dashed_outlines_round_trip": case_dashed_outlines_round_trip}
 
 if __name__ == "__main__":
     sys.exit(main(CASES))

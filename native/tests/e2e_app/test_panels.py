@@ -271,9 +271,43 @@ def case_layers_quick_drag(run):
     screenshot(run.box, "layers-quick-drag", d)
 
 
+# The quick toolbar's stroke width field as main's web view lays it out: its frame, the width its text
+# needs and the room inside its padding, and whether the text is cut; once it shows arguments[0].
+STROKE_WIDTH_ROOM = """
+const f = document.querySelector('[role=toolbar] input[title="Stroke Width"]');
+if (!f || f.value !== arguments[0]) return null;
+const style = getComputedStyle(f);
+const c = document.createElement('canvas').getContext('2d');
+c.font = style.font;
+const frame = f.parentElement.getBoundingClientRect();
+const bar = f.closest('[role=toolbar]').getBoundingClientRect();
+return {needed: Math.ceil(c.measureText(f.value).width), room: f.clientWidth - parseFloat(style.paddingLeft)
+        - parseFloat(style.paddingRight), cut: f.scrollWidth > f.clientWidth, frame: [frame.width, frame.height],
+        bar: {x: Math.floor(bar.x), y: Math.floor(bar.y), width: Math.ceil(bar.width), height: Math.ceil(bar.height)}};
+"""
+
+
+def case_stroke_width_whole(run):
+    """The quick toolbar's 64 x 32 px stroke width field shows a line's and a rectangle's width whole in
+    main's web view, up to 19.5."""
+    d = start_editor(run)
+    load_design(d, [{"type": "line", "id": "line", "x": 60, "y": 20, "width": 60, "height": 1, "strokeWidth": 3},
+                    {"type": "rectangle", "id": "box", "x": 150, "y": 60, "width": 40, "height": 20,
+                     "strokeWidth": 19.5}])
+    window = main_window()
+    for shape_id, text in (("line", "3"), ("box", "19.5")):
+        d.script(SELECT, [shape_id])
+        room = d.wait_for(STROKE_WIDTH_ROOM, 10, text)
+        bar = room["bar"]
+        shot = screenshot(run.box, f"stroke-width-{shape_id}", d,
+                          area={**bar, "x": window["x"] + bar["x"], "y": window["y"] + bar["y"]})
+        equal(room["frame"], [64, 32], f"{shape_id}: the field's frame")
+        check(room["needed"] < room["room"] and not room["cut"], f"{shape_id}: {text} is cut ({room}, {shot})")
+
+
 CASES = {"panels_in_main": case_panels_in_main, "typed_past_steps": case_typed_past_steps,
-         "gallery_and_layers": case_gallery_and_layers,
-         "layers_quick_drag": case_layers_quick_drag}
+         "gallery_and_layers": case_gallery_and_layers, "layers_quick_drag": case_layers_quick_drag,
+         "stroke_width_whole": case_stroke_width_whole}
 
 if __name__ == "__main__":
     sys.exit(main(CASES))

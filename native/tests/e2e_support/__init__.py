@@ -7,15 +7,17 @@ native/bench/ do to the program, each verb once.
     webdriver     a WebDriver client for WebKitWebDriver (Driver)
     page          the page through the driver: find, click, press_button, type_into, press_keys, settle
     editor        main's editor page: its test hooks, its canvas's place, designs loaded as records
-    xinput        the X pointer and keyboard: click_at, click_on_screen, drag, press_chord
+    xinput        the X pointer and keyboard: click_at, on_screen, click_on_screen, point_at, press_with_drift,
+                  drag, press_chord
     xwindows      X windows through xdotool and xprop: by title, geometry, focus; a window manager
-    xscreen       the screen through libX11 (windows, pixels, input), fast enough to watch frames
+    xscreen       the screen through libX11 (windows, tooltips, pixels, input), fast enough to watch frames
     screen        the screen through ImageMagick: colours of a rectangle, screenshots
     codes         barcodes and QR codes read back from a picture (zbarimg)
     print_servers a private cupsd with queues of a run's own, loopback printers, a silent server
     stream_pictures  the graphic of a printer-language stream as a picture
     display       a private Xvfb for the benchmarks
-    processes     children of a process, whether it runs, its orderly end
+    processes     children of a process, its web processes' memory, whether it runs, its orderly end
+    pictures      one-bit PNGs: white ones declaring any size in a few kilobytes, inked ones
     checks        Failure, check, equal, wait_until, wait_gone
 
 Test files put native/tests on the module path and import from here; nothing here is a case.

@@ -1,8 +1,15 @@
 """Main's editor page as the cases know it: reloaded with its test hooks (the stores as
-window.__tiklonStores), where its canvas lies, and designs loaded into it as shape records."""
+window.__tiklonStores), where its canvas lies, designs loaded into it as shape records or imported as
+files through the library, and exports through the real save dialog."""
 
-from .checks import equal
+import os
+
+from .checks import check, equal, wait_until
+from .page import press_button, wait_alerts_gone
 from .program import start_main
+from .screen import screenshot
+from .xinput import press_chord
+from .xwindows import windows_named
 
 # The page's frame around the canvas, in CSS px: sidebar and properties panel across, header and gap down.
 CANVAS_LEFT = 64 + 280
@@ -43,12 +50,14 @@ def load_design(d, shapes, what="the design loaded"):
     equal(d.script_async(LOAD_DESIGN, shapes, SHAPE_BASE), True, what)
 
 
-# Hands a design file of the given text to the library's own file input, as the file chooser would.
+# Hands a file of the given text to a file input, as the file chooser would: by default a design file
+# to the library's own input; given a selector, a type and base64, the bytes it holds.
 CHOOSE_FILE = """
-const [name, text] = arguments;
-const input = document.querySelector('input[type=file][accept=".json"]');
+const [name, text, selector = 'input[type=file][accept=".json"]', type = 'application/json', base64 = false] = arguments;
+const input = document.querySelector(selector);
 const files = new DataTransfer();
-files.items.add(new File([text], name, {type: 'application/json'}));
+const content = base64 ? Uint8Array.from(atob(text), (c) => c.charCodeAt(0)) : text;
+files.items.add(new File([content], name, {type}));
 input.files = files.files;
 input.dispatchEvent(new Event('change', {bubbles: true}));
 return true;
@@ -64,3 +73,34 @@ def import_design_file(d, name, text):
     return d.wait_for("const t = document.querySelector('.swal2-title');"
                       "const c = document.querySelector('.swal2-html-container');"
                       "return t && [t.textContent, c ? c.textContent : ''];", 30)
+
+
+EXPORT_PANEL = "[role=dialog][aria-labelledby=export-dialog-title]"
+
+
+def open_save_dialog(d, format_title, dpi, shots=None):
+    """Opens the header's export dialog, chooses the format and resolution and presses its Export;
+    answers the X window of the real save dialog that then opens. With `shots` (the sandbox), the
+    export dialog is saved among its screenshots."""
+    press_button(d, "header button[title=Export]")
+    d.wait_for(f"return !!document.querySelector('{EXPORT_PANEL}')", 10)
+    for name in (format_title, f"{dpi} DPI"):
+        press_button(d, f"{EXPORT_PANEL} [role=radio]", name, starts=True)
+    if shots:
+        screenshot(shots, "export-dialog", d)
+    press_button(d, f"{EXPORT_PANEL} button", "Export", starts=True)
+    return wait_until(lambda: windows_named("Save File"), "the save dialog", wait=20)[0]
+
+
+def export_through_dialog(d, folder, format_title, dpi, toast, shots=None):
+    """Exports with the dialog's choices and answers the real save dialog with its proposed name;
+    answers the path of the file written (the save dialog opens in the program's working folder)."""
+    before = set(os.listdir(folder))
+    press_chord("Return", window=open_save_dialog(d, format_title, dpi, shots))
+    shown = d.wait_for("const t = document.querySelector('.swal2-toast .swal2-title'); return t && t.textContent", 20)
+    equal(shown, toast, "the success toast")
+    added = wait_until(lambda: sorted(set(os.listdir(folder)) - before), "the exported file", wait=10)
+    check(len(added) == 1, f"one file written: {added}")
+    wait_alerts_gone(d)
+    check(d.script(f"return !document.querySelector('{EXPORT_PANEL}')"), "the export dialog closed")
+    return os.path.join(folder, added[0])

@@ -1,5 +1,5 @@
-"""Processes the harness started, as /proc shows them: their children, whether they still run, and
-their orderly end."""
+"""Processes the harness started, as /proc shows them: their children, their web processes' memory,
+whether they still run, and their orderly end."""
 
 import os
 import subprocess
@@ -25,6 +25,20 @@ def descendants(pid):
             found.append(child)
             pending.append(child)
     return found
+
+
+def web_memory_mb(program_pid):
+    """(resident now, peak resident) of the program's largest web process, in MB."""
+    best = (0, 0)
+    for pid in children(program_pid):
+        try:
+            with open(f"/proc/{pid}/status") as f:
+                fields = dict(line.split(":", 1) for line in f if ":" in line)
+            now, peak = (int(fields[k].split()[0]) // 1024 for k in ("VmRSS", "VmHWM"))
+            best = max(best, (now, peak), key=lambda p: p[1])
+        except (OSError, KeyError, ValueError):
+            pass
+    return best
 
 
 def running(pid):

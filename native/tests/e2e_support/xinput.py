@@ -22,6 +22,19 @@ def on_screen(d, selector, origin):
     return origin["x"] + x, origin["y"] + y
 
 
+def point_at(x, y):
+    """Moves the pointer to (x, y) of the screen and leaves it there, as a hand rests it on a control."""
+    xdotool("mousemove", str(x), str(y))
+
+
+def press_with_drift(drift=1):
+    """A click where the pointer is, as a hand gives one: the pointer drifts `drift` px to the right
+    while the button is down."""
+    xdotool("mousedown", "1")
+    xdotool("mousemove_relative", "--", str(drift), "0")
+    xdotool("mouseup", "1")
+
+
 def click_on_screen(d, selector, origin):
     """A click of the pointer on the centre of the page's element `selector` (scrolled into view),
     the page's window lying at `origin` ({x, y}) on the screen."""

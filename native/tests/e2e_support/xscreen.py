@@ -5,6 +5,7 @@ second of `import`.
 
     screen = XScreen(":5")
     for w in screen.windows():            # (id, title, x, y, width, height) of the mapped ones
+    screen.popups()                       # the mapped windows no window manager places: tooltips, menus
         ...
     shot = screen.grab()                  # the whole screen
     shot.stats(x, y, width, height)       # (darkest, mean) of a rectangle, from 0 to 1
@@ -269,6 +270,17 @@ class XScreen:
                                            ctypes.byref(child))
                 found.append((window, title, x.value, y.value, attributes.width, attributes.height))
                 break
+        return found
+
+    def popups(self):
+        """The mapped top-level windows that lie outside any window manager's care (override-redirect):
+        a program's tooltips and menus, as (id, x, y, width, height), bottom to top."""
+        found = []
+        for window in self._children(self.root):
+            attributes = _Attributes()
+            if (_x11.XGetWindowAttributes(self.display, window, ctypes.byref(attributes))
+                    and attributes.map_state == _IS_VIEWABLE and attributes.override_redirect):
+                found.append((window, attributes.x, attributes.y, attributes.width, attributes.height))
         return found
 
     def _shared_image(self, width, height):

@@ -169,6 +169,16 @@ TEST_F(FsScopeWrites, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
 }
 
+TEST_F(FsScopeWrites, WritesANameOfAllTheBytesANameMayHave) {
+    // 255 bytes, as the save dialog takes one: a temporary named after it would be longer.
+    const auto picked = dir / (std::string(250, 'x') + ".json");
+    scope.allow(picked);
+    auto written = write_file_in_scope(scope, picked, bytes("{}"));
+    ASSERT_TRUE(written) << written.error();
+    EXPECT_EQ(read(picked), "{}");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
+}
+
 TEST_F(FsScopeWrites, WriteFileCommand) {
     const auto picked = dir / "dir with space" / "ü|x.json";
     fs::create_directories(picked.parent_path());

@@ -11,6 +11,7 @@ import {
   placeholderImage,
   polygonAttrs,
   rectangleAttrs,
+  tintPixelRatio,
 } from './geometry';
 
 function shape<T extends ShapeType>(type: T, fields: Partial<ShapeOf<T>> = {}): ShapeOf<T> {
@@ -120,6 +121,19 @@ describe('images', () => {
     ['rgb(255, 0, 0)', null],
   ])('tints with %s: %j', (stroke, expected) => {
     expect(imageTint(stroke)).toEqual(expected);
+  });
+
+  // Image pixels per design pixel of the tint's cache; the finest output, 600 dpi, has 6.25.
+  it.each([
+    ['a bitmap as fine as a 203 dpi print', [169, 84, 50, 25], 3.38],
+    ['the bitmap the editor makes for its box', [566, 283, 100, 50], 5.66],
+    ['a bitmap finer than the box needs at 600 dpi', [10_000, 10_000, 40, 40], 6.25],
+    ['a bitmap coarser than its box', [20, 10, 100, 50], 0.2],
+    ['the finer side of a stretched bitmap', [100, 400, 100, 100], 4],
+    ['a box whose cache at 600 dpi would hold more pixels than a picture may', [6000, 6000, 4000, 4000], 1.5],
+    ['a bitmap of no size yet', [0, 0, 40, 40], 1],
+  ])('caches %s', (_name, [bitmapWidth, bitmapHeight, width, height], ratio) => {
+    expect(tintPixelRatio(bitmapWidth, bitmapHeight, width, height)).toBeCloseTo(ratio, 6);
   });
 
   it('reads only hex colours', () => {

@@ -1,6 +1,7 @@
 // Geometry of the drawn kinds: the node attributes each renderer hands to Konva.
 
 import { dataUrl } from '../../model/dataUrl';
+import { MAX_PICTURE_PIXELS } from '../../model/pictureBounds';
 import { fitPointsToBox, regularPolygonPoints } from '../../model/polygon';
 import type {
   CircleShape,
@@ -66,9 +67,17 @@ export function imageTint(stroke: unknown): Rgb | null {
   return stroke === '#000000' ? null : parseHexColor(stroke);
 }
 
-/** Cache resolution that keeps the bitmap's own detail when it is drawn into the shape's box. */
+/** Image pixels per design pixel of the finest output, a print or export at 600 dpi. */
+export const FINEST_OUTPUT_RATIO = 600 / 96;
+
+/**
+ * Cache resolution of a tinted image: the bitmap's own detail drawn into the shape's box, but never
+ * finer than the finest output needs (a 10000 px bitmap in a 40 px box asked for a cache of the whole
+ * bitmap, filtered pixel by pixel), nor a cache of more pixels than a picture may have (a box of
+ * 4,000 px at 600 dpi would be 25,000 px a side).
+ */
 export function tintPixelRatio(bitmapWidth: number, bitmapHeight: number, width: number, height: number): number {
-  const ratio = Math.max(bitmapWidth / width, bitmapHeight / height);
+  const ratio = Math.min(Math.max(bitmapWidth / width, bitmapHeight / height), FINEST_OUTPUT_RATIO, Math.sqrt(MAX_PICTURE_PIXELS / (width * height)));
   return Number.isFinite(ratio) && ratio > 0 ? ratio : 1;
 }
 

@@ -1,10 +1,10 @@
 // Text shapes: the shown text, font style and decoration, the Text node's attributes, and the box a
-// text needs (its fitting). Layout itself is Konva's; the measuring is handed a layout function so that
-// the arithmetic around it is testable without a canvas.
+// text needs (its fitting). Layout itself is the text node's (textBlock.ts); the measuring is handed a
+// layout function so that the arithmetic around it is testable without a canvas.
 
-import Konva from 'konva';
 import { MIN_SHAPE_SIZE, type FontFields, type TextShape } from '../../model/shapes';
 import { boxedAttrs, drawnBox, outlinedAttrs } from './geometry';
+import { TextBlock } from './textBlock';
 
 /**
  * The text as drawn: "capitalize" splits at single blanks only, so a word after a line break keeps its
@@ -68,9 +68,9 @@ export interface Size {
 /** Lays a text out and answers its size (stroke, shadow and transform left out). */
 export type TextLayout = (attrs: ReturnType<typeof layoutAttrs> & { width?: number }) => Size;
 
-/** Konva's own layout, on a detached node. */
-export const konvaTextLayout: TextLayout = (attrs) => {
-  const node = new Konva.Text(attrs);
+/** The text node's layout, on a detached node: the lines the canvas draws. */
+export const textBlockLayout: TextLayout = (attrs) => {
+  const node = new TextBlock(attrs);
   const size = { width: node.width(), height: node.height() };
   node.destroy();
   return size;
@@ -80,7 +80,7 @@ export const konvaTextLayout: TextLayout = (attrs) => {
  * The box a text needs: its laid-out size, at least the minimum, plus the outline. A wrapped text is
  * laid out in its own width and so keeps it.
  */
-export function measureTextBox(text: unknown, shape: TextShape, layout: TextLayout = konvaTextLayout): Size {
+export function measureTextBox(text: unknown, shape: TextShape, layout: TextLayout = textBlockLayout): Size {
   const attrs = layoutAttrs(text, shape);
   const fixedWidth = shape.wrap !== 'none' ? { width: Math.max(MIN_SHAPE_SIZE, shape.width - shape.strokeWidth) } : {};
   const laidOut = layout({ ...attrs, ...fixedWidth });
@@ -106,7 +106,7 @@ export function resizeKeepingTopLeft(box: Box, size: Size): Box {
 const FIT_TOLERANCE = 0.5;
 
 /** The box a text shape should be fitted to, or null when its box already fits. */
-export function fittedTextBox(shape: TextShape, layout: TextLayout = konvaTextLayout): Box | null {
+export function fittedTextBox(shape: TextShape, layout: TextLayout = textBlockLayout): Box | null {
   const size = measureTextBox(shape.text, shape, layout);
   const fits = Math.abs(size.width - shape.width) <= FIT_TOLERANCE && Math.abs(size.height - shape.height) <= FIT_TOLERANCE;
   return fits ? null : resizeKeepingTopLeft(shape, size);

@@ -56,13 +56,18 @@ export async function labelPdf(png: Uint8Array, labelInches: { width: number; he
 /** An export that would write a file its own import refuses; the message says which bound it passes. */
 export class ExportRefusal extends Error {}
 
-/** The design file's bytes, or an `ExportRefusal` when the import would refuse them. */
+/**
+ * The design file's bytes, or an `ExportRefusal` when the import would refuse them. The design is
+ * weighed before its text is made, which costs by its nesting (see designFileBounds).
+ */
 export function designFileBytes(now: Date): Uint8Array {
   const { shapes, canvasSizePixels } = useDesignStore.getState();
   const file = buildDesignFile({ shapes, canvasSizePixels }, designFileLabelFromGlobals(), now);
+  const weighed = designRefusal(shapes) ?? designContentRefusal(file);
+  if (weighed) throw new ExportRefusal(weighed);
   const bytes = new TextEncoder().encode(designFileText(file));
-  const refusal = designFileSizeRefusal(bytes.length) ?? designRefusal(shapes) ?? designContentRefusal(file);
-  if (refusal) throw new ExportRefusal(refusal);
+  const tooLarge = designFileSizeRefusal(bytes.length);
+  if (tooLarge) throw new ExportRefusal(tooLarge);
   return bytes;
 }
 

@@ -2,9 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { readStoredSettings } from '../../model/storedSettings';
 import {
   EXPORT_SETTINGS,
-  exportBaseName,
   exportFileName,
   fileNameSafe,
+  MAX_FILE_NAME_BYTES,
   pdfPage,
   successMessage,
   usableExportSettings,
@@ -25,7 +25,7 @@ describe('proposed file name', () => {
 
   it('takes the UTC date, which east of Greenwich is still yesterday just after local midnight', () => {
     // 00:30 on 1 February in UTC+2 is 22:30 on 31 January in UTC.
-    expect(exportBaseName('', 203, new Date('2025-02-01T00:30:00+02:00'))).toBe('design-203dpi-2025-01-31');
+    expect(exportFileName('', { format: 'png', dpi: 203 }, new Date('2025-02-01T00:30:00+02:00'))).toBe('design-203dpi-2025-01-31.png');
   });
 
   it.each([
@@ -35,8 +35,37 @@ describe('proposed file name', () => {
     ['only dots', '..', '__'],
     ['dots and blanks elsewhere stay', ' Box v1.2 final', ' Box v1.2 final'],
     ['other characters stay as they are', 'Étiquette 标签 😀', 'Étiquette 标签 😀'],
+    ['a dot at the start, which hides the file', '../../x', '_._.._x'],
+    ['the bidirectional controls', 'a\u202Egnp.exe\u202C b\u2066c\u2069\u200E\u200F\u061C\u202A\u202B\u202D\u2067\u2068', `a_gnp.exe_ b_c${'_'.repeat(9)}`],
   ])('replaces %s with "_"', (_what, name, expected) => {
     expect(fileNameSafe(name)).toBe(expected);
+  });
+
+  it('takes a lone surrogate as U+FFFD', () => {
+    expect(fileNameSafe('a\ud800b\udc00')).toBe('a\ufffdb\ufffd');
+  });
+
+  const bytes = (text: string) => new TextEncoder().encode(text).length;
+  // The name, what the proposal keeps of it, and the proposal's length in bytes.
+  it.each<[string, string, string, number]>([
+    // "-600dpi-2025-01-31.json" takes 23 bytes: 232 are left for the name.
+    ['10,000 letters', 'x'.repeat(10_000), 'x'.repeat(232), 255],
+    ['a name that just fits', 'x'.repeat(232), 'x'.repeat(232), 255],
+    ['letters of two bytes', 'é'.repeat(200), 'é'.repeat(116), 255],
+    // A family emoji is 7 code points, 25 bytes: 9 fit, and the tenth is not cut up.
+    ['characters of several code points', '👨‍👩‍👧‍👦'.repeat(20), '👨‍👩‍👧‍👦'.repeat(9), 248],
+    // Pairs of 4 bytes: never half of one.
+    ['characters outside the basic plane', `x${'😀'.repeat(100)}`, `x${'😀'.repeat(57)}`, 252],
+    // A letter under 300 marks is one character larger than the room: cut between its code points.
+    ['one character larger than the room', `a${'\u0301'.repeat(300)}`, `a${'\u0301'.repeat(115)}`, 254],
+    // Cut at a blank, the name ends in one, which becomes "_" as at the end of any name.
+    ['a cut before a blank', `${'x'.repeat(231)} tail`, `${'x'.repeat(231)}_`, 255],
+  ])('shortens %s to fit 255 bytes with its resolution, date and extension', (_what, name, kept, length) => {
+    const proposed = exportFileName(name, { format: 'json', dpi: 600 }, JAN_31);
+    expect(proposed).toBe(`${kept}-600dpi-2025-01-31.json`);
+    expect(bytes(proposed)).toBe(length);
+    expect(bytes(proposed)).toBeLessThanOrEqual(MAX_FILE_NAME_BYTES);
+    expect(proposed.isWellFormed()).toBe(true);
   });
 
   it('uses the safe name in the proposal', () => {

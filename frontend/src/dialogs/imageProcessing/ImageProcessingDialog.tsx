@@ -18,6 +18,7 @@ import {
   thresholdPercent,
   type ImageProcessorSettings,
 } from './imageSettings';
+import { chosenPictureRefusal } from './chosenPicture';
 import { centredCrop, shapeSizeFor, type Rect, type Size } from './imageSteps';
 import { processPicture, type ProcessedBitmap } from './processPicture';
 
@@ -68,35 +69,57 @@ function measureShown(image: HTMLImageElement): Size | null {
   return width > 0 && height > 0 ? { width, height } : null;
 }
 
-/** The file decoded as a picture, with the object URL the crop view shows it from. */
+const NOT_A_PICTURE = 'This file could not be read as a picture.';
+
+/**
+ * The file decoded as a picture, with the object URL the crop view shows it from, or why it is not:
+ * only a picture whose header tells a size within its bound is decoded.
+ */
 function usePicture(imageFile: File | null) {
   const [picture, setPicture] = useState<Picture | null>(null);
-  const [failed, setFailed] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
   const shownUrl = useRef<string | null>(null);
 
   useEffect(() => {
     if (!imageFile) return;
     let current = true;
-    const url = URL.createObjectURL(imageFile);
-    const image = new Image();
-    image.src = url;
     const replaceShown = (next: Picture | null) => {
       if (shownUrl.current) URL.revokeObjectURL(shownUrl.current);
       shownUrl.current = next?.url ?? null;
       setPicture(next);
     };
-    image.decode().then(
-      () => {
-        if (!current) return URL.revokeObjectURL(url);
-        setFailed(false);
-        replaceShown({ image, url });
+    const refuse = (reason: string) => {
+      setFailure(reason);
+      replaceShown(null);
+    };
+    const decode = () => {
+      const url = URL.createObjectURL(imageFile);
+      const image = new Image();
+      image.src = url;
+      image.decode().then(
+        () => {
+          if (!current) return URL.revokeObjectURL(url);
+          setFailure(null);
+          replaceShown({ image, url });
+        },
+        (error) => {
+          URL.revokeObjectURL(url);
+          if (!current) return;
+          console.warn('The chosen file is not a picture:', error);
+          refuse(NOT_A_PICTURE);
+        },
+      );
+    };
+    chosenPictureRefusal(imageFile).then(
+      (refusal) => {
+        if (!current) return;
+        if (refusal) refuse(refusal);
+        else decode();
       },
       (error) => {
-        URL.revokeObjectURL(url);
         if (!current) return;
-        console.warn('The chosen file is not a picture:', error);
-        setFailed(true);
-        replaceShown(null);
+        console.warn('The chosen file cannot be read:', error);
+        refuse(NOT_A_PICTURE);
       },
     );
     return () => {
@@ -111,12 +134,12 @@ function usePicture(imageFile: File | null) {
     },
     [],
   );
-  return { picture, failed };
+  return { picture, failure };
 }
 
 export default function ImageProcessingDialog({ isOpen, onClose, imageFile }: ImageProcessingDialogProps) {
   const [settings, setSettings] = useState(readSettings);
-  const { picture, failed } = usePicture(imageFile);
+  const { picture, failure } = usePicture(imageFile);
   // Crop and bitmap belong to the picture they were made for; a new picture starts without either.
   const [crop, setCrop] = useState<CropState>(NO_CROP);
   const [made, setMade] = useState<{ picture: Picture | null; bitmap: ProcessedBitmap | null }>({ picture: null, bitmap: null });
@@ -233,7 +256,7 @@ export default function ImageProcessingDialog({ isOpen, onClose, imageFile }: Im
                 </ReactCrop>
               ) : (
                 <p className="px-4 text-center text-sm text-gray-500">
-                  {failed ? 'This file could not be read as a picture.' : 'No picture chosen.'}
+                  {failure ?? 'No picture chosen.'}
                 </p>
               )}
             </div>

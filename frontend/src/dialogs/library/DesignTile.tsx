@@ -2,11 +2,23 @@
 // corner (drawn while the pointer is over the tile, but there and clickable at all times).
 
 import { Copy, Plus, Trash2, type LucideIcon } from 'lucide-react';
+import { dataUrlPictureSize } from '../../model/pictureSize';
 import type { LibraryItem } from './libraryStore';
 
-/** Only pictures the save made (PNG data URLs) are shown: a stored text never sends the page anywhere. */
+/**
+ * 1,000,000 pixels: the save makes a thumbnail 200 px wide in the label's proportions, at most
+ * 200 × 4,000 px. A page of the library shows up to 32, each decoded whole.
+ */
+export const MAX_THUMBNAIL_PIXELS = 1_000_000;
+
+/**
+ * Only pictures the save made (PNG data URLs) are shown: a stored text never sends the page anywhere,
+ * and a picture of a size unread or past a thumbnail's is never decoded.
+ */
 export function thumbnailSource(thumbnail: string): string | undefined {
-  return /^data:image\/png;base64,/.test(thumbnail) ? thumbnail : undefined;
+  if (!/^data:image\/png;base64,/.test(thumbnail)) return undefined;
+  const size = dataUrlPictureSize(thumbnail);
+  return size && size.width * size.height <= MAX_THUMBNAIL_PIXELS ? thumbnail : undefined;
 }
 
 /** The tile's date line: when the design was first saved, in the user's locale. */

@@ -1,7 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { StoredLabel } from '../../bridge/commands';
 import { writeDesignFile } from '../../model/designFile';
+import { MAX_NESTING_DEPTH } from '../../model/designFileBounds';
 import { withShapeDefaults } from '../../model/shapes';
+import { pngDataUrl } from '../../model/testPictures';
 import { useDesignStore } from '../../store/designStore';
 import { useEditorUiStore } from '../../store/editorUiStore';
 
@@ -12,8 +14,15 @@ vi.mock('../frame/alerts', () => ({ showErrorAlert: mocks.showErrorAlert, showSu
 import { importDesignFile, loadStoredDesign, startNewDesign } from './documents';
 
 const rect = (id: string, fields: Record<string, unknown> = {}) => ({ type: 'rectangle', id, name: id, x: 10, y: 10, width: 20, height: 20, ...fields });
+const picture = (id: string, side: number) => rect(id, { type: 'image', width: 40, height: 40, stroke: '#ff0000', src: pngDataUrl(side, side), originalWidth: side, originalHeight: side });
+const PICTURE_TOO_LARGE = 'The design holds a picture of 10000 × 10000 pixels. A picture can have at most 36000000 pixels, and 10000 a side.';
+const PICTURES_TOO_LARGE = 'The pictures of the design have more than 72000000 pixels in all. A design can hold at most 72000000.';
 const documentOf = (...attrs: Record<string, unknown>[]) =>
   JSON.stringify({ className: 'Stage', attrs: { width: 226.77, height: 113.39 }, children: [{ className: 'Layer', attrs: {}, children: attrs.map((a) => ({ className: 'Rect', attrs: a })) }] });
+
+const NESTING_REFUSAL = 'The design holds a value nested more than 16 levels deep. A value can be nested at most 16 levels deep.';
+// A list `levels` deep: [[...[]...]].
+const nested = (levels: number): unknown => (levels === 0 ? 0 : [nested(levels - 1)]);
 
 const ROW: StoredLabel = {
   id: 7, name: 'Box <b>', description: '', key: 'StoredKey1', width: 80, height: 40, shape_type: 'circle', margin: 2,
@@ -141,18 +150,43 @@ describe('a stored design past the bounds of drawing work', () => {
     mocks.getLabelByKey.mockResolvedValue({ ...ROW, json: documentOf(polygon('p', 1e9), rect('t', { type: 'text', lineHeight: 1e9, fontSize: 1e9 })) });
     await expect(loadStoredDesign('open', 'StoredKey1')).resolves.toBe(true);
     const [p, t] = useDesignStore.getState().shapes as unknown as Record<string, unknown>[];
-    expect([p.sides, t.lineHeight, t.fontSize]).toEqual([1000, 1e9, 1e9]);
+    expect([p.sides, t.lineHeight, t.fontSize]).toEqual([1000, 1e9, 10_000]);
   });
 
   it.each([
     ['more shapes than a design holds', () => documentOf(...Array.from({ length: 2001 }, (_, i) => rect(`s${i}`))), 'The design has too many shapes: 2001. A design can hold at most 2000 shapes.'],
     ['outlines of too many corners in all', () => documentOf(...Array.from({ length: 126 }, (_, i) => outline(`g${i}`, 2000))), 'The outlines of the design have 252000 corners in all. A design can hold at most 250000.'],
+    ['a picture past its bound', () => documentOf(rect('a'), picture('p', 10_000)), PICTURE_TOO_LARGE],
+    ['pictures past their bound in all', () => documentOf(...Array.from({ length: 20 }, (_, i) => picture(`p${i}`, 4724))), PICTURES_TOO_LARGE],
   ])('refuses a row with %s, and the editor stays as it was', async (_, json, message) => {
     mocks.getLabelByKey.mockResolvedValue({ ...ROW, json: json() });
     const before = globalsNow();
     await expect(loadStoredDesign('open', 'StoredKey1')).resolves.toBe(false);
     expect(mocks.showErrorAlert).toHaveBeenCalledWith('Open Failed', message);
     expect([globalsNow(), shapeIds()]).toEqual([before, ['old']]);
+  });
+});
+
+describe('lone surrogates, which no save could store', () => {
+  // "a\ud800b" as a file has it: a valid JSON escape.
+  const lone = (text: string) => text.replace(/~/g, '\\ud800');
+  const json = lone(documentOf(rect('t', { type: 'text', text: 'a~b', name: 'n~' }), rect('c', { type: 'barcode', text: '12~', '~key': 'k~' })));
+
+  it.each(['open', 'duplicate'] as const)('%s of a stored row takes each as U+FFFD, keys included', async (kind) => {
+    mocks.getLabelByKey.mockResolvedValue({ ...ROW, json });
+    await expect(loadStoredDesign(kind, 'StoredKey1')).resolves.toBe(true);
+    const [t, c] = useDesignStore.getState().shapes as unknown as Record<string, unknown>[];
+    expect([t.text, t.name, c.text, c['\ufffdkey']]).toEqual(['a\ufffdb', 'n\ufffd', '12\ufffd', 'k\ufffd']);
+    expect(JSON.stringify(useDesignStore.getState().shapes).isWellFormed()).toBe(true);
+  });
+
+  it("an imported file too, and the label's name and type", async () => {
+    const file = { ...JSON.parse(json), labelProperties: { name: 'Box\ud800', labelType: 'circle\udc00' } };
+    const text = JSON.stringify(file);
+    expect(text).toContain('\\ud800');
+    await expect(importDesignFile(Object.assign(new File([text], 'lone.json'), { text: async () => text }))).resolves.toBe(true);
+    expect([window.labelName, window.labelType]).toEqual(['Box\ufffd', 'circle\ufffd']);
+    expect((useDesignStore.getState().shapes[0] as unknown as Record<string, unknown>).text).toBe('a\ufffdb');
   });
 });
 
@@ -284,7 +318,17 @@ describe('importing a design file', () => {
     ['more shapes than a design holds', () => exported({}, ...Array.from({ length: 2001 }, (_, i) => rect(`s${i}`))), 'The design has too many shapes: 2001. A design can hold at most 2000 shapes.'],
     ['a text too long', () => exported({}, rect('a', { type: 'text', text: 'x'.repeat(10_001) })), 'The design holds a text of 10001 characters. A text can have at most 10000 characters.'],
     ['wave path texts of too many corners in all', () => exported({}, ...Array.from({ length: 16 }, (_, i) => rect(`w${i}`, { type: 'path-text', pathStyle: 'wave', width: 1e6 }))), 'The outlines of the design have 64000000 corners in all. A design can hold at most 250000.'],
-  ])('refuses a file with %s before any shape is made, and changes nothing', async (_, content, message) => {
+    ['a picture past its bound', () => exported({}, picture('p', 10_000)), PICTURE_TOO_LARGE],
+    ['pictures past their bound in all', () => exported({}, ...Array.from({ length: 20 }, (_, i) => picture(`p${i}`, 4724))), PICTURES_TOO_LARGE],
+    // 58 KB, within the bound of list values: its indented text would be gigabytes.
+    ['a list 29,000 deep in a field no kind knows', () => `{"className":"Stage","attrs":{},"children":[{"className":"Layer","attrs":{},"children":[{"className":"Rect","attrs":{"id":"r","type":"rectangle","x":5,"y":5,"width":9,"height":9,"note":${'['.repeat(29_000)}${']'.repeat(29_000)}}}]}]}`, NESTING_REFUSAL],
+    // Turning it into text overflows the stack.
+    ['an object a million deep', () => `{"className":"Stage","children":[],"note":${'{"a":'.repeat(1_000_000)}0${'}'.repeat(1_000_000)}}`, NESTING_REFUSAL],
+    // Its records lie shallower than the saved document nests them: weighed as the document holds them.
+    ['a value of a version-1 record nested deeper than the document may hold it', () => ({ className: 'Stage', children: [], version: 1, designContent: [rect('v', { note: nested(MAX_NESTING_DEPTH - 5) })] }), NESTING_REFUSAL],
+    // 7,998 dashes a square, each a quarter corner.
+    ['dashed outlines of too many corners in all', () => exported({}, ...Array.from({ length: 126 }, (_, i) => rect(`d${i}`, { width: 4000, height: 4000, strokeWidth: 1, hasStrokeDash: true, strokeDash: [1, 1] }))), 'The outlines of the design have 251937 corners in all, each dash counted as a part of one. A design can hold at most 250000.'],
+  ])('refuses a file with %s, and changes nothing', async (_, content, message) => {
     const before = globalsNow();
     await expect(importDesignFile(fileOf(content()))).resolves.toBe(false);
     expect(mocks.showErrorAlert).toHaveBeenCalledWith('Open Failed', message);

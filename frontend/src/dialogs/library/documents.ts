@@ -4,11 +4,12 @@
 
 import { getLabelByKey, LABEL_NOT_FOUND, type StoredLabel } from '../../bridge/commands';
 import { readDesignFile } from '../../model/designFile';
-import { designContentRefusal, designFileSizeRefusal, outlineRefusal, shapeCountRefusal } from '../../model/designFileBounds';
+import { designContentRefusal, designFileSizeRefusal, designRefusal, shapeCountRefusal } from '../../model/designFileBounds';
 import { isWellFormedDesignKey } from '../../model/designKey';
 import { contentEntries, entryRecords, type ContentEntries } from '../../model/document';
 import { designGlobal, dispatchLabelSizeChanged, getLabelSize, setDesignGlobals } from '../../model/labelSettings';
 import type { Shape } from '../../model/shapes';
+import { wellFormedValue } from '../../model/wellFormedText';
 import { useDesignStore } from '../../store/designStore';
 import { useEditorUiStore } from '../../store/editorUiStore';
 import { showErrorAlert, showSuccessToast } from '../frame/alerts';
@@ -62,14 +63,19 @@ export function acceptedLabel(widthMm: number, heightMm: number, marginMm: numbe
 }
 
 /**
- * The loadable shapes of a design read from a file or a row, or the refusal of a design past the
- * bounds: the count and the texts and lists before any shape is made, the outlines of the shapes made.
+ * The loadable shapes of a design read from a file, a row or the page, or the refusal of a design past
+ * the bounds: the count, the texts, lists and nesting before any shape is made, then the shapes made as
+ * the editor would hold them (their outlines; their values as deep as the saved document nests them,
+ * whatever form the content had), so that every design that loads also saves and exports. Its strings
+ * are taken with each lone surrogate as U+FFFD; `content` is repaired in place.
  */
 export function weighedShapes(entries: ContentEntries, content: unknown): { kept: Shape[]; read: number } | string {
   const tooMuch = shapeCountRefusal(entries.entries.length) ?? designContentRefusal(content);
   if (tooMuch) return tooMuch;
+  // Only once weighed is the content known to be shallow enough (and finite) to walk again.
+  wellFormedValue(content);
   const shapes = loadableShapes(entries);
-  return outlineRefusal(shapes.kept) ?? shapes;
+  return designRefusal(shapes.kept) ?? shapes;
 }
 
 // ---- stored designs ------------------------------------------------------------------------------

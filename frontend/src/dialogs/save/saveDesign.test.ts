@@ -128,6 +128,12 @@ describe('saving a new design', () => {
     expect(resets).toBe(1);
   });
 
+  it('stores a name holding a lone surrogate with U+FFFD in its place', async () => {
+    await expect(saveDesign('Box\ud800')).resolves.toBe(true);
+    expect(mocks.saveLabel.mock.calls[0][0].name).toBe('Box\ufffd');
+    expect(globalsNow()).toMatchObject({ labelName: 'Box\ufffd' });
+  });
+
   it('keeps a key the design already has, and fills sizes that are missing', async () => {
     setGlobals({ designKey: 'GivenKey01', labelWidth: 0, labelHeight: undefined, labelType: '', labelMargin: undefined });
     await saveDesign('X');

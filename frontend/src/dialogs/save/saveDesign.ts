@@ -12,7 +12,7 @@ import {
   updateLabel,
   type SaveLabelArgs,
 } from '../../bridge/commands';
-import { writeDesignDocument } from '../../model/document';
+import { UNSAVED_IDS, writeDesignDocument } from '../../model/document';
 import { generateDesignKey, isWellFormedDesignKey } from '../../model/designKey';
 import {
   designGlobal,
@@ -27,9 +27,6 @@ import { showErrorAlert, showSuccessToast } from '../frame/alerts';
 import { FALLBACK_SAVE_NAME } from './proposedName';
 import { designThumbnail } from './thumbnail';
 
-
-/** Canvas furniture that is never part of a saved design. */
-const FURNITURE_IDS = new Set(['canvas-background', 'grid-layer']);
 
 const DESCRIBED_TYPES = new Set(['text', 'barcode', 'qrcode']);
 
@@ -82,7 +79,7 @@ function collectFields(name: string): Fields {
   const stage = Konva.stages[0];
   if (!stage) throw new Error('Stage is not found!');
   const { shapes, canvasSizePixels } = useDesignStore.getState();
-  const saved = shapes.filter((shape) => !FURNITURE_IDS.has(shape.id));
+  const saved = shapes.filter((shape) => !UNSAVED_IDS.has(shape.id));
   const description = designDescription(saved);
   const json = writeDesignDocument({ shapes: saved, canvasSizePixels });
   if (!stage.getLayers()[0]) throw new Error('Layer is not found!');
@@ -150,11 +147,13 @@ export function isSaveInFlight(): boolean {
 }
 
 /**
- * Saves the design under `name`. A failure is shown as "Save Failed" with its text and passed on.
- * Resolves false, without doing anything, while another save is still waiting for the store.
+ * Saves the design under `given`, each lone surrogate in it as U+FFFD (the store could not take it).
+ * A failure is shown as "Save Failed" with its text and passed on. Resolves false, without doing
+ * anything, while another save is still waiting for the store.
  */
-export function saveDesign(name: string): Promise<boolean> {
+export function saveDesign(given: string): Promise<boolean> {
   if (inFlight) return Promise.resolve(false);
+  const name = given.toWellFormed();
   const ui = useEditorUiStore.getState();
   ui.setSaving(true);
   const run = (async () => {

@@ -108,7 +108,7 @@ export default function QuickToolbar({ canvasSizePixels }: { canvasSizePixels: C
                 <LineSquiggle size={16} className={ICON} />
                 <DraftNumberInput
                   title="Stroke Width"
-                  className="h-8 w-16 px-2"
+                  className="h-8 w-16"
                   min={String(STROKE_WIDTH_MIN)}
                   max={String(STROKE_WIDTH_MAX)}
                   step={1}

@@ -42,8 +42,22 @@ const char* cursor_name(GdkWindowEdge edge) {
     return "default";
 }
 
-gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {
+// WebKit shows the title of the element under the pointer as the view's tooltip, and learns which
+// element that is only from pointer motion. GTK hides the tooltip on a press, but the pixel a hand's
+// click drifts while the button is down brought it back at once with the pressed button's title,
+// and it stayed over whatever the press led to: the dialog it opened, or the canvas once the dialog
+// the button was in had closed. After a press the view shows no tooltip until the page names one
+// anew: WebKit sets the view's tooltip again when the pointer reaches an element with another title
+// (or with none).
+void hold_back_tooltip(GtkWidget* view) {
+    if (!gtk_widget_get_has_tooltip(view)) return;
+    gtk_widget_set_has_tooltip(view, FALSE);
+    gtk_widget_trigger_tooltip_query(view);  // a tooltip on screen goes now
+}
+
+gboolean on_button_press(GtkWidget* view, GdkEventButton* event, gpointer data) {
     auto* e = static_cast<WindowEntry*>(data);
+    hold_back_tooltip(view);
     if (event->type != GDK_BUTTON_PRESS) return FALSE;
     e->press_button = event->button;
     e->press_x_root = event->x_root;
