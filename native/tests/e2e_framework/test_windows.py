@@ -34,10 +34,10 @@ def case_windows(run):
 
     # The splash page fills its window: its green is on screen where the window is.
     d.switch_to_title(HOST_SPLASH)
-    rect = d.cmd("GET", "/window/rect")
+    rect = d.shown_rect()
     equal([rect["width"], rect["height"]], [320, 200], "splash size")
     d.switch_to_title(HOST_MAIN)
-    main_rect = d.cmd("GET", "/window/rect")
+    main_rect = d.shown_rect()
     check(main_rect["width"] >= 640 and main_rect["height"] >= 480, f"main size {main_rect}")
     # Without a window manager the window mapped last lies on top, and a window maps once its page has
     # loaded, so main may cover the splash: bring the splash up before reading its pixels.
