@@ -93,6 +93,12 @@ def waves(count, width):
                  fill="#000000", pathStyle="wave", pathStyleWaveCycles=15) for i in range(count)]
 
 
+def boxes(side):
+    """One shape of each kind in a box `side` px a side, each centred on the label's top-left corner, so that
+    the label shows a corner of each; the image's bitmap is a real one."""
+    return [dict(base(i, kind, **fields), x=0, y=0, width=side, height=side) for i, (kind, fields) in enumerate(KINDS)]
+
+
 def ordinary_pictures():
     """Pictures as the image processing dialog makes them for a 100 x 150 mm label (5 x its shorter side
     across, in a box of 0.9 of that side), tinted and not, cropped, flipped, turned, and made smaller than
@@ -176,6 +182,7 @@ DESIGNS = {
     "waves-15x4000": lambda: waves(15, 4000),
     "dashed-texts-5x10000": lambda: dashed_texts(5, 10000, 6),
     "deep-note-29000": lambda: deep_note(29000),
+    **{f"boxes-{side:.0e}".replace("+0", ""): (lambda side=side: boxes(side)) for side in (4e3, 1e5, 1e7, 1e9)},
     "ordinary-pictures": ordinary_pictures,
     "codes": codes,
     "barcodes-20x4000": lambda: [base(i, "barcode", x=10 + i, y=10 + i, width=4000, height=4000, text=f"T{i}",

@@ -17,7 +17,7 @@ Run: native/bench/import_stall.py BUILD [OTHER-BUILD ...] [--case KIND:COUNT[:TE
            NAME=VALUE: a number, true or false, a list of numbers as 1/2/3, else a text
            (polygon:1:0:sides=1000000, path-text:1:0:pathStyle=wave,width=1000000). The default
            cases are a few within the import's bounds (at them), a few beyond them, and outsized
-           numbers that the import takes within their ranges
+           numbers that the import takes within their ranges or refuses
   --file   a design file to import as it stands (bench_designs.py writes some), a case of its own
   --then   steps to time after the import, one after another on the imported design: click, type,
            selectall, drag, rotate, resize, undo, save, export, print (after_import.py); each prints a
@@ -45,12 +45,12 @@ DEFAULT_CASES = ["rectangle:2000", "text:2000", "barcode:2000", "qrcode:2000", "
                  # The outlines' corners at their bound in all: gallery wavy circles, wave path texts.
                  "geometry:694:720", "path-text:2000:0:pathStyle=wave,width=31",
                  "path-text:15:0:pathStyle=wave,width=4000", "polygon:2000:0:sides=20",
-                 # Every number that sets drawing work at the top of its range, on many shapes.
+                 # Numbers that set drawing work, large, on many shapes.
                  "text:5:10000:fontSize=500,lineHeight=3,letterSpacing=20,wrap=word,width=4000,height=4000",
                  "rectangle:2000:0:width=4000,height=4000,strokeWidth=20,hasStrokeDash=true,strokeDash=1/1",
                  "barcode:2000:0:width=4000,height=4000,fontSize=500,textMargin=30",
                  "label:20000", "rectangle:10000", "text:1:100000000", "geometry:700:720",
-                 # Outsized numbers, taken within their ranges.
+                 # Outsized numbers: taken within their ranges, or refused for the corners in all.
                  "polygon:1:0:sides=1000000", "polygon:1:0:sides=1000000000", "polygon:2000:0:sides=10000",
                  "path-text:1:0:pathStyle=wave,width=1000000", "path-text:1:0:pathStyle=wave,width=100000000",
                  "text:1:0:lineHeight=1000000000", "text:1:0:fontSize=1000000000",

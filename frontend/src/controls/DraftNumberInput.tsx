@@ -2,8 +2,8 @@
 // While the user types, the field shows the typed text, not the stored value read back (which would
 // turn "0" into the smallest size or drop a trailing zero mid-number); on leaving it shows the stored
 // value again, and so it does as soon as the stored value changes by other means (an undo, the
-// canvas). Text the browser cannot read as a number yet ("-", "1e") is kept on screen and writes
-// nothing.
+// canvas), and when the text was refused. Text the browser cannot read as a number yet ("-", "1e") is
+// kept on screen and writes nothing.
 
 import { useRef, useState } from 'react';
 import { Input, type InputProps } from './Input';
@@ -11,8 +11,11 @@ import { Input, type InputProps } from './Input';
 export interface DraftNumberInputProps extends Omit<InputProps, 'type' | 'value' | 'onChange'> {
   /** The stored value as shown. */
   value: number;
-  /** Called with each typed or stepped text that reads as a number or is empty. */
-  onText: (text: string) => void;
+  /**
+   * Called with each typed or stepped text that reads as a number or is empty; false when the text was
+   * refused, so that the field shows the stored value again.
+   */
+  onText: (text: string) => boolean | void;
 }
 
 interface Draft {
@@ -36,7 +39,7 @@ export function DraftNumberInput({ value, onText, onBlur, ...rest }: DraftNumber
         // The step buttons hand over a made-up event: their value is the stored one stepped, no draft.
         setDraft(event.target === field.current ? { text: event.target.value } : null);
         if (event.target.validity?.badInput) return;
-        onText(event.target.value);
+        if (onText(event.target.value) === false) setDraft(null);
       }}
       onBlur={(event) => {
         setDraft(null);

@@ -16,6 +16,7 @@ import {
   MAX_TEXT_LENGTH,
   MAX_TOTAL_TEXT_LENGTH,
   shapeCountRefusal,
+  shapeFieldRefusal,
 } from './designFileBounds';
 import { pngDataUrl } from './testPictures';
 
@@ -97,32 +98,33 @@ describe('design file bounds', () => {
 });
 
 describe('the numbers that set drawing work', () => {
-  // Each bounded field below, inside and above its range; what is no finite number is left to the
+  // Each bounded field below, inside and past its range; what is no finite number is left to the
   // field's type rule.
   it.each<[string, unknown, unknown]>([
-    ['sides', 1_000_000_000, 20],
+    ['sides', 1_000_000_000, 1000],
     ['sides', 7, 7],
     ['sides', 2, 3],
-    ['width', 1_000_000, 4000],
+    ['width', 1_000_000, 1_000_000],
     ['width', 300, 300],
     ['width', 1, 2.01],
-    ['height', 1e9, 4000],
-    ['strokeWidth', 500, 20],
+    ['height', 1e9, 1e9],
+    ['strokeWidth', 500, 500],
     ['strokeWidth', -3, 0],
-    ['fontSize', 1e9, 500],
+    ['fontSize', 1e9, 10_000],
     ['fontSize', 0, 1],
     ['fontSize', 36, 36],
-    ['lineHeight', 1e9, 3],
+    ['lineHeight', 1e9, 1e9],
     ['lineHeight', 0.1, 0.5],
     ['lineHeight', 1.2, 1.2],
-    ['letterSpacing', 1e6, 20],
-    ['letterSpacing', -100, -5],
-    ['pathStyleWaveCycles', 1e7, 15],
+    ['letterSpacing', 1e6, 1e6],
+    ['letterSpacing', -100, -100],
+    ['pathStyleWaveCycles', 1e7, 1e7],
     ['pathStyleWaveCycles', 0, 1],
-    ['textMargin', 1e9, 30],
+    ['textMargin', 1e9, 1e9],
+    ['textMargin', -5, 0],
     ['originalWidth', 1e9, 10_000],
     ['originalHeight', 0, 1],
-    ['strokeDash', [0.001, 1e6], [1, 25]],
+    ['strokeDash', [0.001, 1e6], [1, 1e6]],
     ['strokeDash', [5, 5], [5, 5]],
     ['strokeDash', [0.001, 'x'], [1, 'x']],
     ['sides', Infinity, Infinity],
@@ -132,17 +134,37 @@ describe('the numbers that set drawing work', () => {
     expect(boundedShape({ type: 'polygon', [field]: value })).toEqual({ type: 'polygon', [field]: bounded });
   });
 
-  it('leaves the box of a text, which costs the same at any size, as it is', () => {
+  it('bounds the box of every kind alike, a text\'s too', () => {
     expect(boundedShape({ type: 'text', width: 60_000, height: 1e6 })).toEqual({ type: 'text', width: 60_000, height: 1e6 });
-    expect(boundedShape({ type: 'path-text', width: 60_000 })).toEqual({ type: 'path-text', width: 4000 });
+    expect(boundedShape({ type: 'path-text', width: 60_000, height: 1 })).toEqual({ type: 'path-text', width: 60_000, height: 2.01 });
   });
 
   it('keeps a record within its ranges as it is, and leaves a line\'s nominal height alone', () => {
     const inside = { type: 'text', width: 100, fontSize: 12, lineHeight: 1.2 };
     expect(boundedShape(inside)).toBe(inside);
-    const line = { type: 'line', height: 1e9 };
+    const line = { type: 'line', height: 0 };
     expect(boundedShape(line)).toBe(line);
     expect(boundedShape('not a shape')).toBe('not a shape');
+  });
+
+  // What an edit past a range is told: the control's name, the value and the bound it passes.
+  it.each<[string, unknown, string | null]>([
+    ['sides', 1000, null],
+    ['sides', 1001, 'Sides: 1001 is past the largest a design can hold, 1000.'],
+    ['strokeWidth', -0.5, 'Stroke Width: -0.5 px is below the smallest a design can hold, 0 px.'],
+    ['strokeWidth', 1e9, null],
+    ['fontSize', 1200, null],
+    ['fontSize', 40_000, 'Font Size: 40000 px is past the largest a design can hold, 10000 px.'],
+    ['fontSize', 0, 'Font Size: 0 px is below the smallest a design can hold, 1 px.'],
+    ['pathStyleWaveCycles', 1e9, null],
+    ['pathStyleWaveCycles', 0.5, 'Wave Cycles: 0.5 is below the smallest a design can hold, 1.'],
+    ['width', 4157.480800001, null],
+    ['strokeDash', [25, 0.25], 'Dash Size: 0.25 px is below the smallest a design can hold, 1 px.'],
+    ['strokeDash', [40, 40], null],
+    ['originalHeight', 12_345.678, 'Picture Height: 12345.68 px is past the largest a design can hold, 10000 px.'],
+    ['rotation', 1e9, null],
+  ])('%s %j is refused with %j', (field, value, refusal) => {
+    expect(shapeFieldRefusal(field, value)).toBe(refusal);
   });
 });
 

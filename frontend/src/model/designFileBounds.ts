@@ -82,64 +82,80 @@ export const MAX_NESTING_DEPTH = 16;
 const SHAPE_LIST_DEPTH = 5;
 
 /**
- * The largest box a shape may have, in design px: 4,000, over five times the side of the largest
- * label (200 mm, 756 px), so a shape may reach far past the label while it is laid out. A wave path
- * text lays one point per pixel of its width, and code pictures are drawn at the box's size (a wave
- * 1,000,000 px wide held the page for 3 s and 946 MB).
- */
-export const MAX_SHAPE_SIZE = 4_000;
-
-/**
- * The ranges of the numbers that set how much a shape costs to draw, as the editor's own controls
- * offer them (the properties panel's sliders, the quick toolbar's fields); a number outside its range
- * is taken at the nearer end wherever a design is read or edited, as a size below the minimum is
- * raised. Fields whose cost does not grow with their value (positions, rotation, corner radius) are
- * not bounded.
+ * The ranges of the numbers that set how much a shape may cost to draw. Each lies above every value
+ * that the editor's sliders, step buttons, lists and dialogs write, and below where a larger value was
+ * measured to cost more in the main window (native/bench/import_stall.py: the import, a click, a double
+ * click into a text, select-all, a 600 dpi export, the print preview); a number whose cost never grew
+ * there is bounded only where it stops meaning anything. Typed fields take any number: one past its
+ * range is refused as it is typed, with `shapeFieldRefusal`'s message, and wherever a design is read it
+ * is taken at the nearer end. Fields whose cost does not grow with their value (positions, rotation,
+ * corner radius, letter spacing) are not bounded at all.
  */
 export const SHAPE_NUMBER_RANGES: Readonly<Record<string, readonly [min: number, max: number]>> = {
-  width: [MIN_SHAPE_SIZE, MAX_SHAPE_SIZE],
-  height: [MIN_SHAPE_SIZE, MAX_SHAPE_SIZE],
-  // The outline width field: 0 to 20 px.
-  strokeWidth: [0, 20],
-  // The font size fields take any whole number; 500 px is two thirds of the largest label's side,
-  // and each glyph is drawn as large (a font of 1e9 px held the page until it died).
-  fontSize: [1, 500],
-  // The line height slider: 0.5 to 3 times the font size. A text block is as tall as its lines.
-  lineHeight: [0.5, 3],
-  // The letter spacing slider: -5 to 20 px. Each letter is then placed on its own.
-  letterSpacing: [-5, 20],
-  // The sides slider offers 4 to 20; 3 stays, since older files hold triangles drawn as polygons.
-  sides: [3, 20],
-  // The wave cycles slider: 1 to 15.
-  pathStyleWaveCycles: [1, 15],
-  // The barcode's gap between bars and value, its slider 0 to 30 px: the picture grows by it.
-  textMargin: [0, 30],
+  // Any box from the smallest size up: the canvas clips what lies past the view, so one of each kind
+  // 1e9 px a side draws, exports and prints as fast as one of 4,000, in the same memory (a wave path
+  // text's width counts in `MAX_OUTLINE_POINTS`). A box is fitted to its text, which may be any size.
+  // The canvas's precision moves an edge that lies far from its shape's corner: exact in every image
+  // up to 100,000 px, a 600 dpi print's by a pixel at 1e6 and by 1.5 mm at 1e8.
+  width: [MIN_SHAPE_SIZE, Infinity],
+  height: [MIN_SHAPE_SIZE, Infinity],
+  // Any width from 0: lines, outlines and glyph outlines of 1e9 px cost what they do at 20 (an outline
+  // is drawn inside its box; a dashed one's dashes weigh more the wider it is, in `MAX_OUTLINE_POINTS`).
+  // Below 0 is no width: the canvas would ignore it and stroke with the width set before.
+  strokeWidth: [0, Infinity],
+  // From 1 px (below it a text vanishes) to 10,000: a text of 1e9 px draws, opens in its field, exports
+  // and prints as fast as one of 20, with the page's memory the same, but the web view measures no
+  // glyph wider than 32,768 px, so past some 34,000 px a text's box and lines are laid out wrong (two
+  // W of 40,000 px were fitted into a box 557 px wide, of 30,000 px into one of 57,150).
+  fontSize: [1, 10_000],
+  // From the line height slider's lower end, 0.5 times the font size, up: 1,000 letters wrapped one a
+  // line lay out alike at 3 and at 1e9.
+  lineHeight: [0.5, Infinity],
+  // The sides slider offers 4 to 20; 3 stays, since older files hold triangles drawn as polygons. Past
+  // 1,000 no side shows (each is under 2.4 px round the largest label), and the cost comes far later:
+  // one polygon of 20,000 sides imports and exports as fast as one of 20, of 100,000 in 0.2 s, of
+  // 250,000 in 0.6 to 2.5 s. (All corners together count in `MAX_OUTLINE_POINTS`.)
+  sides: [3, 1000],
+  // From the wave cycles slider's lower end, 1, up: a wave 4,000 px wide lays one point a pixel
+  // however many times it turns, and draws, exports and prints alike at 15 cycles and at 1e9.
+  pathStyleWaveCycles: [1, Infinity],
+  // The barcode's gap between bars and value, from 0: a gap of 1e9 px costs what one of 30 does.
+  textMargin: [0, Infinity],
   // An image's bitmap, in its pixels: the largest label at 600 dpi is 4,724 px across.
   originalWidth: [1, 10_000],
   originalHeight: [1, 10_000],
 };
 
 /**
- * The dash slider's range, 1 to 25 px, for each value of a dash pattern: a dash of 0.001 px cuts a
- * 1,000 px outline into a million strokes.
+ * The range of each value of a dash pattern: from the dash slider's lower end, 1 px, up. Finer dashes
+ * cost more where the outline is in view (a 4,000 px outline crossing it redrew in 8 ms at 0.1 px,
+ * 40 ms at 0.01 and 280 ms at 0.001); a dash of 1e9 px costs what one of 25 does.
  */
-export const DASH_RANGE: readonly [min: number, max: number] = [1, 25];
+export const DASH_RANGE: readonly [min: number, max: number] = [1, Infinity];
+
+/** What an edit's refusal calls each bounded field: the label of the control that writes it, and its unit. */
+const RANGE_NAMES: Readonly<Record<string, readonly [name: string, unit: string]>> = {
+  width: ['Width', ' px'],
+  height: ['Height', ' px'],
+  strokeWidth: ['Stroke Width', ' px'],
+  fontSize: ['Font Size', ' px'],
+  lineHeight: ['Line Height', ''],
+  sides: ['Sides', ''],
+  pathStyleWaveCycles: ['Wave Cycles', ''],
+  textMargin: ['Value Margin', ' px'],
+  originalWidth: ['Picture Width', ' px'],
+  originalHeight: ['Picture Height', ' px'],
+  strokeDash: ['Dash Size', ' px'],
+};
 
 const clampTo = ([min, max]: readonly [number, number], value: number) => Math.min(max, Math.max(min, value));
 
 /**
- * A text's box costs the same at any size (its lines are laid out once, and a wider box wraps less),
- * while a long line fitted into its box needs one far wider than the label: its box is not bounded.
+ * `value` of `field` within its range. Only finite numbers are bounded (and the numbers of a dash
+ * list); any other value comes back as it is, for the field's type rule to judge.
  */
-const UNBOUNDED_BOX_KINDS: ReadonlySet<unknown> = new Set(['text']);
-
-/**
- * `value` of the `field` of a shape of `type` within its range. Only finite numbers are bounded (and
- * the numbers of a dash list); any other value comes back as it is, for the field's type rule to judge.
- */
-export function boundedShapeField(field: string, value: unknown, type?: unknown): unknown {
+export function boundedShapeField(field: string, value: unknown): unknown {
   if (typeof value === 'number') {
-    if ((field === 'width' || field === 'height') && UNBOUNDED_BOX_KINDS.has(type)) return value;
     const range = SHAPE_NUMBER_RANGES[field];
     return range && Number.isFinite(value) ? clampTo(range, value) : value;
   }
@@ -147,6 +163,23 @@ export function boundedShapeField(field: string, value: unknown, type?: unknown)
     return value.map((v) => (typeof v === 'number' && Number.isFinite(v) ? clampTo(DASH_RANGE, v) : v));
   }
   return value;
+}
+
+/**
+ * The refusal of an edit that sets `field` to `value` (as the field takes it) past its range, or null
+ * when the design can hold it. Says the bound, so that the user learns why the field still shows what
+ * the design holds.
+ */
+export function shapeFieldRefusal(field: string, value: unknown): string | null {
+  const bounded = boundedShapeField(field, value);
+  if (bounded === value) return null;
+  const range = field === 'strokeDash' ? DASH_RANGE : SHAPE_NUMBER_RANGES[field];
+  const passed = (Array.isArray(value) ? value.find((v, i) => v !== (bounded as unknown[])[i]) : value) as number;
+  const [name, unit] = RANGE_NAMES[field] ?? [field, ''];
+  const shown = (n: number) => `${Math.round(n * 100) / 100}${unit}`;
+  return passed > range[1]
+    ? `${name}: ${shown(passed)} is past the largest a design can hold, ${shown(range[1])}.`
+    : `${name}: ${shown(passed)} is below the smallest a design can hold, ${shown(range[0])}.`;
 }
 
 /**
@@ -160,7 +193,7 @@ export function boundedShape<T>(record: T): T {
   for (const [field, value] of Object.entries(record as Entry)) {
     // A line's height is nominal: it is never drawn and never written.
     if (field === 'height' && (record as Entry).type === 'line') continue;
-    const bounded = boundedShapeField(field, value, (record as Entry).type);
+    const bounded = boundedShapeField(field, value);
     if (bounded !== value) (copy ??= { ...(record as Entry) })[field] = bounded;
   }
   return (copy ?? record) as T;

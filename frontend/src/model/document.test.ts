@@ -228,6 +228,6 @@ describe('loadContent bounds the numbers that set drawing work', () => {
     ['a versioned file', { version: 1, designContent: [outsized] }],
   ])('in %s', (_name, content) => {
     const [record] = loadContent(content) as unknown as Record<string, unknown>[];
-    expect(record).toMatchObject({ width: 4000, height: 40, sides: 20, strokeWidth: 20, strokeDash: [1, 1] });
+    expect(record).toMatchObject({ width: 1e6, height: 40, sides: 1000, strokeWidth: 1e6, strokeDash: [1, 1] });
   });
 });

@@ -5,7 +5,7 @@
 import { useStore } from 'zustand';
 import { canvasGesture } from '../canvas/regionRedraw';
 import type { Shape, ShapeProps } from '../model/shapes';
-import { useDesignStore, type DesignState } from '../store/designStore';
+import { useDesignStore, type DesignState, type ShapeChange } from '../store/designStore';
 import { selectedInZOrder } from '../store/selectedShapes';
 
 /** At least one record, and all of the first one's kind. */
@@ -37,17 +37,29 @@ export function useSelectedRecords(): Shape[] {
   return selectedInZOrder({ shapes, selectedShapes });
 }
 
-/** One update, with history, giving every selected shape the fields that `fieldsOf` gives for it. */
-export function writeEachSelected(fieldsOf: (shape: Shape) => ShapeProps | null): void {
+/**
+ * One update, with history, of the changes; false when the store refused it (a value past a bound,
+ * told in an alert), so that a field can show what the design holds again.
+ */
+export function writeChanges(changes: readonly ShapeChange[]): boolean {
+  if (changes.length === 0) return true;
   const state = useDesignStore.getState();
-  const changes = selectedInZOrder(state).flatMap((shape) => {
-    const props = fieldsOf(shape);
-    return props ? [{ id: shape.id, props }] : [];
-  });
-  if (changes.length > 0) state.updateShapes(changes);
+  state.updateShapes([...changes]);
+  // A refused update publishes nothing.
+  return useDesignStore.getState().revision !== state.revision;
 }
 
-/** One update, with history, giving every selected shape the same fields. */
-export function writeSelected(fields: ShapeProps): void {
-  writeEachSelected(() => ({ ...fields }));
+/** One update, with history, giving every selected shape the fields that `fieldsOf` gives for it; false when refused. */
+export function writeEachSelected(fieldsOf: (shape: Shape) => ShapeProps | null): boolean {
+  return writeChanges(
+    selectedInZOrder(useDesignStore.getState()).flatMap((shape) => {
+      const props = fieldsOf(shape);
+      return props ? [{ id: shape.id, props }] : [];
+    }),
+  );
+}
+
+/** One update, with history, giving every selected shape the same fields; false when refused. */
+export function writeSelected(fields: ShapeProps): boolean {
+  return writeEachSelected(() => ({ ...fields }));
 }

@@ -621,11 +621,44 @@ describe('edits past the bounds of a design file', () => {
     expect(refusals).toEqual([past(251987), past(250087)]);
   });
 
-  it('takes the numbers that set drawing work within their ranges', () => {
+  // What the editor's fields write as typed, past their sliders and step buttons: the design holds it.
+  it.each<[string, Shape['type'], ShapeProps, Record<string, unknown>]>([
+    ['a stroke width of 25', 'rectangle', { strokeWidth: '25' }, { strokeWidth: 25 }],
+    ['a font size of 600', 'text', { fontSize: '600' }, { fontSize: 600 }],
+    ['a font size of 1200', 'text', { fontSize: 1200 }, { fontSize: 1200 }],
+    ['a width of 1,100 mm', 'rectangle', { width: 1100 * 3.779528 }, { width: 1100 * 3.779528 }],
+    ['a line height of 10', 'text', { lineHeight: 10 }, { lineHeight: 10 }],
+    ['a dash of 40 px', 'rectangle', { strokeDash: [40, 40] }, { strokeDash: [40, 40] }],
+  ])('stores %s as typed', (_name, type, props, expected) => {
     const store = setup([]);
-    store.getState().addShape('polygon', { id: 'p', sides: 1e9 });
-    store.getState().updateShapes([{ id: 'p', props: { width: 1e6, strokeWidth: '500' } }]);
-    expect(shape(store, 'p')).toMatchObject({ sides: 20, width: 4000, strokeWidth: 20 });
-    expect(refusals).toEqual([]);
+    store.getState().loadDesign([rect('s', { type } as Partial<Shape>)]);
+    store.getState().updateShapes([{ id: 's', props }]);
+    expect([shape(store, 's'), refusals, past(store).length]).toEqual([expect.objectContaining(expected), [], 1]);
+  });
+
+  // A number the design cannot hold is refused whole, with a word: the field goes back to what the
+  // design holds, and nothing is recorded.
+  it.each<[string, Shape['type'], ShapeProps, string]>([
+    ['a stroke width below 0', 'rectangle', { strokeWidth: '-3' }, 'Stroke Width: -3 px is below the smallest a design can hold, 0 px.'],
+    ['a polygon of a billion sides', 'polygon', { sides: 1e9 }, 'Sides: 1000000000 is past the largest a design can hold, 1000.'],
+    ['a dash finer than the slider', 'rectangle', { strokeDash: [5, 0.5] }, 'Dash Size: 0.5 px is below the smallest a design can hold, 1 px.'],
+    ['a font size below 1 px', 'text', { fontSize: 0.5 }, 'Font Size: 0.5 px is below the smallest a design can hold, 1 px.'],
+    ['a font size wider than the web view measures', 'text', { fontSize: '40000' }, 'Font Size: 40000 px is past the largest a design can hold, 10000 px.'],
+  ])('refuses %s', (_name, type, props, message) => {
+    const store = setup([]);
+    const before = rect('s', { type } as Partial<Shape>);
+    store.getState().loadDesign([before, rect('t')]);
+    const held = { ...shape(store, 's') };
+    store.getState().updateShapes([{ id: 't', props: { x: 99 } }, { id: 's', props }]);
+    expect([shape(store, 's'), shape(store, 't').x, refusals, past(store)]).toEqual([held, 10, [message], []]);
+  });
+
+  it('refuses adding a shape with a number the design cannot hold', () => {
+    const store = setup([]);
+    store.getState().addShape('image', { originalWidth: 200, originalHeight: 20_000 });
+    expect([store.getState().shapes, refusals]).toEqual([
+      [],
+      ['Picture Height: 20000 px is past the largest a design can hold, 10000 px.'],
+    ]);
   });
 });

@@ -10,7 +10,7 @@ import {
   type ShapeProps,
   type ShapeType,
 } from '../model/shapes';
-import { boundedShape, boundedShapeField, designRefusal, outlineGrowsWithSize, SIZE_FIELDS, WEIGHED_FIELDS } from '../model/designFileBounds';
+import { boundedShape, designRefusal, outlineGrowsWithSize, shapeFieldRefusal, SIZE_FIELDS, WEIGHED_FIELDS } from '../model/designFileBounds';
 import { selectedInZOrder } from './selectedShapes';
 import { GestureUpdates, HistoryStack, type HistoryEntry, type LayerMove, type UpdateRecord } from './history';
 
@@ -156,11 +156,35 @@ export function setEditRefusalListener(listener: (message: string) => void): voi
   editRefusalListener = listener;
 }
 
-/** True, with the refusal told, when the design as it would be passes a bound. */
-function refused(design: readonly unknown[] | null): boolean {
-  const refusal = design && designRefusal(design);
+/** True, with the refusal told, when there is one. */
+function told(refusal: string | null): boolean {
   if (refusal) editRefusalListener(refusal);
   return Boolean(refusal);
+}
+
+/** True, with the refusal told, when the design as it would be passes a bound. */
+const refused = (design: readonly unknown[] | null) => told(design && designRefusal(design));
+
+/** The refusal of fields for a shape of `type` that set a number past its range, as the field takes it, or null. */
+function fieldsRefusal(type: string, props: ShapeProps): string | null {
+  for (const [field, value] of Object.entries(props)) {
+    const accepted = coerceShapeField(type, field, value);
+    const refusal = accepted && shapeFieldRefusal(field, accepted.value);
+    if (refusal) return refusal;
+  }
+  return null;
+}
+
+/** The refusal of the first change that sets a number past its range, or null. */
+function rangeRefusal(shapes: readonly Shape[], changes: readonly ShapeChange[]): string | null {
+  let types: Map<string, string> | null = null;
+  for (const { id, props } of changes) {
+    types ??= new Map(shapes.map((shape) => [shape.id, shape.type]));
+    const type = types.get(id);
+    const refusal = type === undefined ? null : fieldsRefusal(type, props);
+    if (refusal) return refusal;
+  }
+  return null;
 }
 
 /** The design as the changes would make it, or null when they touch nothing a bound weighs. */
@@ -282,7 +306,7 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
           if (!accepted) continue;
           // Undo hands back undefined for a field the shape lacked: lack it again.
           if (accepted.value === undefined) delete shape[field];
-          else shape[field] = boundedShapeField(field, accepted.value, shape.type);
+          else shape[field] = accepted.value;
         }
       }
     }
@@ -475,6 +499,7 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
 
       addShape: ((type: ShapeType, fields: Partial<Shape> = {}, record = true) => {
         const w = working();
+        if (told(fieldsRefusal(type, fields))) return;
         const created = newRecord(w, type, fields);
         if (refused([...w.shapes, created])) return;
         add(w, type, fields, record, created);
@@ -482,7 +507,7 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
       }) as DesignState['addShape'],
       updateShapes: (changes, record = true) => {
         const w = working();
-        if (refused(updatedDesign(w.shapes, changes))) return;
+        if (told(rangeRefusal(w.shapes, changes)) || refused(updatedDesign(w.shapes, changes))) return;
         update(w, changes, record);
         publishWorking(w);
       },

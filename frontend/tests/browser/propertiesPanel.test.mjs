@@ -76,6 +76,29 @@ export const tests = {
       assert.equal(await width.inputValue(), '10.5');
     },
 
+  'numbers past the sliders and step buttons are held as they were typed or loaded': async (t) => {
+    const page = await openEditor(t, {
+      shapes: [
+        shape('rectangle', 'r', { x: 60, y: 40, width: 40, height: 20 }),
+        shape('barcode', 'b', { x: 150, y: 60, width: 80, height: 40, strokeWidth: 0, fontSize: 1200, text: '12345' }),
+        shape('text', 't', { x: 60, y: 90, width: 80, height: 20, strokeWidth: 0, lineHeight: 10, text: 't' }),
+      ],
+    });
+    await design(page, (d) => d.selectShape('r'));
+    const width = field(page, 'Width (mm)');
+    await width.fill('1100');
+    close((await storedShape(page, 'r')).width, 1100 * PX_PER_MM, 'a width of 1,100 mm');
+    await field(page, 'Height (mm)').click();
+    assert.equal(await width.inputValue(), '1100', 'the field shows what the design holds');
+    // Loaded past the font size list and the line height slider: held, and shown as held.
+    await design(page, (d) => d.selectShape('b'));
+    assert.equal((await storedShape(page, 'b')).fontSize, 1200);
+    assert.equal(await panel(page).getByLabel('Font Size', { exact: true }).textContent(), 'Select an option');
+    await design(page, (d) => d.selectShape('t'));
+    assert.equal((await storedShape(page, 't')).lineHeight, 10);
+    assert.ok((await panel(page).innerText()).includes('Line Height\n10'), 'the slider shows 10');
+  },
+
   'a line has no Height field, and its Width spans the row; inches in the labels': async (t) => {
     const page = await openEditor(t, { shapes: [shape('line', 'l', { x: 60, y: 40, width: 96, height: 1 })] });
     await design(page, (d) => d.selectShape('l'));

@@ -8,6 +8,15 @@ const close = (actual, expected, what, tolerance = 1e-6) =>
   assert.ok(Math.abs(actual - expected) <= tolerance, `${what}: ${actual} is not ${expected}`);
 
 const bar = (page) => page.getByRole('toolbar', { name: 'Quick toolbar' });
+
+/** Waits for the alert of an edit the design refused, checks its message and closes it. */
+async function refusedWith(page, message) {
+  const popup = page.locator('.swal2-popup', { hasText: 'Design Limit Reached' });
+  await popup.waitFor();
+  assert.equal(await popup.locator('.swal2-html-container').textContent(), message);
+  await popup.getByRole('button', { name: 'OK' }).click();
+  await popup.waitFor({ state: 'detached' });
+}
 const text = (id, fields = {}) =>
   shape('text', id, { fill: '#000000', stroke: '#ffffff', strokeWidth: 0, fontSize: 12, fontFamily: 'Arial', text: id, ...fields });
 
@@ -48,7 +57,7 @@ export const tests = {
     assert.equal((await groups(['q'])).value, 'QR Code Value');
   },
 
-  'a colour and the outline width are written to every selected shape, with undo; the width steps stay in 0 to 20': async (t) => {
+  'a colour and the outline width are written to every selected shape, with undo; a typed width is written as typed, the steps stay in 0 to 20': async (t) => {
     const page = await openEditor(t, {
       shapes: [
         shape('line', 'l', { x: 60, y: 20, width: 60, height: 1 }),
@@ -65,9 +74,13 @@ export const tests = {
     assert.equal((await storedShape(page, 'r')).fill, '#ff0000');
 
     const width = bar(page).getByTitle('Stroke Width');
-    // A width typed past the field's range is taken at its end, as a design file's is.
+    // A width typed past the step buttons' range is written as typed.
     await width.fill('25');
-    assert.deepEqual([(await storedShape(page, 'l')).strokeWidth, (await storedShape(page, 'r')).strokeWidth], [20, 20]);
+    assert.deepEqual([(await storedShape(page, 'l')).strokeWidth, (await storedShape(page, 'r')).strokeWidth], [25, 25]);
+    // One the design cannot hold is refused with a word, and the field shows what the design holds.
+    await width.fill('-3');
+    await refusedWith(page, 'Stroke Width: -3 px is below the smallest a design can hold, 0 px.');
+    assert.deepEqual([(await storedShape(page, 'l')).strokeWidth, await width.inputValue()], [25, '25']);
     await width.fill('19.5');
     // The step buttons stay within 0 to 20.
     await bar(page).getByRole('button', { name: 'Increase' }).click();
@@ -92,7 +105,7 @@ export const tests = {
     await lookAt(page, 'quick-toolbar-stroke-width');
   },
 
-  'font size: only a positive whole number is written; the lists write and close, and one is open at a time':
+  'font size: only a positive whole number up to 10,000 is written; the lists write and close, and one is open at a time':
     async (t) => {
       const page = await openEditor(t, { shapes: [text('a', { x: 60, y: 30 }), text('b', { x: 60, y: 70 })] });
       await design(page, (d) => d.selectAllShapes());
@@ -104,6 +117,17 @@ export const tests = {
       }
       await size.fill('13');
       assert.deepEqual([(await storedShape(page, 'a')).fontSize, (await storedShape(page, 'b')).fontSize], [13, 13]);
+      // Sizes past the list are written as typed, key by key.
+      for (const typed of ['600', '1200']) {
+        await size.selectText();
+        await size.pressSequentially(typed);
+        assert.deepEqual([(await storedShape(page, 'a')).fontSize, await size.inputValue()], [Number(typed), typed]);
+      }
+      // One the web view cannot lay out is refused with a word at its last key; the field shows what the design holds.
+      await size.selectText();
+      await size.pressSequentially('40000');
+      await refusedWith(page, 'Font Size: 40000 px is past the largest a design can hold, 10000 px.');
+      assert.deepEqual([(await storedShape(page, 'a')).fontSize, await size.inputValue()], [4000, '4000']);
 
       const sizeList = page.getByRole('listbox', { name: 'Font Size' });
       const familyList = page.getByRole('listbox', { name: 'Font Family' });

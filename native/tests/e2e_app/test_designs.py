@@ -232,18 +232,23 @@ def design_file(*attrs, version=None):
 BOUNDED_FIELDS = ("return window.__tiklonStores.design.getState().shapes.map((s) => "
                   "[s.type, s.sides, s.width, s.lineHeight, s.fontSize, s.strokeWidth]);")
 
-# Files with one outsized number, as the issue found them: each opens with the number within its range.
+# Files with one outsized number, as they were found: each opens with the number within its range,
+# which holds what costs no more to draw when large (a line height of 1e9).
 OUTSIZED = [
-    ("sides", design_file({"type": "polygon", "sides": 1_000_000_000}), [["polygon", 20, 40, None, None, 1]]),
-    ("wave", design_file({"type": "path-text", "pathStyle": "wave", "width": 100_000_000, "text": "wave"}),
-     [["path-text", None, 4000, None, 12, 0]]),
+    ("sides", design_file({"type": "polygon", "sides": 1_000_000_000}), [["polygon", 1000, 40, None, None, 1]]),
     ("line_height", design_file({"type": "text", "id": "t", "lineHeight": 1e9, "fontSize": 1e9, "text": "tall"}),
-     [["text", None, 40, 3, 500, 0]]),
+     [["text", None, 40, 1e9, 10_000, 0]]),
     # A versioned file skips normalising; it is bounded all the same.
     ("versioned", design_file({"type": "polygon", "sides": 1e9, "strokeWidth": 1e6}, version=1),
-     [["polygon", 20, 40, None, None, 20]]),
+     [["polygon", 1000, 40, None, None, 1e6]]),
+]
+
+# Files whose outlines, their numbers within their ranges, hold too many corners in all.
+TOO_MANY_CORNERS = [
+    ("wave", design_file({"type": "path-text", "pathStyle": "wave", "width": 100_000_000, "text": "wave"}), 400_000_000),
     ("many_sides", design_file(*[{"type": "polygon", "sides": 10_000, "x": 5 + i % 200} for i in range(2000)]),
-     [["polygon", 20, 40, None, None, 1]] * 2000),
+     2_000_000),
+    ("corners", design_file(*[{"type": "path-text", "pathStyle": "wave", "width": 1e6} for _ in range(16)]), 64_000_000),
 ]
 
 
@@ -260,12 +265,14 @@ def case_outsized_numbers(run):
         shot(run, d, f"real-import-outsized-{name}")
         wait_alerts_gone(d, 20)
     kept = d.script(BOUNDED_FIELDS)
-    corners = design_file(*[{"type": "path-text", "pathStyle": "wave", "width": 1e6} for _ in range(16)])
-    shown = import_design_file(d, "corners.json", corners)
-    equal(shown, ["Open Failed", "The outlines of the design have 256000 corners in all. A design can hold at "
-                  "most 250000."], "too many corners in all")
-    equal(d.script(BOUNDED_FIELDS), kept, "the open design stays")
-    shot(run, d, "real-import-refused-corners")
+    for name, text, corners in TOO_MANY_CORNERS:
+        shown = import_design_file(d, f"{name}.json", text)
+        equal(shown, ["Open Failed", f"The outlines of the design have {corners} corners in all. A design can hold "
+                      "at most 250000."], f"{name}: too many corners in all")
+        equal(d.script(BOUNDED_FIELDS), kept, f"{name}: the open design stays")
+        shot(run, d, f"real-import-refused-{name}")
+        press_button(d, ".swal2-confirm")
+        wait_alerts_gone(d, 20)
 
 
 def picture_file(*sides, stroke="#ff0000"):

@@ -1,6 +1,7 @@
 """End-to-end cases of the editor's panels in the real main window (run under Xvfb): the properties
 panel and the quick toolbar for each kind of shape and for mixed selections, edited with the keyboard
-and the pointer; the shape gallery adding a shape, and the layers list showing ordinary names whole,
+and the pointer; numbers typed past the step buttons' ranges held as typed, and one the design cannot
+hold refused with its bound; the shape gallery adding a shape, and the layers list showing ordinary names whole,
 hiding a shape and restacking one by a row drag, which the keyboard's undo takes back, and a quick
 stroke down a long list landing on the row it ends on. Driven by real pointer input where the case
 says so.
@@ -14,7 +15,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from e2e_support.checks import Failure, check, equal  # noqa: E402
 from e2e_support.editor import TEXT_LOOK, load_design, start_editor  # noqa: E402
-from e2e_support.page import type_into  # noqa: E402
+from e2e_support.page import press_button, type_into, wait_alerts_gone  # noqa: E402
 from e2e_support.program import main_window  # noqa: E402
 from e2e_support.runner import main  # noqa: E402
 from e2e_support.screen import screenshot  # noqa: E402
@@ -107,6 +108,55 @@ def case_panels_in_main(run):
     type_into(d, "input[title='Value']", "1234567890128")
     d.wait_for("return !document.querySelector('aside [role=\"alert\"]')", 10)
     equal(d.script(STORED, "barcode")["text"], "1234567890128", "the value typed into the toolbar")
+
+
+# A line, a rectangle and a text, for numbers typed past what the step buttons and lists offer.
+TYPED_DESIGN = [
+    {"type": "line", "id": "line", "x": 60, "y": 20, "width": 80, "height": 1, "strokeWidth": 1},
+    {"type": "rectangle", "id": "box", "x": 60, "y": 70, "width": 60, "height": 30, "strokeWidth": 1},
+    {"type": "text", "id": "words", "x": 170, "y": 60, "width": 60, "height": 16, "text": "Tiklon", **TEXT_LOOK},
+]
+ALERT = ("const t = document.querySelector('.swal2-title'); const c = document.querySelector('.swal2-html-container');"
+         "return t && [t.textContent, c ? c.textContent : ''];")
+FIELD_TEXT = "return document.querySelector(arguments[0])?.value ?? null"
+
+
+def case_typed_past_steps(run):
+    """Numbers typed in main past the step buttons' ranges and the lists are stored as typed: a stroke width
+    of 25 on a line and a rectangle, font sizes 600 and 1200 on a text, a width of 1,100 mm in the panel. A
+    stroke width the design cannot hold (below 0) is refused with the alert that names its bound, and the
+    field shows what the design holds."""
+    d = start_editor(run)
+    load_design(d, TYPED_DESIGN)
+    width = "input[title='Stroke Width']"
+    d.script(SELECT, ["line", "box"])
+    d.wait_for(f"return !!document.querySelector(\"{width}\")", 10)
+    type_into(d, width, "25")
+    equal([d.script(STORED, i)["strokeWidth"] for i in ("line", "box")], [25, 25], "the stroke width typed")
+
+    type_into(d, width, "-3")
+    equal(d.wait_for(ALERT, 10), ["Design Limit Reached",
+                                  "Stroke Width: -3 px is below the smallest a design can hold, 0 px."], "the refusal")
+    screenshot(run.box, "typed-stroke-width-refused", d)
+    press_button(d, ".swal2-confirm")
+    wait_alerts_gone(d)
+    equal([d.script(STORED, "box")["strokeWidth"], d.script(FIELD_TEXT, width)], [25, "25"],
+          "the design and the field after the refusal")
+
+    d.script(SELECT, ["words"])
+    size = "input[title='Font Size']"
+    d.wait_for(f"return !!document.querySelector(\"{size}\")", 10)
+    for typed in ("600", "1200"):
+        type_into(d, size, typed)
+        equal([d.script(STORED, "words")["fontSize"], d.script(FIELD_TEXT, size)], [int(typed), typed],
+              f"the font size {typed} typed")
+    screenshot(run.box, "typed-font-size-1200", d)
+
+    d.script(SELECT, ["box"])
+    width_id = d.wait_for(PANEL_FIELD, 10, "Width (mm)")
+    type_into(d, f"[id='{width_id}']", "1100")
+    r = d.script(STORED, "box")
+    check(abs(r["width"] - 1100 * 3.779528) < 1e-6, f"the width typed in the panel: {r['width']}")
 
 
 SHAPES = ("return window.__tiklonStores.design.getState().shapes"
@@ -255,8 +305,9 @@ def case_stroke_width_whole(run):
         check(room["needed"] < room["room"] and not room["cut"], f"{shape_id}: {text} is cut ({room}, {shot})")
 
 
-CASES = {"panels_in_main": case_panels_in_main, "gallery_and_layers": case_gallery_and_layers,
-         "layers_quick_drag": case_layers_quick_drag, "stroke_width_whole": case_stroke_width_whole}
+CASES = {"panels_in_main": case_panels_in_main, "typed_past_steps": case_typed_past_steps,
+         "gallery_and_layers": case_gallery_and_layers, "layers_quick_drag": case_layers_quick_drag,
+         "stroke_width_whole": case_stroke_width_whole}
 
 if __name__ == "__main__":
     sys.exit(main(CASES))

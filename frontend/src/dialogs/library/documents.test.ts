@@ -150,7 +150,7 @@ describe('a stored design past the bounds of drawing work', () => {
     mocks.getLabelByKey.mockResolvedValue({ ...ROW, json: documentOf(polygon('p', 1e9), rect('t', { type: 'text', lineHeight: 1e9, fontSize: 1e9 })) });
     await expect(loadStoredDesign('open', 'StoredKey1')).resolves.toBe(true);
     const [p, t] = useDesignStore.getState().shapes as unknown as Record<string, unknown>[];
-    expect([p.sides, t.lineHeight, t.fontSize]).toEqual([20, 3, 500]);
+    expect([p.sides, t.lineHeight, t.fontSize]).toEqual([1000, 1e9, 10_000]);
   });
 
   it.each([
@@ -317,7 +317,7 @@ describe('importing a design file', () => {
   it.each([
     ['more shapes than a design holds', () => exported({}, ...Array.from({ length: 2001 }, (_, i) => rect(`s${i}`))), 'The design has too many shapes: 2001. A design can hold at most 2000 shapes.'],
     ['a text too long', () => exported({}, rect('a', { type: 'text', text: 'x'.repeat(10_001) })), 'The design holds a text of 10001 characters. A text can have at most 10000 characters.'],
-    ['wave path texts of too many corners in all', () => exported({}, ...Array.from({ length: 16 }, (_, i) => rect(`w${i}`, { type: 'path-text', pathStyle: 'wave', width: 1e6 }))), 'The outlines of the design have 256000 corners in all. A design can hold at most 250000.'],
+    ['wave path texts of too many corners in all', () => exported({}, ...Array.from({ length: 16 }, (_, i) => rect(`w${i}`, { type: 'path-text', pathStyle: 'wave', width: 1e6 }))), 'The outlines of the design have 64000000 corners in all. A design can hold at most 250000.'],
     ['a picture past its bound', () => exported({}, picture('p', 10_000)), PICTURE_TOO_LARGE],
     ['pictures past their bound in all', () => exported({}, ...Array.from({ length: 20 }, (_, i) => picture(`p${i}`, 4724))), PICTURES_TOO_LARGE],
     // 58 KB, within the bound of list values: its indented text would be gigabytes.

@@ -2,16 +2,11 @@
 
 import { useId } from 'react';
 import { DraftNumberInput } from '../../controls/DraftNumberInput';
-import type { ShapeChange } from '../../store/designStore';
-import { useDesignStore } from '../../store/designStore';
 import { useEditorUiStore } from '../../store/editorUiStore';
+import { writeChanges } from '../selection';
 import { basicsValues, moveChanges, sizeChanges, unitScale, wrapRotation } from './basics';
 import type { PanelSelection } from './panelSelection';
 import { PropertySlider } from './PropertySlider';
-
-function write(changes: ShapeChange[]) {
-  if (changes.length > 0) useDesignStore.getState().updateShapes(changes);
-}
 
 function NumberField({
   label,
@@ -21,7 +16,7 @@ function NumberField({
 }: {
   label: string;
   value: number;
-  onText: (text: string) => void;
+  onText: (text: string) => boolean;
   wide?: boolean;
 }) {
   const id = useId();
@@ -43,19 +38,19 @@ export function BasicsSection({ selection }: { selection: PanelSelection }) {
   return (
     <>
       <div className="mb-3 grid grid-cols-2 gap-3">
-        <NumberField label={`X (${unit.label})`} value={values.x} onText={(t) => write(moveChanges(records, bounds, 'x', t, unit))} />
-        <NumberField label={`Y (${unit.label})`} value={values.y} onText={(t) => write(moveChanges(records, bounds, 'y', t, unit))} />
+        <NumberField label={`X (${unit.label})`} value={values.x} onText={(t) => writeChanges(moveChanges(records, bounds, 'x', t, unit))} />
+        <NumberField label={`Y (${unit.label})`} value={values.y} onText={(t) => writeChanges(moveChanges(records, bounds, 'y', t, unit))} />
         <NumberField
           label={`Width (${unit.label})`}
           value={values.width}
           wide={values.height === null}
-          onText={(t) => write(sizeChanges(records, 'width', t, unit))}
+          onText={(t) => writeChanges(sizeChanges(records, 'width', t, unit))}
         />
         {values.height !== null && (
           <NumberField
             label={`Height (${unit.label})`}
             value={values.height}
-            onText={(t) => write(sizeChanges(records, 'height', t, unit))}
+            onText={(t) => writeChanges(sizeChanges(records, 'height', t, unit))}
           />
         )}
       </div>
