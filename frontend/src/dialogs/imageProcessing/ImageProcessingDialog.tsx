@@ -18,7 +18,7 @@ import {
   thresholdPercent,
   type ImageProcessorSettings,
 } from './imageSettings';
-import { NOT_A_PICTURE, sizeRefusal, weighChosenPicture } from './chosenPicture';
+import { NOT_A_PICTURE, sizeRefusal, weighChosenPicture, type PictureKind } from './chosenPicture';
 import { centredCrop, shapeSizeFor, type Rect, type Size } from './imageSteps';
 import { dialogPicture, type DialogPicture as Picture } from './pictureCopies';
 import { processPicture, type ProcessedBitmap } from './processPicture';
@@ -73,13 +73,10 @@ const labelOf = (canvasSize: Size) => (canvasSize.width > 0 && canvasSize.height
  * picture whose header tells a size within its bound is decoded, and only one whose decoded size is
  * within it too is kept (an SVG's CSS may set another).
  */
-function usePicture(imageFile: File | null, label: Size) {
+function usePicture(imageFile: File | null) {
   const [picture, setPicture] = useState<Picture | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
   const shownUrl = useRef<string | null>(null);
-  // The label when a picture is decoded: its copy is made for it.
-  const currentLabel = useRef(label);
-  currentLabel.current = label;
 
   useEffect(() => {
     if (!imageFile) return;
@@ -98,7 +95,7 @@ function usePicture(imageFile: File | null, label: Size) {
       console.warn('The chosen file is not a picture:', error);
       refuse(NOT_A_PICTURE);
     };
-    const decode = (vector: boolean) => {
+    const decode = (kind: PictureKind) => {
       const url = URL.createObjectURL(imageFile);
       const image = new Image();
       image.src = url;
@@ -106,13 +103,14 @@ function usePicture(imageFile: File | null, label: Size) {
       image
         .decode()
         .then(() => {
-          const refusal = current ? sizeRefusal(natural(), vector) : null;
+          const refusal = current ? sizeRefusal(natural(), kind.vector) : null;
           if (!current || refusal) {
             URL.revokeObjectURL(url);
             if (refusal) refuse(refusal);
             return null;
           }
-          return dialogPicture(image, url, currentLabel.current, vector);
+          // A copy is made for the label as it is now.
+          return dialogPicture(image, url, labelOf(useDesignStore.getState().canvasSizePixels), kind);
         })
         .then((next) => {
           if (!next) return;
@@ -128,7 +126,7 @@ function usePicture(imageFile: File | null, label: Size) {
     weighChosenPicture(imageFile).then((weighed) => {
       if (!current) return;
       if ('refusal' in weighed) refuse(weighed.refusal);
-      else decode(weighed.vector);
+      else decode(weighed);
     }, notAPicture);
     return () => {
       current = false;
@@ -147,13 +145,13 @@ function usePicture(imageFile: File | null, label: Size) {
 
 export default function ImageProcessingDialog({ isOpen, onClose, imageFile }: ImageProcessingDialogProps) {
   const [settings, setSettings] = useState(readSettings);
-  const canvasSize = useDesignStore((s) => s.canvasSizePixels);
-  const { picture, failure } = usePicture(imageFile, labelOf(canvasSize));
+  const { picture, failure } = usePicture(imageFile);
   // Crop and bitmap belong to the picture they were made for; a new picture starts without either.
   const [crop, setCrop] = useState<CropState>(NO_CROP);
   const [made, setMade] = useState<{ picture: Picture | null; bitmap: ProcessedBitmap | null }>({ picture: null, bitmap: null });
   const { selection, completed, displayed } = crop.picture === picture ? crop : NO_CROP;
   const processed = made.picture === picture ? made.bitmap : null;
+  const canvasSize = useDesignStore((s) => s.canvasSizePixels);
   const shownImage = useRef<HTMLImageElement>(null);
   // The picture whose initial crop has been set: showing it again (the dialog reopened) keeps its crop.
   const croppedPicture = useRef<Picture | null>(null);

@@ -27,16 +27,17 @@ const PAGE = text('<html><body>a page</body></html>');
 
 describe('weighChosenPicture', () => {
   it.each<[string, number[], number, object, number[]]>([
-    ['a photo within the bound, from its first kilobytes', jpegHeader(6000, 4000), 30_000_000, { size: { width: 6000, height: 4000 }, vector: false }, [65_536]],
+    ['a photo within the bound, from its first kilobytes', jpegHeader(6000, 4000), 30_000_000, { size: { width: 6000, height: 4000 }, vector: false, opaque: true }, [65_536]],
     // Only a bitmap of the label's size is made from a chosen picture.
-    ['a phone photo of 48 MP', jpegHeader(8000, 6000), 12_000_000, { size: { width: 8000, height: 6000 }, vector: false }, [65_536]],
-    ['one of 50 MP', jpegHeader(8160, 6120), 12_000_000, { size: { width: 8160, height: 6120 }, vector: false }, [65_536]],
-    ['a panorama longer than a picture of a design may be', jpegHeader(20_000, 1000), 5_000_000, { size: { width: 20_000, height: 1000 }, vector: false }, [65_536]],
+    ['a phone photo of 48 MP', jpegHeader(8000, 6000), 12_000_000, { size: { width: 8000, height: 6000 }, vector: false, opaque: true }, [65_536]],
+    ['one of 50 MP', jpegHeader(8160, 6120), 12_000_000, { size: { width: 8160, height: 6120 }, vector: false, opaque: true }, [65_536]],
+    ['a PNG, which may have transparent pixels', pngHeader(3000, 2000), 50_000, { size: { width: 3000, height: 2000 }, vector: false, opaque: false }, [50_000]],
+    ['a panorama longer than a picture of a design may be', jpegHeader(20_000, 1000), 5_000_000, { size: { width: 20_000, height: 1000 }, vector: false, opaque: true }, [65_536]],
     ['one of 200 MP', jpegHeader(16_320, 12_240), 40_000_000, { refusal: 'This picture has 16320 × 12240 pixels. A picture can have at most 64000000 pixels.' }, [65_536]],
     ['a white PNG of 17 KB declaring 10000²', pngHeader(10_000, 10_000), 17_000, { refusal: 'This picture has 10000 × 10000 pixels. A picture can have at most 64000000 pixels.' }, [17_000]],
     ['a JPEG whose frame header follows 200 KB of metadata', jpegHeader(4000, 3000, { segments: [1, 2, 3, 4].map(() => [0xe2, new Array(60_000).fill(0)]) }), 1_000_000,
-      { size: { width: 4000, height: 3000 }, vector: false }, [65_536, 1_000_000]],
-    ['an SVG logo, read whole', SVG_LOGO, SVG_LOGO.length, { size: { width: 120, height: 40 }, vector: true }, [SVG_LOGO.length, SVG_LOGO.length]],
+      { size: { width: 4000, height: 3000 }, vector: false, opaque: true }, [65_536, 1_000_000]],
+    ['an SVG logo, read whole', SVG_LOGO, SVG_LOGO.length, { size: { width: 120, height: 40 }, vector: true, opaque: false }, [SVG_LOGO.length, SVG_LOGO.length]],
     ['an SVG past the bound of a picture', SVG_TOO_LARGE, SVG_TOO_LARGE.length,
       { refusal: 'This picture has 10000 × 3601 pixels. An SVG picture can have at most 36000000 pixels.' }, [SVG_TOO_LARGE.length, SVG_TOO_LARGE.length]],
     ['an SVG holding a picture past it', SVG_HOLDING_TOO_LARGE, SVG_HOLDING_TOO_LARGE.length,

@@ -25,8 +25,14 @@ export const MAX_SVG_BYTES = 4 * 1024 * 1024;
 
 export const NOT_A_PICTURE = `This file could not be read as a picture. The editor takes ${READ_PICTURE_FORMATS} pictures and SVG drawings.`;
 
-/** A chosen file weighed: why it is not decoded, or the size it declares and whether it is an SVG. */
-export type ChosenPicture = { refusal: string } | { size: PictureSize; vector: boolean };
+/** What kind of picture a chosen file is: an SVG, or one that has no transparent pixels (a JPEG). */
+export interface PictureKind {
+  vector: boolean;
+  opaque: boolean;
+}
+
+/** A chosen file weighed: why it is not decoded, or the size it declares and its kind. */
+export type ChosenPicture = { refusal: string } | ({ size: PictureSize } & PictureKind);
 
 const bytesOf = async (file: Blob, bytes: number) => new Uint8Array(await file.slice(0, bytes).arrayBuffer());
 
@@ -45,7 +51,7 @@ async function weighSvgFile(file: Blob): Promise<ChosenPicture> {
   const weighed = weighSvg(new TextDecoder().decode(await bytesOf(file, MAX_SVG_BYTES)));
   if ('refusal' in weighed) return weighed;
   const refusal = sizeRefusal(weighed.size, true);
-  return refusal ? { refusal } : { size: weighed.size, vector: true };
+  return refusal ? { refusal } : { size: weighed.size, vector: true, opaque: false };
 }
 
 /** Why `file` is not decoded, as the dialog says it, or its size. */
@@ -57,5 +63,5 @@ export async function weighChosenPicture(file: Blob): Promise<ChosenPicture> {
   if (!size) return { refusal: NOT_A_PICTURE };
   // The picture itself is not kept: the dialog makes a bitmap of the label's size from it.
   const refusal = sizeRefusal(size, false);
-  return refusal ? { refusal } : { size, vector: false };
+  return refusal ? { refusal } : { size, vector: false, opaque: first[0] === 0xff && first[1] === 0xd8 };
 }
