@@ -32,9 +32,13 @@ from e2e_support.xwindows import windows_named
 STEPS = ("click", "type", "selectall", "drag", "rotate", "resize", "undo", "save", "export", "print")
 
 START_PROBE = """
-const probe = window.__benchProbe = {last: performance.now(), longest: 0, over50: 0, quietSince: 0, lastGapEnd: 0};
+const probe = window.__benchProbe = {last: performance.now(), longest: 0, over50: 0, quietSince: 0, lastGapEnd: 0,
+                                     inputSeen: false};
 probe.start = probe.last;
 probe.quietSince = probe.last;
+// The step's input has reached the page once a key or button comes up: quiet before that is not the step's.
+probe.seen = () => { probe.inputSeen = true; };
+for (const type of ['keyup', 'mouseup', 'pointerup']) window.addEventListener(type, probe.seen, true);
 probe.tick = () => {
   const now = performance.now();
   const gap = now - probe.last;
@@ -47,16 +51,19 @@ probe.timer = setInterval(probe.tick, 10);
 return true;
 """
 
-# Answers once the page has been quiet (no gap over 50 ms) for 1.5 s, or at the limit. Each look
-# counts the gap since the timer last ran first: after a long stall this script may run before it.
+# Answers once the step's input has reached the page and the page has been quiet (no gap over 50 ms) for
+# 1.5 s, or at the limit. Each look is a tick of its own: after a long hold the look may run before the
+# timer, which would leave that hold uncounted; and an input the window hands on late (a key to a window
+# still busy) would be timed as no stall at all.
 FINISH_PROBE = """
 const [limitMs] = arguments;
 const done = arguments[arguments.length - 1];
 const probe = window.__benchProbe;
 const check = () => {
   const now = probe.tick();
-  if (now - probe.quietSince > 1500 || now - probe.start > limitMs) {
+  if ((probe.inputSeen && now - probe.quietSince > 1500) || now - probe.start > limitMs) {
     clearInterval(probe.timer);
+    for (const type of ['keyup', 'mouseup', 'pointerup']) window.removeEventListener(type, probe.seen, true);
     done({longest: probe.longest, over50: probe.over50, lastGapEnd: probe.lastGapEnd,
           settled: now - probe.start <= limitMs});
   } else setTimeout(check, 50);
@@ -231,6 +238,10 @@ def time_steps(d, program_pid, steps, limit):
         try:
             shown = _run_step(d, step, window)
             input_ms = (time.monotonic() - began) * 1000
+            # A step through the page's own buttons and the save dialog has reached the page once it has
+            # shown what it waits for; no key or button of the page comes up for it.
+            if step in ("save", "export", "print"):
+                d.script("window.__benchProbe.inputSeen = true; return true;")
             r = d.script_async(FINISH_PROBE, limit * 1000, timeout=2 * limit + 60)
         except (Failure, WebDriverError, OSError) as e:
             # A page held past every limit answers nothing more: the steps after it would tell nothing.

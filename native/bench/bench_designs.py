@@ -64,9 +64,28 @@ def mixed(count):
     return [base(i, KINDS[i % len(KINDS)][0], **KINDS[i % len(KINDS)][1]) for i in range(count)]
 
 
-def dashed(count, dash):
-    return [base(i, "rectangle", x=100, y=100, width=4000, height=4000, fill="transparent", stroke="#000000",
-                 strokeWidth=1, hasStrokeDash=True, strokeDash=[dash]) for i in range(count)]
+def dashed(count, dash, size=4000, at=lambda i: (100, 100), stroke_width=1):
+    return [base(i, "rectangle", x=at(i)[0], y=at(i)[1], width=size, height=size, fill="transparent",
+                 stroke="#000000", strokeWidth=stroke_width, hasStrokeDash=True, strokeDash=[dash])
+            for i in range(count)]
+
+
+# Outlines that run through the 100 x 150 mm label (378 x 567 px), where their dashes are drawn, not
+# beside it: squares as large as the label's width, and the largest squares with their top-left
+# corners on it.
+def inside(i):
+    return 189, 189 + (i % 50) * 4
+
+
+def across(i):
+    return 2000 + (i % 40) * 8, 2000 + (i // 40) * 8
+
+
+def dashed_texts(count, length, font_size):
+    """Texts wrapped over the whole 100 x 150 mm label, their glyphs outlined 1 px wide, dashed at 1 px."""
+    return [base(i, "text", x=189, y=283, width=370, height=560, text=words(length), wrap="word", fontSize=font_size,
+                 fontFamily="Arial", fill="#000000", stroke="#000000", strokeWidth=1, hasStrokeDash=True,
+                 strokeDash=[1, 1]) for i in range(count)]
 
 
 def waves(count, width):
@@ -101,6 +120,31 @@ def ordinary_pictures():
     return shapes
 
 
+def codes():
+    """Codes as labels hold them, on a 60 x 40 mm label: barcodes of several symbologies, turned and not,
+    some partly off the label, a QR code, a dashed outline and a wave path text."""
+    def barcode(i, **fields):
+        return base(i, "barcode", **{"x": 60, "y": 40, "width": 80, "height": 40, "text": "123456789",
+                                     "format": "CODE128", "fill": "transparent", "stroke": "#000000", **fields})
+    return [
+        barcode(0),
+        barcode(1, x=150, format="EAN13", text="1234567890128", width=110, height=50),
+        barcode(2, y=100, rotation=90, width=90, fill="#ffffff"),
+        barcode(3, x=200, y=110, rotation=270, text="ABC-123", format="CODE39", width=100, height=45, bold=True),
+        barcode(4, x=10, y=120, width=120, rotation=180),
+        barcode(5, x=220, y=5, width=150, height=60, fill="#eeeeee", fontSize=14, textAlign="left"),
+        barcode(6, x=5, y=60, rotation=90, width=120),
+        barcode(7, x=120, y=150, rotation=270, width=100, text="98765"),
+        base(8, "qrcode", x=120, y=80, width=40, height=40, text="hello", level="M", fill="transparent",
+             stroke="#000000"),
+        base(9, "rectangle", x=113, y=70, width=200, height=100, fill="transparent", stroke="#000000",
+             strokeWidth=2, hasStrokeDash=True, strokeDash=[5, 5]),
+        base(10, "path-text", x=120, y=130, width=200, height=40, text="wave text along", fontSize=12,
+             fontFamily="Arial", fill="#000000", stroke="#ffffff", strokeWidth=0, pathStyle="wave",
+             pathStyleWaveCycles=2),
+    ]
+
+
 def deep_note(depth):
     shape = base(0, "rectangle", fill="#ff0000")
     shape["note"] = "@@deep@@"
@@ -122,10 +166,24 @@ DESIGNS = {
     "mixed-2000": lambda: mixed(2000),
     "dashed-2000": lambda: dashed(2000, 1),
     "undashed-2000": lambda: [dict(s, hasStrokeDash=False) for s in dashed(2000, 1)],
+    "dashed-2000-inside": lambda: dashed(2000, 1, size=370, at=inside),
+    "undashed-2000-inside": lambda: [dict(s, hasStrokeDash=False) for s in dashed(2000, 1, size=370, at=inside)],
+    "dashed-2000-inside-wide": lambda: dashed(2000, 1, size=370, at=inside, stroke_width=20),
+    "dashed-2000-across": lambda: dashed(2000, 1, at=across),
+    # As many of them as the outlines' bound lets in, 1 and 20 px wide.
+    "dashed-inside-at-bound": lambda: dashed(1355, 1, size=370, at=inside),
+    "dashed-inside-wide-at-bound": lambda: dashed(248, 1, size=370, at=inside, stroke_width=20),
     "waves-15x4000": lambda: waves(15, 4000),
+    "dashed-texts-5x10000": lambda: dashed_texts(5, 10000, 6),
     "deep-note-29000": lambda: deep_note(29000),
     "ordinary-pictures": ordinary_pictures,
+    "codes": codes,
+    "barcodes-20x4000": lambda: [base(i, "barcode", x=10 + i, y=10 + i, width=4000, height=4000, text=f"T{i}",
+                                      format="CODE128", fill="transparent", stroke="#000000") for i in range(20)],
 }
+
+
+LABELS = {"codes": (60, 40), "barcodes-20x4000": (60, 60)}
 
 
 def design(name):
@@ -163,7 +221,7 @@ def main():
     for name in names:
         path = os.path.join(out, f"{name}.json")
         with open(path, "w", encoding="utf-8") as f:
-            f.write(design_file(design(name)))
+            f.write(design_file(design(name), LABELS.get(name, (100, 150))))
         print(f"{path}: {os.path.getsize(path)} bytes")
 
 

@@ -145,7 +145,9 @@ def one_case(binary, case, limit, steps=()):
                                  timeout=limit + 60)
         program = d.program_pids()
         result["peak_mb"] = web_memory_mb(program[0])[1] if program else 0
-        result["steps"] = time_steps(d, program[0], steps, limit) if steps and program else []
+        # A refused import leaves its alert up and nothing to step through.
+        loaded = str((result.get("alertAt") or {}).get("title", "")).startswith("Successfully")
+        result["steps"] = time_steps(d, program[0], steps, limit) if steps and program and loaded else []
         return result
     except (WebDriverError, Failure) as e:
         return {"error": str(e).splitlines()[0][:120]}

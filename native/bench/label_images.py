@@ -75,7 +75,7 @@ def images_of(binary, design, folder):
 
 
 def differing_pixels(a, b):
-    out = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
+    out = subprocess.run(["compare", "-channel", "RGBA", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
     return out.stderr.strip() or out.stdout.strip()
 
 

@@ -30,6 +30,7 @@ import { SelectionTransformer } from './SelectionTransformer';
 import { computeSnap, movingBox, NOT_HELD, type HeldTargets } from './snapping';
 import { useShapesInSteps } from './drawInSteps';
 import { canvasGesture, redrawAroundChanges } from './regionRedraw';
+import { inTransformerBatch } from './transformerBatch';
 import { canDrawOnCanvas } from './support';
 import { useTextBoxFitting } from './useTextBoxFitting';
 import { hideWhileEmpty } from './emptyLayers';
@@ -116,12 +117,15 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
   const snapPending = useRef(false);
   /** The shapes of the drag under way, or null between drags. */
   const dragged = useRef<Moving[] | null>(null);
-  const writePending = useRef(false);
-  /** Ends the redrawing around the moving shapes that a drag began. */
+  /** Their nodes, which every node of the drag looks itself up in as it starts. */
+  const draggedNodes = useRef<ReadonlySet<Konva.Node>>(new Set());
+  /** Ends the redrawing around the moving shapes that a drag began, and the writes at its pace. */
   const stopRedraw = useRef<(() => void) | null>(null);
+  const stopWrites = useRef<(() => void) | null>(null);
   useEffect(
     () => () => {
       stopRedraw.current?.();
+      stopWrites.current?.();
     },
     [],
   );
@@ -220,13 +224,16 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
     });
     held.current = snap.held;
     setGuides({ vertical: snap.vertical, horizontal: snap.horizontal });
-    // Each shape keeps its place in the box.
-    for (const { node } of moving) {
-      node.position({
-        x: snap.x === undefined ? node.x() : snap.x + (node.x() - box.x),
-        y: snap.y === undefined ? node.y() : snap.y + (node.y() - box.y),
-      });
-    }
+    // Each shape keeps its place in the box. As one batch: the step may come with the release, when the
+    // transformer no longer drags and would measure its box again for each node moved.
+    inTransformerBatch(() => {
+      for (const { node } of moving) {
+        node.position({
+          x: snap.x === undefined ? node.x() : snap.x + (node.x() - box.x),
+          y: snap.y === undefined ? node.y() : snap.y + (node.y() - box.y),
+        });
+      }
+    });
   };
 
   // The snap step runs at most once per frame, as the layer begins to draw the frame that a drag move
@@ -273,26 +280,30 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
     if (!dragged.current) {
       dragged.current = movingShapes(layerRef.current);
       const live = new Set(dragged.current.map(({ node }) => node));
+      draggedNodes.current = live;
+      // The drag's writes are one undo step, however long it lasts.
+      useDesignStore.getState().beginGesture();
       const stage = stageRef.current;
       if (stage && live.size) {
         stopRedraw.current = redrawAroundChanges(stage.getLayers(), (node) => live.has(node) || node instanceof Konva.Transformer);
       }
+      // The nodes follow the pointer. The store takes their positions at the drag's end, and a lone
+      // shape's also at the pace the views beside the canvas follow a gesture: each write renders every
+      // moved shape's view again, which for a wide selection costs more than a frame.
+      if (live.size === 1) {
+        stopWrites.current = canvasGesture.subscribe((now, before) => {
+          if (now.step !== before.step && dragged.current) storePositions(dragged.current);
+        });
+      }
     }
     // A shape that the same press took out of the selection (Shift) stays where it is: only selected
     // shapes are written back.
-    if (!dragged.current.some(({ node }) => node === e.target)) e.target.stopDrag();
+    if (!draggedNodes.current.has(e.target)) e.target.stopDrag();
   };
 
   const onDragMove = (e: KonvaEventObject<DragEvent>) => {
     if (fromTransformer(e) || isPan(e)) return;
     snapPending.current = true;
-    // One write per pointer move, once every node of the drag has moved.
-    if (writePending.current) return;
-    writePending.current = true;
-    queueMicrotask(() => {
-      writePending.current = false;
-      if (dragged.current) storePositions(dragged.current);
-    });
   };
 
   const onDragEnd = (e: KonvaEventObject<DragEvent>) => {
@@ -306,9 +317,13 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
     const moving = dragged.current;
     if (!moving) return;
     dragged.current = null;
+    draggedNodes.current = new Set();
+    stopWrites.current?.();
+    stopWrites.current = null;
     // A shape released while held at a target is stored on it. Stored before the gesture ends, so that
     // what follows changes from outside a gesture (the transformer's frame) takes it as the drag's own.
     storePositions(moving);
+    useDesignStore.getState().endGesture();
     stopRedraw.current?.();
     stopRedraw.current = null;
     snapPending.current = false;

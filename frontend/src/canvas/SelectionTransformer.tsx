@@ -9,6 +9,7 @@ import { useEditorUiStore } from '../store/editorUiStore';
 import { normalizeRotation, shapeNodesById, shapesLayer } from './nodes';
 import { movableInPickOrder, selectedInPickOrder } from '../store/selectedShapes';
 import { canvasGesture, redrawAroundChanges } from './regionRedraw';
+import { inTransformerBatch, measureAfterBatches } from './transformerBatch';
 
 const ALL_ANCHORS = [
   'top-left',
@@ -77,25 +78,28 @@ const sameNodes = (a: readonly Konva.Node[], b: readonly Konva.Node[]) =>
  * the design does not hold, and keep it through an undo. Without it the node shows its record, as a
  * reload draws it. The store update is rendered before Konva measures the nodes again, so that each step
  * starts from the size just stored: the nodes follow their records inside the canvas's own renderer,
- * which the page's flushSync does not reach.
+ * which the page's flushSync does not reach. All of it is one batch, after which the transformer
+ * measures its box once.
  */
 function writeBack(nodes: readonly Konva.Node[]) {
-  const { shapes, updateShapes } = useDesignStore.getState();
-  const byId = new Map(shapes.map((shape) => [shape.id, shape]));
-  const changes = nodes.flatMap((node) => {
-    const shape = byId.get(node.id());
-    if (!shape) return [];
-    const props = {
-      x: node.x(),
-      y: node.y(),
-      width: shape.width * node.scaleX(),
-      height: shape.height * node.scaleY(),
-      rotation: normalizeRotation(node.rotation()),
-    };
-    node.setAttrs({ scaleX: 1, scaleY: 1, skewX: 0, skewY: 0 });
-    return [{ id: shape.id, props }];
+  inTransformerBatch(() => {
+    const { shapes, updateShapes } = useDesignStore.getState();
+    const byId = new Map(shapes.map((shape) => [shape.id, shape]));
+    const changes = nodes.flatMap((node) => {
+      const shape = byId.get(node.id());
+      if (!shape) return [];
+      const props = {
+        x: node.x(),
+        y: node.y(),
+        width: shape.width * node.scaleX(),
+        height: shape.height * node.scaleY(),
+        rotation: normalizeRotation(node.rotation()),
+      };
+      node.setAttrs({ scaleX: 1, scaleY: 1, skewX: 0, skewY: 0 });
+      return [{ id: shape.id, props }];
+    });
+    if (changes.length) KonvaRenderer.flushSyncFromReconciler(() => updateShapes(changes));
   });
-  if (changes.length) KonvaRenderer.flushSyncFromReconciler(() => updateShapes(changes));
 }
 
 export interface SelectionTransformerProps {
@@ -120,6 +124,7 @@ export function SelectionTransformer({ zoom }: SelectionTransformerProps) {
     },
     [],
   );
+  useEffect(() => (ref.current ? measureAfterBatches(ref.current) : undefined), []);
 
   // Attach to the shapes' nodes after every render (selection, locks, additions, removals, hiding);
   // a shape without a node yet is tried again after the layer's next redraw.
@@ -172,12 +177,15 @@ export function SelectionTransformer({ zoom }: SelectionTransformerProps) {
   }, []);
 
   // Konva reports each step once per attached node, all of them already moved: write them together once.
+  // A transform of several shapes is written at its end only, as one update: a write renders each of
+  // them again at its size (a code makes its picture anew), more than a frame for a wide selection, and
+  // meanwhile Konva's scaled nodes show the box. A lone shape is written at every step, so that it is
+  // laid out afresh at each size as the handle moves.
   const onTransform = (e: KonvaEventObject<Event>) => {
     const transformer = ref.current;
     if (!transformer || e.target !== transformer.nodes()[0]) return;
     const nodes = transformer.nodes();
-    // A rotated box of several shapes is written only at the end of the transform.
-    if (e.type === 'transform' && nodes.length >= 2 && transformer.rotation() !== 0) return;
+    if (e.type === 'transform' && nodes.length >= 2) return;
     writeBack(nodes);
     showContextButtonBeside(transformer);
   };
@@ -210,6 +218,7 @@ export function SelectionTransformer({ zoom }: SelectionTransformerProps) {
         const stage = transformer?.getStage();
         if (!transformer || !stage) return;
         transforming.current = true;
+        useDesignStore.getState().beginGesture();
         startAnchor.current = transformer.getActiveAnchor();
         const live = new Set<Konva.Node>(transformer.nodes());
         stopRedraw.current = redrawAroundChanges(stage.getLayers(), (node) => live.has(node) || node === transformer);
@@ -217,6 +226,7 @@ export function SelectionTransformer({ zoom }: SelectionTransformerProps) {
       onTransform={onTransform}
       onTransformEnd={(e) => {
         onTransform(e);
+        useDesignStore.getState().endGesture();
         transforming.current = false;
         stopRedraw.current?.();
         stopRedraw.current = null;

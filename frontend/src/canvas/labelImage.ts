@@ -9,7 +9,7 @@ import { BACKGROUND_ID } from './decorations';
 import { drawAllShapesNow } from './drawInSteps';
 import { findShapeNode, shapesLayer } from './nodes';
 import { withDefaults } from './renderers';
-import { wholePixelBarcode } from './renderers/codePictures';
+import { visibleBitmapPart, wholePixelBarcode } from './renderers/codePictures';
 import { EDITOR_ONLY_NAME } from './renderers/pathText';
 
 export interface LabelImageOptions {
@@ -54,16 +54,19 @@ function quarterTurn(rotation: number): boolean {
 }
 
 /**
- * Gives each barcode node (turned by a quarter turn or none) its whole-pixel bitmap, drawn one image
- * pixel per bitmap pixel from a pixel corner and centred on the box; notes in `undo` how to put each back.
+ * Gives each barcode node (turned by a quarter turn or none) its whole-pixel drawing, one image pixel
+ * per bitmap pixel from a pixel corner and centred on the box; notes in `undo` how to put each back.
+ * Only the part of each bitmap inside the image is drawn, each in turn on one bitmap of at most the
+ * image's size, so that a barcode far larger than the label costs what it shows.
  */
-function placeWholePixelBarcodes(layer: Konva.Layer, shapes: readonly Shape[], pixelRatio: number, undo: (() => void)[]) {
+function placeWholePixelBarcodes(layer: Konva.Layer, shapes: readonly Shape[], pixelRatio: number, image: { width: number; height: number }, undo: (() => void)[]) {
+  let scratch: HTMLCanvasElement | null = null;
   for (const shape of shapes) {
     if (shape.type !== 'barcode') continue;
     const node = findShapeNode(layer, shape.id);
     if (!(node instanceof Konva.Image) || !quarterTurn(node.rotation())) continue;
-    const bitmap = wholePixelBarcode(withDefaults(shape) as BarcodeShape, pixelRatio);
-    if (!bitmap) continue;
+    const drawing = wholePixelBarcode(withDefaults(shape) as BarcodeShape, pixelRatio);
+    if (!drawing) continue;
     const kept = {
       image: node.image(),
       sceneFunc: node.getAttr('sceneFunc'),
@@ -74,18 +77,28 @@ function placeWholePixelBarcodes(layer: Konva.Layer, shapes: readonly Shape[], p
       offsetX: node.offsetX(),
       offsetY: node.offsetY(),
     };
-    const across = Math.round(node.rotation() / 90) % 2 !== 0;
-    const [boundsWidth, boundsHeight] = across ? [bitmap.height, bitmap.width] : [bitmap.width, bitmap.height];
+    const quarters = Math.round(node.rotation() / 90);
+    const [boundsWidth, boundsHeight] = quarters % 2 !== 0 ? [drawing.height, drawing.width] : [drawing.width, drawing.height];
     const left = Math.round(node.x() * pixelRatio - boundsWidth / 2);
     const top = Math.round(node.y() * pixelRatio - boundsHeight / 2);
-    const width = bitmap.width / pixelRatio;
-    const height = bitmap.height / pixelRatio;
+    const width = drawing.width / pixelRatio;
+    const height = drawing.height / pixelRatio;
+    const part = visibleBitmapPart(drawing, quarters, left, top, image);
     node.setAttrs({
-      image: bitmap,
       // One bitmap pixel on one image pixel: no smoothing, which a turned transform would otherwise bring.
       sceneFunc: (context: Konva.Context) => {
+        if (part.width === 0) return;
+        scratch ??= document.createElement('canvas');
+        if (scratch.width < part.width || scratch.height < part.height) {
+          scratch.width = Math.max(scratch.width, part.width);
+          scratch.height = Math.max(scratch.height, part.height);
+        }
+        const onScratch = scratch.getContext('2d');
+        if (!onScratch) return;
+        onScratch.clearRect(0, 0, part.width, part.height);
+        drawing.drawPart(onScratch, part.x, part.y);
         context.setAttr('imageSmoothingEnabled', false);
-        context.drawImage(bitmap, 0, 0, width, height);
+        context.drawImage(scratch, 0, 0, part.width, part.height, part.x / pixelRatio, part.y / pixelRatio, part.width / pixelRatio, part.height / pixelRatio);
       },
       width,
       height,
@@ -100,7 +113,7 @@ function placeWholePixelBarcodes(layer: Konva.Layer, shapes: readonly Shape[], p
 
 /** Runs `draw` with only what the image shows visible, at scale 1 from the label's corner; then puts everything back. */
 function withImageView<T>(stage: Konva.Stage, layer: Konva.Layer, options: LabelImageOptions, draw: () => T): T {
-  const { shapes } = useDesignStore.getState();
+  const { shapes, canvasSizePixels } = useDesignStore.getState();
   const shapeIds = new Set(shapes.map((shape) => shape.id));
   shapeIds.delete(BACKGROUND_ID);
   const background = layer.findOne<Konva.Shape>(`#${BACKGROUND_ID}`);
@@ -118,18 +131,34 @@ function withImageView<T>(stage: Konva.Stage, layer: Konva.Layer, options: Label
   };
   const putBack: (() => void)[] = [];
   try {
+    // A transformer measures all of its nodes again each time one of them moves on the page, and the
+    // stage's own move moves every one: with 2,000 selected, the image took minutes. Its nodes are
+    // let go for the image and taken back once after it.
+    for (const transformer of stage.find<Konva.Transformer>('Transformer')) {
+      const nodes = transformer.nodes();
+      if (nodes.length === 0) continue;
+      transformer.nodes([]);
+      putBack.push(() => transformer.nodes(nodes));
+    }
     stage.scale({ x: 1, y: 1 });
     stage.position({ x: 0, y: 0 });
     for (const node of hidden) node.visible(false);
     background?.strokeWidth(options.backgroundStrokeWidth ?? 0);
-    if (options.wholePixelBarcodes ?? true) placeWholePixelBarcodes(layer, shapes, options.pixelRatio, putBack);
+    if (options.wholePixelBarcodes ?? true) {
+      const image = {
+        width: Math.ceil(Math.max(1, canvasSizePixels.width) * options.pixelRatio),
+        height: Math.ceil(Math.max(1, canvasSizePixels.height) * options.pixelRatio),
+      };
+      placeWholePixelBarcodes(layer, shapes, options.pixelRatio, image, putBack);
+    }
     return draw();
   } finally {
-    putBack.forEach((step) => step());
     stage.scale(saved.scale ?? { x: 1, y: 1 });
     stage.position(saved.position);
     hidden.forEach((node, i) => node.visible(saved.visibility[i]));
     if (background && saved.backgroundStroke !== undefined) background.strokeWidth(saved.backgroundStroke);
+    // Backwards: the barcode nodes are as they were before the transformers take them again.
+    putBack.reverse().forEach((step) => step());
   }
 }
 

@@ -35,6 +35,13 @@ type DrawChildren = (method: string, canvas: Canvas | undefined, top?: Konva.Nod
 type WithDrawChildren = { _drawChildren: DrawChildren };
 type WithRequestDraw = { _requestDraw: () => void };
 
+/**
+ * With more moving children than this the layer is drawn whole each frame: the regions of so many
+ * cover most of it, and placing and joining them would cost more than drawing what they leave out
+ * (joining grows with the square of their number: a drag of 2,000 shapes spent seconds a frame).
+ */
+export const MOST_LIVE_CHILDREN = 100;
+
 /** Anti-aliasing reaches a pixel past a shape's box. */
 const EDGE = 2;
 
@@ -173,12 +180,16 @@ function redrawLayerAroundChanges(layer: Konva.Layer, isLive: (node: Konva.Node)
     return canvas;
   };
 
-  const drawWhole = (now: readonly Konva.Node[]) => {
+  /** Whether `placed` holds where every child was last drawn: a whole drawing of many moving ones leaves it. */
+  let placesKnown = true;
+  const drawWhole = (now: readonly Konva.Node[], placing = true) => {
     layerCanvas.getContext().clear();
     for (const child of now) {
       child.drawScene(layerCanvas);
-      placed.set(child, place(child));
+      if (placing) placed.set(child, place(child));
     }
+    if (!placing) placed.clear();
+    placesKnown = placing;
     for (const run of runs) run.dirty = true;
   };
 
@@ -189,10 +200,12 @@ function redrawLayerAroundChanges(layer: Konva.Layer, isLive: (node: Konva.Node)
     const now = layer.getChildren();
     if (runs.length && !runsIntact(now)) dropRuns();
     const shown = viewOf();
-    if (shown !== view) {
+    let live = 0;
+    for (const child of now) if (isLive(child)) live++;
+    if (shown !== view || live > MOST_LIVE_CHILDREN || !placesKnown) {
       view = shown;
       changed.clear();
-      drawWhole(now);
+      drawWhole(now, live <= MOST_LIVE_CHILDREN);
       return;
     }
     const rects: Rect[] = [];

@@ -4,6 +4,8 @@ import {
   designContentRefusal,
   designRefusal,
   MAX_OUTLINE_POINTS,
+  outlineDashes,
+  outlinePoints,
   outlineRefusal,
   designFileSizeRefusal,
   MAX_BARCODE_TEXT_LENGTH,
@@ -155,6 +157,40 @@ describe('the outlines of all shapes together', () => {
     ['a wave path text a pixel past it', [geometry(MAX_OUTLINE_POINTS - 100), { type: 'path-text', pathStyle: 'wave', width: 25.5 }], outlineRefusalOf(MAX_OUTLINE_POINTS + 4)],
     ['path texts on a circle, which cost the same at any size', Array.from({ length: 2000 }, () => ({ type: 'path-text', pathStyle: 'circle', width: 4000 })), null],
     ['2,000 outlines of 2,000 corners', Array.from({ length: 2000 }, () => geometry(2000)), outlineRefusalOf(4_000_000)],
+  ])('%s', (_name, records, refusal) => {
+    expect(outlineRefusal(records)).toBe(refusal);
+  });
+
+  // A square 4,000 px a side, outlined 1 px wide: its drawn box is 3,999 px a side.
+  const square = (fields: Record<string, unknown> = {}) => ({
+    type: 'rectangle', width: 4000, height: 4000, strokeWidth: 1, hasStrokeDash: true, strokeDash: [1, 1], ...fields,
+  });
+  it.each<[string, Record<string, unknown>, number | null, number]>([
+    ['a square dashed at the slider\'s 1 px', square(), 7998, 1999.5],
+    ['a pattern of one value, which runs twice', square({ strokeDash: [1] }), 7998, 1999.5],
+    ['a pattern of three values, which runs twice', square({ strokeDash: [1, 2, 3] }), 3999, 999.75],
+    ['the same outline 20 px wide, whose dashes weigh more', square({ strokeWidth: 20 }), 7960, 11442.5],
+    ['an undashed square', square({ hasStrokeDash: false }), null, 0],
+    ['a dashed square without an outline', square({ strokeWidth: 0 }), null, 0],
+    ['a pattern the canvas does not draw', square({ strokeDash: [1, -1] }), null, 0],
+    ['an ellipse, its perimeter', { type: 'circle', width: 201, height: 101, strokeWidth: 1, hasStrokeDash: true, strokeDash: [5, 5] }, 49, 12.25],
+    ['a line, its length', { type: 'line', width: 101, strokeWidth: 1, hasStrokeDash: true, strokeDash: [5, 5] }, 10, 2.5],
+    ['a polygon, its sides and their dashes', { type: 'polygon', sides: 4, width: 201, height: 201, strokeWidth: 1, hasStrokeDash: true, strokeDash: [5, 5] }, 57, 18.25],
+    ['a text, the outlines of its glyphs', { type: 'text', text: 'abc', fontSize: 10, strokeWidth: 1, hasStrokeDash: true, strokeDash: [5, 5] }, 12, 3],
+    ['a dashed wave path text, its points and its glyphs', { type: 'path-text', pathStyle: 'wave', width: 100, text: 'abc', fontSize: 10, strokeWidth: 1, hasStrokeDash: true, strokeDash: [5, 5] }, 12, 403],
+    ['a barcode, which has no outline', { type: 'barcode', width: 4000, height: 4000, strokeWidth: 1, hasStrokeDash: true, strokeDash: [1, 1] }, null, 0],
+  ])('weighs %s', (_name, record, dashes, weight) => {
+    expect(outlineDashes(record)?.dashes ?? null).toBe(dashes);
+    expect(outlinePoints(record)).toBeCloseTo(weight, 6);
+  });
+
+  const dashedRefusalOf = (n: number) =>
+    `The outlines of the design have ${n} corners in all, each dash counted as a part of one. A design can hold at most ${MAX_OUTLINE_POINTS}.`;
+  it.each<[string, unknown[], string | null]>([
+    ['125 dashed squares, up to the bound', Array.from({ length: 125 }, () => square()), null],
+    ['126 of them, past it', Array.from({ length: 126 }, () => square()), dashedRefusalOf(251937)],
+    ['2,000 of them', Array.from({ length: 2000 }, () => square()), dashedRefusalOf(3_999_000)],
+    ['2,000 of them undashed', Array.from({ length: 2000 }, () => square({ hasStrokeDash: false })), null],
   ])('%s', (_name, records, refusal) => {
     expect(outlineRefusal(records)).toBe(refusal);
   });

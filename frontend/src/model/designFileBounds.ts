@@ -9,7 +9,8 @@
 // an edit that would pass one is refused as it is made (`designRefusal`).
 
 import { pictureRefusal } from './pictureBounds';
-import { MIN_SHAPE_SIZE } from './shapes';
+import { fitPointsToBox, regularPolygonPoints } from './polygon';
+import { getShapeDefaults, MIN_SHAPE_SIZE } from './shapes';
 
 /**
  * 16 MiB. The only large part of a real design is its pictures: an image processed for the largest
@@ -58,11 +59,12 @@ export const MAX_LIST_VALUES = 4_000;
 
 /**
  * 250,000 corners in the outlines of all shapes together (an outline's points, a polygon's sides, a
- * wave path text's points): some 690 of the gallery's wavy circles, or 2,000 polygons of 20 sides a
- * hundred times over. Every outline is stroked and filled corner by corner with each redraw of the
- * canvas, so their sum is what holds up the page (2,000 polygons of 10,000 sides had not settled
- * after 40 s); at this bound an import and its first draw stay near a second
- * (native/bench/import_stall.py).
+ * wave path text's points, and the dashes of dashed outlines, each weighed as a part of a corner):
+ * some 690 of the gallery's wavy circles, or 2,000 polygons of 20 sides a hundred times over, or 125
+ * squares 4,000 px a side dashed at 1 px. Every outline is stroked and filled corner by corner, and
+ * dash by dash, with each redraw of the canvas and each print, so their sum is what holds up the page
+ * (2,000 polygons of 10,000 sides had not settled after 40 s); at this bound an import and its first
+ * draw, and a 600 dpi print, stay near a second (native/bench/import_stall.py).
  */
 export const MAX_OUTLINE_POINTS = 250_000;
 
@@ -261,24 +263,127 @@ const listRefusal = (length: number) =>
  */
 const WAVE_POINT_WEIGHT = 4;
 
-/** The corners a shape's outline is drawn through; 0 for the kinds whose outline costs the same at any size. */
+/**
+ * What a dash of an outline weighs, in corners, by the outline's width. Each dash is stroked on its
+ * own, so a dashed outline costs by its dashes, and most at the 600 dpi of prints and exports, where
+ * a dash of a wide outline has long ends: 2,000 squares as wide as a 100 mm label, dashed at the
+ * slider's 1 px, held the print 2.5 s (1.5 million dashes), 10.5 s at 20 px wide, against 0.8 s
+ * undashed (native/bench/bench_designs.py dashed-2000-inside, at a load of about one per core); at
+ * the bound, 1,355 of them 1 px wide or 248 of them 20 px wide print in 1.1 s (at a load of 3 on 8
+ * cores).
+ */
+const dashWeight = (strokeWidth: number) => (3 + strokeWidth) / 16;
+
+/**
+ * The length of a glyph's outline, in font sizes: a generous mean over letters and digits. Every
+ * character of a text counts, also those its box cuts off, since fitting the box shows them all (five
+ * texts of 10,000 characters at 6 px over a 100 × 150 mm label, dashed, weigh 150,000 and print in
+ * 0.4 s).
+ */
+const GLYPH_OUTLINE = 4;
+
+const KINDS_WITH_OUTLINES: ReadonlySet<unknown> = new Set(['line', 'geometry', 'rectangle', 'circle', 'polygon', 'text', 'path-text']);
+
+const positive = (value: unknown) => (typeof value === 'number' && value > 0 ? value : 0);
+
+/** The length of a closed outline through flat x0, y0, x1, y1, ... points. */
+function closedLength(points: readonly number[]): number {
+  const values = points.length - (points.length % 2);
+  let length = 0;
+  for (let i = 0; values >= 4 && i < values; i += 2) {
+    const j = (i + 2) % values;
+    const step = Math.hypot(points[j] - points[i], points[j + 1] - points[i + 1]);
+    if (Number.isFinite(step)) length += step;
+  }
+  return length;
+}
+
+/** The length of the outline a shape strokes, in px, as its renderer draws it (text: its glyphs'). */
+function outlineLength(shape: Entry): number {
+  const width = Math.max(0, positive(shape.width) - positive(shape.strokeWidth));
+  const height = Math.max(0, positive(shape.height) - positive(shape.strokeWidth));
+  switch (shape.type) {
+    case 'line':
+      return width;
+    case 'rectangle':
+      return 2 * (width + height);
+    case 'circle': {
+      // Ramanujan's perimeter of the ellipse filling the box.
+      const [a, b] = [width / 2, height / 2];
+      return Math.PI * (3 * (a + b) - Math.sqrt((3 * a + b) * (a + 3 * b)));
+    }
+    case 'polygon':
+      return closedLength(fitPointsToBox(regularPolygonPoints(Math.min(positive(shape.sides), MAX_LIST_VALUES), 100, 100), width, height));
+    case 'geometry':
+      return Array.isArray(shape.points) ? closedLength(fitPointsToBox(shape.points.map(Number), width, height)) : 0;
+    case 'text':
+    case 'path-text':
+      return typeof shape.text === 'string' ? shape.text.length * positive(shape.fontSize) * GLYPH_OUTLINE : 0;
+    default:
+      return 0;
+  }
+}
+
+/**
+ * The dashes along a shape's outline and its width, or null unless it is dashed and stroked. A
+ * pattern of an odd count of values runs twice, as the canvas draws it; one with a value that is no
+ * number or below 0 is not drawn at all. Missing fields are the kind's defaults, as drawn.
+ */
+export function outlineDashes(shape: unknown): { dashes: number; strokeWidth: number } | null {
+  if (!isObject(shape) || !KINDS_WITH_OUTLINES.has(shape.type)) return null;
+  const record: Entry = { ...getShapeDefaults(String(shape.type)), ...shape };
+  const { strokeDash } = record;
+  const strokeWidth = positive(record.strokeWidth);
+  if (record.hasStrokeDash !== true || strokeWidth === 0 || !Array.isArray(strokeDash)) return null;
+  if (!strokeDash.every((v) => typeof v === 'number' && Number.isFinite(v) && v >= 0)) return null;
+  const pattern: number[] = strokeDash.length % 2 === 0 ? strokeDash : [...strokeDash, ...strokeDash];
+  const period = pattern.reduce((sum, v) => sum + v, 0);
+  if (!(period > 0)) return null;
+  return { dashes: Math.ceil((outlineLength(record) / period) * (pattern.length / 2)), strokeWidth };
+}
+
+/**
+ * What a shape's outline weighs, in corners: the corners it is drawn through, and its dashes by
+ * `dashWeight`; 0 for the kinds whose outline costs the same at any size.
+ */
 export function outlinePoints(shape: unknown): number {
   if (!isObject(shape)) return 0;
   const { type } = shape;
-  if (type === 'geometry') return Array.isArray(shape.points) ? Math.floor(shape.points.length / 2) : 0;
-  if (type === 'polygon') return typeof shape.sides === 'number' && shape.sides > 0 ? Math.floor(shape.sides) : 0;
+  const dashed = outlineDashes(shape);
+  const dashes = dashed ? dashed.dashes * dashWeight(dashed.strokeWidth) : 0;
+  if (type === 'geometry') return dashes + (Array.isArray(shape.points) ? Math.floor(shape.points.length / 2) : 0);
+  if (type === 'polygon') return dashes + (typeof shape.sides === 'number' && shape.sides > 0 ? Math.floor(shape.sides) : 0);
   if (type === 'path-text' && shape.pathStyle === 'wave') {
-    return typeof shape.width === 'number' && shape.width > 0 ? Math.ceil(shape.width) * WAVE_POINT_WEIGHT : 0;
+    return dashes + (typeof shape.width === 'number' && shape.width > 0 ? Math.ceil(shape.width) * WAVE_POINT_WEIGHT : 0);
   }
-  return 0;
+  return dashes;
 }
 
-/** The refusal of shape records (read, bounded) whose outlines hold too many corners together, or null. */
+/**
+ * The fields an edit may pass a bound by on any shape: its texts and lists, what sets an outline's
+ * corners or dashes, and a picture. An edit of none of them, nor of `SIZE_FIELDS`, cannot pass one.
+ */
+export const WEIGHED_FIELDS: readonly string[] = ['text', 'points', 'strokeDash', 'sides', 'pathStyle', 'hasStrokeDash', 'src'];
+
+/** The fields an edit may pass the outlines' bound by on a shape whose outline grows with its size. */
+export const SIZE_FIELDS: readonly string[] = ['width', 'height', 'strokeWidth', 'fontSize'];
+
+/** Whether a shape's outline weighs more as it grows: a dashed one, a wave path text. */
+export function outlineGrowsWithSize(shape: unknown): boolean {
+  return isObject(shape) && (shape.hasStrokeDash === true || (shape.type === 'path-text' && shape.pathStyle === 'wave'));
+}
+
+/** The refusal of shape records (read, bounded) whose outlines weigh too much together, or null. */
 export function outlineRefusal(records: readonly unknown[]): string | null {
   let total = 0;
-  for (const record of records) total += outlinePoints(record);
+  let dashed = false;
+  for (const record of records) {
+    total += outlinePoints(record);
+    dashed ||= outlineDashes(record) !== null;
+  }
   if (total <= MAX_OUTLINE_POINTS) return null;
-  return `The outlines of the design have ${total} corners in all. A design can hold at most ${MAX_OUTLINE_POINTS}.`;
+  const dashes = dashed ? ', each dash counted as a part of one' : '';
+  return `The outlines of the design have ${Math.ceil(total)} corners in all${dashes}. A design can hold at most ${MAX_OUTLINE_POINTS}.`;
 }
 
 /**

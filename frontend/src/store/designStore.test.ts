@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getShapeDefaults, type Shape, type ShapeProps } from '../model/shapes';
 import { createDesignStore, setEditRefusalListener, type ShapeChange } from './designStore';
 import { pngDataUrl } from '../model/testPictures';
+import { HistoryStack } from './history';
 
 let clock = 0;
 
@@ -21,6 +22,11 @@ type Store = ReturnType<typeof setup>;
 const order = (store: Store) => store.getState().shapes.map((shape) => shape.id);
 const shape = (store: Store, id: string) => store.getState().shapes.find((s) => s.id === id)! as unknown as Record<string, unknown>;
 const past = (store: Store) => store.getState().history.past.items;
+/** A recorded update `ms` after the one before. */
+const updateAfter = (store: Store, ms: number, changes: ShapeChange[]) => {
+  clock += ms;
+  store.getState().updateShapes(changes);
+};
 
 beforeEach(() => {
   clock = 1_000_000;
@@ -331,6 +337,135 @@ describe('history folding', () => {
   });
 });
 
+describe('gestures', () => {
+  const step = updateAfter;
+  const geometry = (store: Store, id: string) => {
+    const { x, y, rotation } = shape(store, id);
+    return { x, y, rotation };
+  };
+
+  it('records a gesture as one undo step, right after a load and however slow, from where it began to where it ended', () => {
+    const store = setup(['A', 'B']);
+    const loaded = { A: geometry(store, 'A'), B: geometry(store, 'B') };
+    const { editCount } = store.getState();
+    store.getState().beginGesture();
+    for (const v of [1, 2, 3]) step(store, 2500, [{ id: 'A', props: { x: v, y: v } }, { id: 'B', props: { x: -v } }]);
+    step(store, 2500, [{ id: 'A', props: { rotation: 90 } }, { id: 'B', props: { y: 7, rotation: 45 } }]);
+    expect([past(store).length, store.getState().history.canUndo, store.getState().editCount]).toEqual([0, false, editCount]);
+    store.getState().endGesture();
+    expect(past(store)).toEqual([
+      {
+        command: 'update',
+        data: [
+          { id: 'A', original: { x: 10, y: 20, rotation: 0 }, update: { x: 3, y: 3, rotation: 90 } },
+          { id: 'B', original: { x: 10, y: 20, rotation: 0 }, update: { x: -3, y: 7, rotation: 45 } },
+        ],
+      },
+    ]);
+    expect([store.getState().history.canUndo, store.getState().editCount]).toEqual([true, editCount + 1]);
+    const ended = { A: geometry(store, 'A'), B: geometry(store, 'B') };
+    store.getState().history.undo();
+    expect({ A: geometry(store, 'A'), B: geometry(store, 'B') }).toEqual(loaded);
+    store.getState().history.redo();
+    expect({ A: geometry(store, 'A'), B: geometry(store, 'B') }).toEqual(ended);
+  });
+
+  type Case = [string, (store: Store) => void, entries: number, x: number];
+  it.each<Case>([
+    ['a gesture that changes nothing records nothing', (s) => (s.getState().beginGesture(), s.getState().endGesture()), 0, 10],
+    ['an end without a gesture records nothing', (s) => s.getState().endGesture(), 0, 10],
+    [
+      'an undo during a gesture ends it and takes it back',
+      (s) => (s.getState().beginGesture(), step(s, 0, [{ id: 'A', props: { x: 5 } }]), s.getState().history.undo(), s.getState().endGesture()),
+      0,
+      10,
+    ],
+    [
+      'a load drops the gesture under way',
+      (s) => (s.getState().beginGesture(), step(s, 0, [{ id: 'A', props: { x: 5 } }]), s.getState().loadDesign([rect('A')]), s.getState().endGesture()),
+      0,
+      10,
+    ],
+    [
+      'a second gesture begun ends the first',
+      (s) => (s.getState().beginGesture(), step(s, 0, [{ id: 'A', props: { x: 5 } }]), s.getState().beginGesture(), step(s, 0, [{ id: 'A', props: { y: 5 } }]), s.getState().endGesture()),
+      2,
+      5,
+    ],
+  ])('%s', (_case, run, entries, x) => {
+    const store = setup(['A']);
+    run(store);
+    expect([past(store).length, shape(store, 'A').x]).toEqual([entries, x]);
+  });
+});
+
+describe('wide selections', () => {
+  const COUNT = 2000;
+  /**
+   * Records whose fields count how often they are read: looking each change's shape up in the list
+   * reads the ids COUNT² / 2 times, naming each copy over the whole design reads the names COUNT² times.
+   */
+  function counted(records: Shape[], fields: (keyof Shape)[] = ['id']) {
+    let reads = 0;
+    for (const record of records) {
+      for (const field of fields) {
+        const value = record[field];
+        Object.defineProperty(record, field, { enumerable: true, get: () => (reads++, value) });
+      }
+    }
+    return { reset: () => (reads = 0), reads: () => reads };
+  }
+  const ids = Array.from({ length: COUNT }, (_, i) => `s${i}`);
+  const moved = (by: number): ShapeChange[] => ids.map((id) => ({ id, props: { x: by, y: by } }));
+
+  it('updates every shape and folds its steps in work linear in the selection', () => {
+    const store = setup([]);
+    store.getState().loadDesign(ids.map((id) => rect(id)));
+    const ids_ = counted(store.getState().shapes);
+    // Two entries first: only then does a step fold into the one before.
+    for (const by of [1, 2, 3]) {
+      ids_.reset();
+      updateAfter(store, 100, moved(by));
+      expect(ids_.reads()).toBeLessThan(5 * COUNT);
+    }
+    expect(past(store)).toHaveLength(2);
+    ids_.reset();
+    store.getState().history.undo();
+    expect(ids_.reads()).toBeLessThan(5 * COUNT);
+    expect(shape(store, 's1999').x).toBe(1);
+  });
+
+  it('folds an update of many records into the one before in work linear in them', () => {
+    const stack = new HistoryStack(100, () => {}, () => clock);
+    const entry = (by: number) => {
+      const data = ids.map((id) => ({ id, original: { x: 0 }, update: { x: by } }));
+      return { entry: { command: 'update' as const, data }, ids: counted(data as unknown as Shape[]) };
+    };
+    stack.push(entry(1).entry);
+    stack.push(entry(2).entry);
+    const last = entry(3);
+    last.ids.reset();
+    stack.push(last.entry);
+    expect(stack.length).toBe(2);
+    expect(last.ids.reads()).toBeLessThan(10 * COUNT);
+  });
+
+  it('copies and duplicates a selection of every shape, naming each kind once', () => {
+    const half = ids.slice(0, COUNT / 2);
+    const store = setup([]);
+    store.getState().loadDesign(half.map((id) => rect(id, { name: `Rectangle ${id}` })));
+    const ids_ = counted(store.getState().shapes, ['id', 'name']);
+    store.getState().selectAllShapes();
+    ids_.reset();
+    store.getState().copyShapes();
+    store.getState().duplicateShapes(half);
+    expect(ids_.reads()).toBeLessThan(10 * COUNT);
+    expect(store.getState().clipboard).toHaveLength(COUNT / 2);
+    expect(store.getState().shapes).toHaveLength(COUNT);
+    expect(new Set(store.getState().shapes.slice(COUNT / 2).map((s) => s.name))).toEqual(new Set(['Rectangle 1']));
+  });
+});
+
 describe('edit and load counts', () => {
   type Step = (store: Store) => void;
   const edited = (store: Store, step: Step) => {
@@ -466,6 +601,24 @@ describe('edits past the bounds of a design file', () => {
     store.getState().updateShapes([{ id: 'p', props: { src: pngDataUrl(10_000, 10_000) } }]);
     expect(store.getState().shapes.map((s) => (s as { src?: string }).src)).toEqual([pngDataUrl(6000, 6000), pngDataUrl(6000, 6000)]);
     expect(refusals).toEqual([TOO_LARGE, TOO_MANY, TOO_LARGE]);
+  });
+
+  it('weighs dashed outlines: refuses dashing or growing one past the bound, takes what stays within it', () => {
+    const store = setup([]);
+    const square = (id: string, fields: Partial<Shape> = {}) =>
+      rect(id, { width: 4000, height: 4000, strokeWidth: 1, hasStrokeDash: true, strokeDash: [1, 1], ...fields });
+    // 125 squares of 7,998 dashes each, a quarter corner a dash, and a small dashed one: 249,987 of 250,000.
+    store.getState().loadDesign([...ids(125).map((id) => square(id)), square('a', { hasStrokeDash: false }), square('b', { width: 100, height: 100 })]);
+    store.getState().updateShapes([{ id: 'a', props: { hasStrokeDash: true } }]);
+    store.getState().updateShapes([{ id: 'b', props: { width: 300, height: 300 } }]);
+    store.getState().updateShapes([{ id: 'b', props: { width: 120, height: 120 } }]);
+    store.getState().updateShapes([{ id: 'a', props: { width: 100 } }]);
+    expect([shape(store, 'a'), shape(store, 'b')]).toMatchObject([
+      { hasStrokeDash: false, width: 100 },
+      { width: 120, height: 120 },
+    ]);
+    const past = (total: number) => `The outlines of the design have ${total} corners in all, each dash counted as a part of one. A design can hold at most 250000.`;
+    expect(refusals).toEqual([past(251987), past(250087)]);
   });
 
   it('takes the numbers that set drawing work within their ranges', () => {

@@ -10,8 +10,9 @@ import {
   type ShapeProps,
   type ShapeType,
 } from '../model/shapes';
-import { boundedShape, boundedShapeField, designRefusal } from '../model/designFileBounds';
-import { HistoryStack, type HistoryEntry, type LayerMove, type UpdateRecord } from './history';
+import { boundedShape, boundedShapeField, designRefusal, outlineGrowsWithSize, SIZE_FIELDS, WEIGHED_FIELDS } from '../model/designFileBounds';
+import { selectedInZOrder } from './selectedShapes';
+import { GestureUpdates, HistoryStack, type HistoryEntry, type LayerMove, type UpdateRecord } from './history';
 
 export interface CanvasSize {
   width: number;
@@ -71,6 +72,13 @@ export interface DesignState {
   loadDesign: (list: unknown) => void;
   addShape: <T extends ShapeType>(type: T, fields?: Partial<ShapeOf<T>>, record?: boolean) => void;
   updateShapes: (changes: ShapeChange[], record?: boolean) => void;
+  /**
+   * Starts a gesture (a drag, a transform): the recorded updates until `endGesture` make one history
+   * entry, from the values before the gesture to the last ones written, however long it takes.
+   */
+  beginGesture: () => void;
+  /** Ends the gesture and records its entry, if it changed anything; an undo, a redo or a load end it too. */
+  endGesture: () => void;
   deleteShapes: (ids: string[], record?: boolean) => void;
   selectShape: (id: string, additive?: boolean) => void;
   selectAllShapes: () => void;
@@ -155,21 +163,26 @@ function refused(design: readonly unknown[] | null): boolean {
   return Boolean(refusal);
 }
 
-/** Fields whose values a bound weighs (a width only a wave path text's); an update of none cannot pass one. */
-const BOUNDED_FIELDS = ['text', 'points', 'strokeDash', 'sides', 'pathStyle', 'src'];
-
 /** The design as the changes would make it, or null when they touch nothing a bound weighs. */
 function updatedDesign(shapes: readonly Shape[], changes: readonly ShapeChange[]): unknown[] | null {
-  const weighed = (props: ShapeProps) => BOUNDED_FIELDS.some((field) => field in props);
-  const resized = changes.some(({ props }) => 'width' in props && !weighed(props));
-  // Only a resize may concern path texts alone; looked up once, not per change.
-  const pathTexts = resized ? new Set(shapes.filter((shape) => shape.type === 'path-text').map((shape) => shape.id)) : null;
+  const weighed = (props: ShapeProps) => WEIGHED_FIELDS.some((field) => field in props);
+  const sized = (props: ShapeProps) => SIZE_FIELDS.some((field) => field in props);
+  const resized = changes.some(({ props }) => sized(props) && !weighed(props));
+  // Only a resize may concern the shapes whose outlines grow with their size alone; looked up once, not per change.
+  const growing = resized ? new Set(shapes.filter(outlineGrowsWithSize).map((shape) => shape.id)) : null;
   const byId = new Map<string, ShapeProps>();
   for (const { id, props } of changes) {
-    if (weighed(props) || ('width' in props && pathTexts?.has(id))) byId.set(id, { ...byId.get(id), ...props });
+    if (weighed(props) || (sized(props) && growing?.has(id))) byId.set(id, { ...byId.get(id), ...props });
   }
   if (byId.size === 0) return null;
   return shapes.map((shape) => (byId.has(shape.id) ? { ...shape, ...byId.get(shape.id) } : shape));
+}
+
+/** The shapes by id, for looking up many at once (the first of an id given twice). */
+function shapesById(shapes: readonly Shape[]): Map<string, Shape> {
+  const byId = new Map<string, Shape>();
+  for (const shape of shapes) if (!byId.has(shape.id)) byId.set(shape.id, shape);
+  return byId;
 }
 
 /** Swaps each id one step towards `direction` (in place); answers the ids that moved, in order. */
@@ -243,12 +256,18 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
       w.selectedShapes = [created.id];
     }
 
+    /** The updates of the gesture under way, recorded as one entry at its end; null between gestures. */
+    let gesture: GestureUpdates | null = null;
+
     function update(w: Working, changes: readonly ShapeChange[], record: boolean) {
+      const byId = shapesById(w.shapes);
       const pairs = changes.flatMap((change) => {
-        const shape = w.shapes.find((candidate) => candidate.id === change.id);
+        const shape = byId.get(change.id);
         return shape ? [{ change, shape: shape as unknown as ShapeRecord }] : [];
       });
-      if (record) {
+      if (record && gesture) {
+        for (const { change, shape } of pairs) gesture.add(change.id, shape, change.props);
+      } else if (record) {
         const data: UpdateRecord[] = pairs.map(({ change, shape }) => ({
           id: change.id,
           original: Object.fromEntries(Object.keys(change.props).map((field) => [field, shape[field]])),
@@ -279,12 +298,15 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
 
     /** Copies of the sources for the top, named over the design as it is. */
     function copiesOf(w: Working, sources: readonly Shape[], offset: (source: Shape) => number): Shape[] {
+      // The same for every copy of a kind: taken once per kind, not once per copy over the whole design.
+      const names = new Map<string, string>();
+      const nameOf = (type: ShapeType) => names.get(type) ?? names.set(type, nextShapeName(type, w.shapes)).get(type)!;
       return sources.map((source) => {
         const by = offset(source);
         return {
           ...source,
           id: newShapeId(),
-          name: nextShapeName(source.type, w.shapes),
+          name: nameOf(source.type),
           visible: true,
           x: source.x + by,
           y: source.y + by,
@@ -321,8 +343,9 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
     }
 
     function toggle(w: Working, ids: readonly string[], field: 'visible' | 'locked') {
+      const byId = shapesById(w.shapes);
       for (const id of ids) {
-        const shape = w.shapes.find((candidate) => candidate.id === id);
+        const shape = byId.get(id);
         if (!shape) continue;
         shape[field] = !shape[field];
         touched(shape);
@@ -374,7 +397,15 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
       }
     }
 
+    /** Records the gesture under way as one entry, if it changed anything, and ends it. */
+    function closeGesture() {
+      const entry = gesture?.entry();
+      gesture = null;
+      if (entry) past.push(entry);
+    }
+
     function undo() {
+      closeGesture();
       const entry = past.pop();
       if (!entry) return;
       future.push(entry);
@@ -385,6 +416,7 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
     }
 
     function redo() {
+      closeGesture();
       const entry = future.pop();
       if (!entry) return;
       // Appended as it was, never folded: folding could merge it with the entry
@@ -434,6 +466,7 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
 
       loadDesign: (list) => {
         const shapes = validShapes(list);
+        gesture = null;
         past.clear();
         future = [];
         loadCount++;
@@ -453,6 +486,15 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
         update(w, changes, record);
         publishWorking(w);
       },
+      beginGesture: () => {
+        closeGesture();
+        gesture = new GestureUpdates();
+      },
+      endGesture: () => {
+        if (!gesture) return;
+        closeGesture();
+        publish();
+      },
       deleteShapes: edit((w, ids: string[], record = true) => remove(w, ids, record)),
 
       selectShape: (id, additive = false) => {
@@ -468,10 +510,7 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
       selectAllShapes: () => publish({ selectedShapes: get().shapes.map((shape) => shape.id) }),
       clearSelection: () => publish({ selectedShapes: [] }),
 
-      copyShapes: () => {
-        const { shapes, selectedShapes } = get();
-        publish({ clipboard: shapes.filter((shape) => selectedShapes.includes(shape.id)) });
-      },
+      copyShapes: () => publish({ clipboard: selectedInZOrder(get()) }),
 
       pasteShapes: (record = true) => {
         const w = working();
@@ -485,7 +524,8 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
 
       duplicateShapes: (ids, record = true) => {
         const w = working();
-        const sources = w.shapes.filter((shape) => ids.includes(shape.id));
+        const wanted = new Set(ids);
+        const sources = w.shapes.filter((shape) => wanted.has(shape.id));
         if (sources.length === 0) return;
         if (insertCopies(w, copiesOf(w, sources, () => DUPLICATE_OFFSET), record)) publishWorking(w);
       },

@@ -29,15 +29,51 @@ export const FOLD_WINDOW_MS = 2000;
 type UpdateEntry = Extract<HistoryEntry, { command: 'update' }>;
 
 /** Every record of `a` has a record of the same id in `b` whose fields include all of its fields. */
-function coveredBy(a: UpdateRecord[], b: UpdateRecord[]): boolean {
+function coveredBy(a: readonly UpdateRecord[], b: ReadonlyMap<string, UpdateRecord>): boolean {
   return a.every((record) => {
-    const other = b.find((candidate) => candidate.id === record.id);
+    const other = b.get(record.id);
     return other !== undefined && Object.keys(record.update).every((field) => field in other.update);
   });
 }
 
+/** The records by id, the first of an id given twice. */
+function byId(records: readonly UpdateRecord[]): Map<string, UpdateRecord> {
+  const found = new Map<string, UpdateRecord>();
+  for (const record of records) if (!found.has(record.id)) found.set(record.id, record);
+  return found;
+}
+
+/** Both entries cover the same ids and, for each id, the same fields (looked up by id: a drag of thousands). */
 function sameIdsAndFields(a: UpdateEntry, b: UpdateEntry): boolean {
-  return coveredBy(a.data, b.data) && coveredBy(b.data, a.data);
+  return coveredBy(a.data, byId(b.data)) && coveredBy(b.data, byId(a.data));
+}
+
+/**
+ * The updates of one gesture (a drag, a transform) gathered into one "update" entry: for each shape
+ * and field, the value before the gesture first changed it and the last value asked for. However long
+ * the gesture and however many shapes it moves, it is one undo step, gathered in time linear in what
+ * it wrote.
+ */
+export class GestureUpdates {
+  private readonly records = new Map<string, { id: string; original: Record<string, unknown>; update: Record<string, unknown> }>();
+
+  /** One shape's update: `shape` holds its values just before it, `update` the fields as requested. */
+  add(id: string, shape: Readonly<Record<string, unknown>>, update: ShapeProps): void {
+    let record = this.records.get(id);
+    if (!record) {
+      record = { id, original: {}, update: {} };
+      this.records.set(id, record);
+    }
+    for (const [field, value] of Object.entries(update)) {
+      if (!Object.hasOwn(record.original, field)) record.original[field] = shape[field];
+      record.update[field] = value;
+    }
+  }
+
+  /** The gesture's entry, or null when it changed nothing. */
+  entry(): HistoryEntry | null {
+    return this.records.size ? { command: 'update', data: [...this.records.values()] as UpdateRecord[] } : null;
+  }
 }
 
 /**
@@ -92,13 +128,10 @@ export class HistoryStack {
       newest.command === 'update' &&
       sameIdsAndFields(newest, entry)
     ) {
+      const older = byId(newest.data);
       this.entries[this.entries.length - 1] = {
         command: 'update',
-        data: entry.data.map((record) => ({
-          id: record.id,
-          original: newest.data.find((older) => older.id === record.id)!.original,
-          update: record.update,
-        })),
+        data: entry.data.map((record) => ({ id: record.id, original: older.get(record.id)!.original, update: record.update })),
       };
     } else {
       const excess = this.entries.length - this.limit + 1;

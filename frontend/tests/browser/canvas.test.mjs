@@ -245,6 +245,33 @@ export const tests = {
     }, { timeout: 10_000 });
   },
 
+  'an image of the label with every shape selected measures each shape once, and the selection stays': async (t) => {
+    const page = await openEditor(t, {
+      shapes: Array.from({ length: 200 }, (_, i) => shape('rectangle', `r${i}`, { x: 10 + i, y: 20, width: 8, height: 8 })),
+    });
+    await design(page, (d) => d.selectAllShapes());
+    await nextFrames(page);
+    const measured = await page.evaluate(() => {
+      const stage = window.Konva.stages[0];
+      const transformer = stage.findOne('Transformer');
+      const { getClientRect } = window.Konva.Rect.prototype;
+      let count = 0;
+      window.Konva.Rect.prototype.getClientRect = function (...args) {
+        count += 1;
+        return getClientRect.apply(this, args);
+      };
+      try {
+        window.__tiklonLabelImage({ pixelRatio: 600 / 96 });
+      } finally {
+        window.Konva.Rect.prototype.getClientRect = getClientRect;
+      }
+      return { count, attached: transformer.nodes().length };
+    });
+    // The transformer measured all of its nodes again for each node the borrowed stage moved: 200 × 200 a move.
+    assert.ok(measured.count <= 2 * 200, `${measured.count} measures of 200 shapes`);
+    assert.equal(measured.attached, 200, 'the transformer holds the selection again');
+  },
+
   'a circle label has a round sheet, border and margin guide': async (t) => {
     const page = await openEditor(t, { labelType: 'circle', margin: 3, shapes: [shape('rectangle', 'r')] });
     const children = await layerChildren(page);

@@ -254,6 +254,35 @@ async function turnRotater(page, degrees) {
   await nextFrames(page);
 }
 
+/** Shapes of every kind in rows over the label, small and overlapping: as wide a selection as a user makes with Ctrl+A. */
+function wideDesign(count) {
+  const kinds = [
+    ['rectangle', { fill: '#cbd5e1' }],
+    ['circle', { fill: '#cbd5e1' }],
+    ['line', {}],
+    ['polygon', { fill: '#cbd5e1', sides: 6 }],
+    ['geometry', { fill: '#cbd5e1', points: [0, 0, 30, 0, 15, 20] }],
+    ['text', { text: 'Lot 42', fill: '#000000', strokeWidth: 0, fontSize: 4 }],
+    ['path-text', { text: 'around', fill: '#000000', strokeWidth: 0, fontSize: 3, pathStyle: 'circle' }],
+    ['barcode', { text: '12345', fill: '#ffffff' }],
+    ['qrcode', { text: 'https://tiklon.app', fill: '#ffffff' }],
+    ['image', { stroke: '#1d4ed8' }],
+  ];
+  return Array.from({ length: count }, (_, i) => {
+    const [kind, fields] = kinds[i % kinds.length];
+    return shape(kind, `w${i}`, { x: 20 + (i % 40) * 5, y: 14 + Math.floor(i / 40) * 8, width: 9, height: 6, ...fields });
+  });
+}
+
+/** Each record's geometry, in z-order. */
+const geometries = (page) => design(page, (d) => d.shapes.map((s) => [s.id, s.x, s.y, s.width, s.height, s.rotation]));
+
+/** Every value is the first one, to float noise; answers it. */
+function allAlike(values, what) {
+  for (const v of values) near(v, values[0], 1e-6, what);
+  return values[0];
+}
+
 export const tests = {
   'a drag over many shapes draws only where it moves, and the canvas shows what a full drawing shows': async (t) => {
     const { page, drawn } = await openCrowd(t);
@@ -565,5 +594,77 @@ export const tests = {
       assert.deepEqual(shown, await frame(page), `${key}: the frame against a fresh selection`);
       if (key === 'Control+z') assert.deepEqual(shown, level, 'undone: the frame before the rotation');
     }
+  },
+  'a drag, a turn, a resize and a zoom of a wide selection: one undo step each, undone to the design as loaded and redone to their result, the box measured a few times, not once per shape': async (t) => {
+    const page = await openEditor(t, { shapes: wideDesign(400) });
+    await page.keyboard.press('Control+a');
+    await nextFrames(page);
+    const loaded = await geometries(page);
+    // How often the transformer measured the box around its 400 nodes since the last look.
+    await page.evaluate(() => {
+      const proto = window.Konva.Transformer.prototype;
+      const measure = proto.__getNodeRect;
+      window.__measures = 0;
+      proto.__getNodeRect = function () {
+        window.__measures++;
+        return measure.call(this);
+      };
+    });
+    const measures = () => page.evaluate(() => [window.__measures, (window.__measures = 0)][0]);
+    const fewMeasures = async (what) => {
+      const count = await measures();
+      assert.ok(count < 40, `${what}: the box measured ${count} times`);
+    };
+    const steps = () => design(page, (d) => [d.history.past.length, d.selectedShapes.length]);
+    const untouched = (node) => ({ id: node.id, skewX: 0, skewY: 0, scaleX: 1, scaleY: 1 });
+    /** The gesture's one undo step, nodes without scale or skew; undo, redo and undo again. */
+    const oneStep = async (what) => {
+      await nextFrames(page);
+      await fewMeasures(what);
+      assert.deepEqual(await steps(), [1, 400], `${what}: undo steps and selection`);
+      for (const node of await nodeLeftovers(page)) assert.deepEqual(node, untouched(node), what);
+      const done = await geometries(page);
+      for (const [key, expected] of [['Control+z', loaded], ['Control+y', done], ['Control+z', loaded]]) {
+        await page.keyboard.press(key);
+        await nextFrames(page);
+        assert.deepEqual(await geometries(page), expected, `${what}: ${key}`);
+        await fewMeasures(`${what}: ${key}`);
+      }
+      return done;
+    };
+
+    // Dragged by one of them; the canvas draws all of them whole meanwhile, as a full drawing does.
+    const grip = await toScreen(page, { x: loaded[0][1], y: loaded[0][2] });
+    await page.mouse.move(grip.x, grip.y);
+    await page.mouse.down();
+    for (let i = 1; i <= 4; i++) {
+      await page.mouse.move(grip.x + i * 10, grip.y + i * 6);
+      await nextFrames(page);
+    }
+    assert.equal(await offFromFullDrawing(page), 0, 'during the drag');
+    // Released before the frame of the last move: the snap step runs with the release.
+    await page.mouse.move(grip.x + 50, grip.y + 30);
+    await page.mouse.up();
+    const moved = await oneStep('the drag');
+    const dx = allAlike(moved.map((m, i) => m[1] - loaded[i][1]), 'the drag in x');
+    const dy = allAlike(moved.map((m, i) => m[2] - loaded[i][2]), 'the drag in y');
+    assert.ok(dx > 5 && dy > 5, `dragged by ${dx}, ${dy}`);
+
+    await turnRotater(page, 90);
+    const turned = await oneStep('the turn');
+    assert.ok(allAlike(turned.map((r) => r[5]), 'the turn') > 45, 'turned');
+
+    const corner = await transformerAnchor(page, '.bottom-right');
+    await drag(page, corner, { x: corner.x + 40, y: corner.y + 40 });
+    const grown = await oneStep('the resize');
+    assert.ok(allAlike(grown.map((g, i) => g[3] / loaded[i][3]), 'the widths') > 1.05, 'widened');
+
+    // A zoom moves every node on the screen at once.
+    const { zoom } = await stageInfo(page);
+    await page.mouse.move(corner.x, corner.y);
+    await page.mouse.wheel(0, -100);
+    await eventually(async () => assert.equal((await stageInfo(page)).zoom, zoom + 0.25));
+    await nextFrames(page);
+    await fewMeasures('the zoom');
   },
 };

@@ -174,6 +174,17 @@ export const tests = {
     assertInside(print.dark, boxInDots({ ...ean13, width: ean13.height, height: ean13.width }, 203), 'the turned EAN13');
   },
 
+  'a barcode far larger than the label prints the part on it in whole dots': async (t) => {
+    // 4,000 px a side at 600 dpi would be a bitmap of 25,000 dots a side, far past what a canvas holds.
+    const fields = { ...code128, width: 4000, height: 4000, text: 'TIKLON-'.repeat(14) };
+    const page = await labelWith(t, 'barcode', fields);
+    // The runs the label's edges cut are left out.
+    const lengths = runs((await thresholdedPrint(page, 600, fields.y)).row).slice(1, -1);
+    const module = Math.min(...lengths);
+    assert.ok(lengths.length > 10 && module >= 20, `${module}-dot modules in ${lengths.length} runs`);
+    assert.deepEqual(lengths.filter((n) => n % module !== 0), [], `${module}-dot modules: ${lengths}`);
+  },
+
   'without whole-pixel barcodes an image stretches the picture over the box, as the canvas does': async (t) => {
     const page = await labelWith(t, 'barcode', ean13);
     const spans = [];

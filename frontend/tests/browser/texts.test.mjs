@@ -216,7 +216,8 @@ export const tests = {
 
   'a selected path text shows its guide on the canvas but never in an image of the label': async (t) => {
     const page = await openEditor(t, { shapes: [pathText('p', { text: 'Guide', x: 60, y: 55, width: 100, height: 100 })] });
-    const guides = () => page.evaluate(() => window.Konva.stages[0].findOne('#p').find('Path').filter((n) => n.getClassName() === 'Path').length);
+    // The guide: a line through the text's path, drawn for the editor alone.
+    const guides = () => page.evaluate(() => window.Konva.stages[0].findOne('#p').find('Line').filter((n) => n.hasName('editor-only')).length);
     assert.equal(await guides(), 0);
     await design(page, (d) => d.selectShape('p'));
     await eventually(async () => assert.equal(await guides(), 1));

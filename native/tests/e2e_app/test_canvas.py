@@ -1,7 +1,8 @@
 """End-to-end cases of main's canvas in the real window (run under Xvfb): the white label centred
 in the workspace as the stage has it, every kind of shape drawn, prints of the sidebar's barcodes
 and QR code read back with zbarimg at 203, 300 and 600 dpi, transforms of several turned shapes
-by the X pointer, undone, texts drawn as Konva lays them out, and a long text clicked and typed into.
+by the X pointer, undone, texts drawn as Konva lays them out, a long text clicked and typed into,
+and a drag, a turn and a resize of 2,000 selected shapes, each one undo step.
 
     test_canvas.py --program PATH CASE
 """
@@ -381,8 +382,135 @@ def case_long_text(run):
     screenshot(run.box, "long-text-typed", d, area=window)
 
 
+
+# 2,000 small shapes of every kind in rows over the label: as wide a selection as a design may hold.
+WIDE_KINDS = [
+    ("rectangle", {"fill": "#cbd5e1", "strokeWidth": 1}),
+    ("circle", {"fill": "#cbd5e1", "strokeWidth": 1}),
+    ("line", {"strokeWidth": 1}),
+    ("polygon", {"fill": "#cbd5e1", "strokeWidth": 1, "sides": 6}),
+    ("geometry", {"fill": "#cbd5e1", "strokeWidth": 1, "points": [0, 0, 30, 0, 15, 20]}),
+    ("text", {"text": "Lot 42", **TEXT_LOOK, "fontSize": 4}),
+    ("path-text", {"text": "around", **TEXT_LOOK, "fontSize": 3, "pathStyle": "circle"}),
+    ("barcode", {"text": "12345", "format": "CODE128", "fill": "#ffffff"}),
+    ("qrcode", {"text": "https://tiklon.app", "fill": "#ffffff"}),
+    ("image", {"stroke": "#1d4ed8"}),
+]
+WIDE = [{"type": kind, "id": f"w{i}", "x": 20 + (i % 50) * 4, "y": 12 + (i // 50) * 2.2, "width": 8, "height": 5,
+         **fields} for i, (kind, fields) in ((i, WIDE_KINDS[i % len(WIDE_KINDS)]) for i in range(2000))]
+# The records' geometry, the undo steps, and every shape node that keeps a scale or skew or stands
+# elsewhere than its record.
+WIDE_STATE = """
+const d = window.__tiklonStores.design.getState();
+const byId = new Map(d.shapes.map((s) => [s.id, s]));
+const off = (a, b) => Math.abs(a - b) > 1e-6;
+const stray = Konva.stages[0].getLayers()[0].getChildren().filter((n) => byId.has(n.id())).filter((n) => {
+  const s = byId.get(n.id());
+  return n.scaleX() !== 1 || n.scaleY() !== 1 || n.skewX() !== 0 || n.skewY() !== 0 || off(n.x(), s.x) || off(n.y(), s.y) ||
+    off(((n.rotation() % 360) + 360) % 360, s.rotation);
+}).map((n) => n.id());
+return {records: d.shapes.map((s) => [s.id, s.x, s.y, s.width, s.height, s.rotation]), steps: d.history.past.length,
+        selected: d.selectedShapes.length, stray: stray.slice(0, 5)};
+"""
+# Page points of the first shape's middle and of the transformer's rotate handle, bottom-right corner and centre.
+WIDE_PLACES = """
+const stage = Konva.stages[0];
+const page = stage.container().getBoundingClientRect();
+const tr = stage.findOne('Transformer');
+const at = (p) => [page.left + p.x, page.top + p.y];
+const shape = stage.findOne('#w0').getClientRect();
+const box = tr.getClientRect();
+return {shape: at({x: shape.x + shape.width / 2, y: shape.y + shape.height / 2}),
+        rotater: at(tr.findOne('.rotater').getAbsolutePosition()), corner: at(tr.findOne('.bottom-right').getAbsolutePosition()),
+        centre: at({x: box.x + box.width / 2, y: box.y + box.height / 2})};
+"""
+RECORDS_ARE = ("return JSON.stringify(window.__tiklonStores.design.getState().shapes"
+               ".map((s) => [s.id, s.x, s.y, s.width, s.height, s.rotation])) === JSON.stringify(arguments[0])")
+
+
+def all_alike(values, what):
+    """Every value is the first one (to float noise), and answers it."""
+    check(all(abs(v - values[0]) < 1e-6 for v in values), f"{what}: not alike, from {values[0]} to {max(values)}")
+    return values[0]
+
+
+def case_wide_selection_gestures(run):
+    """2,000 shapes of every kind, selected with Ctrl+A, dragged, turned by the rotate handle and resized
+    by a corner with the X pointer: each gesture moves every shape alike as one undo step and leaves no
+    node scaled, skewed or apart from its record; undo gives back the design as loaded, and redo the
+    gesture's result."""
+    d = start_editor(run)
+    window = main_window()
+    screen = lambda p: (window["x"] + round(p[0]), window["y"] + round(p[1]))  # noqa: E731
+    load_design(d, WIDE, "the 2,000 shapes loaded")
+    loaded = d.script(WIDE_STATE)["records"]
+    press_chord("ctrl+a")
+    d.wait_for("return window.__tiklonStores.design.getState().selectedShapes.length === 2000", 60)
+    settle(d, 3)
+    screenshot(run.box, "wide-selected", d, area=window)
+
+    def gesture(name, move):
+        """Runs the gesture; answers the records once it is stored as the one undo step."""
+        move(d.script(WIDE_PLACES))
+        d.wait_for("return window.__tiklonStores.design.getState().history.past.length > 0", 120)
+        settle(d, 3)
+        after = d.script(WIDE_STATE)
+        equal([after["steps"], after["selected"], after["stray"]], [1, 2000, []], f"{name}: undo steps, selection, stray nodes")
+        screenshot(run.box, f"wide-{name}", d, area=window)
+        return after["records"]
+
+    def undone(name, redone=None):
+        press_chord("ctrl+z")
+        d.wait_for(RECORDS_ARE, 120, loaded)
+        if redone:
+            press_chord("ctrl+y")
+            d.wait_for(RECORDS_ARE, 120, redone)
+            press_chord("ctrl+z")
+            d.wait_for(RECORDS_ARE, 120, loaded)
+        settle(d, 3)
+        after = d.script(WIDE_STATE)
+        equal([after["steps"], after["stray"]], [0, []], f"{name} undone: undo steps, stray nodes")
+
+    def dragged(p):
+        x, y = screen(p["shape"])
+        drag((x, y), (x + 60, y + 40))
+
+    moved = gesture("drag", dragged)
+    dx = all_alike([m[1] - l[1] for m, l in zip(moved, loaded)], "the drag's x")
+    dy = all_alike([m[2] - l[2] for m, l in zip(moved, loaded)], "the drag's y")
+    check(dx > 10 and dy > 5, f"dragged by {dx}, {dy}")
+    equal([m[3:] for m in moved], [l[3:] for l in loaded], "sizes and turns after the drag")
+    undone("the drag")
+
+    def turned(p):
+        (cx, cy), (hx, hy) = p["centre"], p["rotater"]
+        radius, start = math.hypot(hx - cx, hy - cy), math.atan2(hy - cy, hx - cx)
+        drag(screen((hx, hy)), *[screen((cx + radius * math.cos(a), cy + radius * math.sin(a)))
+                                 for a in (start + math.radians(90 * i / 12) for i in range(1, 13))], steps=3)
+
+    rotated = gesture("rotate", turned)
+    all_alike([r[5] for r in rotated], "the turn")
+    check(rotated[0][5] != 0, "the shapes turned")
+    # A turn keeps the shapes' distances: the first to the last.
+    span = lambda records: math.hypot(records[-1][1] - records[0][1], records[-1][2] - records[0][2])  # noqa: E731
+    check(abs(span(rotated) - span(loaded)) < 1e-6, f"the first and last shape {span(rotated)} apart, were {span(loaded)}")
+    undone("the turn", redone=rotated)
+
+    def resized(p):
+        x, y = screen(p["corner"])
+        drag((x, y), (x + 60, y + 60))
+
+    grown = gesture("resize", resized)
+    scale = all_alike([g[3] / l[3] for g, l in zip(grown, loaded)], "the widths' scale")
+    check(scale > 1.05, f"widths scaled by {scale}")
+    all_alike([g[4] / l[4] for g, l, s in zip(grown, loaded, WIDE) if s["type"] != "line"], "the heights' scale")
+    undone("the resize", redone=grown)
+
+
+
 CASES = {"canvas_in_main": case_canvas_in_main, "codes_in_main": case_codes_in_main,
-         "transform_undone": case_transform_undone, "text_layouts": case_text_layouts, "long_text": case_long_text}
+         "transform_undone": case_transform_undone, "text_layouts": case_text_layouts, "long_text": case_long_text,
+         "wide_selection_gestures": case_wide_selection_gestures}
 
 if __name__ == "__main__":
     sys.exit(main(CASES))

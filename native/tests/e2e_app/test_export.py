@@ -216,8 +216,40 @@ def case_export_names(run):
     equal(sorted(set(os.listdir(folder)) - before), [], "nothing written")
 
 
+# A square far larger than the label, its outline dashed at the dash slider's lowest, 1 px.
+DASHED_SQUARE = {"type": "rectangle", "x": 100, "y": 100, "width": 4000, "height": 4000, "strokeWidth": 1,
+                 "hasStrokeDash": True, "strokeDash": [1, 1]}
+SELECT_ONLY = "const d = window.__tiklonStores.design.getState(); d.clearSelection(); d.selectShape(arguments[0]); return true;"
+PANEL_CHECKBOX = ("const l = [...document.querySelectorAll('aside[aria-label=\"Properties panel\"] label')]"
+                  ".find((l) => l.textContent === arguments[0]); return l ? '#' + CSS.escape(l.htmlFor) : null;")
+
+
+def case_dashed_outlines_round_trip(run):
+    """The dashes of outlines weigh in the outlines' bound: 125 squares dashed at 1 px (7,998 dashes
+    each, a quarter corner a dash) and one more undashed export and import again whole, and ticking
+    the last one's Dash box in the properties panel is refused as it is made."""
+    folder = run.box.path("exports")
+    os.makedirs(folder)
+    os.chdir(folder)
+    d = start_editor(run)
+    load_design(d, [{**DASHED_SQUARE, "id": f"d{i}"} for i in range(125)]
+                + [{**DASHED_SQUARE, "id": "plain", "hasStrokeDash": False}])
+    d.script(SELECT_ONLY, "plain")
+    dash = d.wait_for(PANEL_CHECKBOX, 10, "Dash")
+    press_button(d, dash)
+    message = d.wait_for(LIMIT_ALERT, 10)
+    equal(message, "The outlines of the design have 251937 corners in all, each dash counted as a part of one. "
+          "A design can hold at most 250000.", "dashing the 126th square")
+    screenshot(run.box, "refused-dash", d)
+    dismiss_alert(d)
+    equal(d.script("return window.__tiklonStores.design.getState().shapes.filter((s) => s.hasStrokeDash).length"),
+          125, "the square stays undashed")
+    round_trip(run, d, folder, "dashed-squares")
+
+
+
 CASES = {"export_files": case_export_files, "editor_designs_round_trip": case_editor_designs_round_trip,
-         "export_names": case_export_names}
+         "export_names": case_export_names, "dashed_outlines_round_trip": case_dashed_outlines_round_trip}
 
 if __name__ == "__main__":
     sys.exit(main(CASES))

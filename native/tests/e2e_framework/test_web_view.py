@@ -51,7 +51,7 @@ def case_navigation(run):
     d.script("const a = document.createElement('a'); a.id = 'away'; a.href = 'https://example.com/clicked';"
              "a.textContent = 'away'; a.style = 'position:fixed;left:100px;top:100px;width:200px;height:40px;"
              "display:block;background:#88f'; document.body.appendChild(a); return true;")
-    rect = d.cmd("GET", "/window/rect")
+    rect = d.shown_rect()
     click_at(rect["x"] + 200, rect["y"] + 120)
     wait_until(lambda: os.path.exists(report), "the clicked link to reach the browser", wait=10, interval=0.1)
     equal(open(report).read(), "https://example.com/clicked\n", "the browser was given the link")
@@ -83,10 +83,10 @@ def case_drops(run):
               "(e) => { if (!window.drags.includes(kind)) window.drags.push(kind); }, true); return true;")
     d.switch_to_title(HOST_SPLASH)
     d.script(record)
-    splash = d.cmd("GET", "/window/rect")
+    splash = d.shown_rect()
     d.switch_to_title(HOST_MAIN)
     d.script(record)
-    main_rect = d.cmd("GET", "/window/rect")
+    main_rect = d.shown_rect()
     dropped = run.box.path("home", "label.png")
     open(dropped, "wb").close()
     source = subprocess.Popen([os.environ["TIKLON_DRAG_SOURCE"], "file://" + dropped, "1150", "40"],
@@ -179,7 +179,7 @@ def case_manifest_pages(run):
                       "return logo && logo.complete && logo.naturalWidth && "
                       "[document.querySelector('.title').textContent, logo.naturalWidth]")
     equal(card, ["Tiklon", 192], "the splash page and its emblem from the embedded table")
-    rect = d.cmd("GET", "/window/rect")
+    rect = d.shown_rect()
     equal([rect["width"], rect["height"]], [540, 360], "splash size")
     # The dark title text once the page has faded in.
     wait_until(lambda: darkest(rect["x"], rect["y"], rect["width"], rect["height"]) <= 0.3,

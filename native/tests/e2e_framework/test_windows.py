@@ -34,10 +34,10 @@ def case_windows(run):
 
     # The splash page fills its window: its green is on screen where the window is.
     d.switch_to_title(HOST_SPLASH)
-    rect = d.cmd("GET", "/window/rect")
+    rect = d.shown_rect()
     equal([rect["width"], rect["height"]], [320, 200], "splash size")
     d.switch_to_title(HOST_MAIN)
-    main_rect = d.cmd("GET", "/window/rect")
+    main_rect = d.shown_rect()
     check(main_rect["width"] >= 640 and main_rect["height"] >= 480, f"main size {main_rect}")
     # Without a window manager the window mapped last lies on top, and a window maps once its page has
     # loaded, so main may cover the splash: bring the splash up before reading its pixels.
@@ -86,8 +86,8 @@ def case_windows(run):
 
 
 def window_properties(pid, title):
-    ids = windows_named(title, pid=pid)
-    check(ids, f"no window {title}")
+    # A window maps once its page has drawn its first frame, which may come after the driver sees the page.
+    ids = wait_until(lambda: windows_named(title, pid=pid), f"the window {title} on the screen", wait=20)
     return xprop("-id", ids[0], "_NET_WM_STATE", "WM_HINTS", "_MOTIF_WM_HINTS")
 
 

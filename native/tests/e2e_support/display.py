@@ -6,14 +6,15 @@ import subprocess
 
 
 def start_xvfb():
-    """Starts Xvfb with one 1280 x 1024 screen of 24 bits; answers (the server's process, ":N")."""
+    """Starts Xvfb with one 1280 x 1024 screen of 24 bits; answers (the server's process, ":N"). It never
+    resets: a server that resets when its last client goes refuses the clients that come meanwhile."""
     for number in range(200 + os.getpid() % 300, 1000):
         if os.path.exists(f"/tmp/.X{number}-lock"):
             continue
         read, write = os.pipe()
         server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                                   "-displayfd", str(write)], pass_fds=(write,), stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL)
+                                   "-noreset", "-displayfd", str(write)], pass_fds=(write,),
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
         answer = b""
         while not answer.endswith(b"\n"):

@@ -6,7 +6,10 @@
 
 A test file holds CASES, {name: function of a program.Run}, and ends with sys.exit(main(CASES)).
 Cases run one at a time on the display (ctest's RESOURCE_LOCK x_display), each once the windows of an
-earlier case have gone.
+earlier case have gone. A run holds a connection to the display from start to end: an X server started
+without -noreset, as xvfb-run starts Xvfb, resets whenever its last client goes and refuses the clients
+that come meanwhile, and the clients of a case (the program, xdotool, a window manager, the looks at the
+screen) come and go.
 """
 
 import argparse
@@ -16,6 +19,7 @@ import traceback
 from .checks import Failure
 from .program import HOST_ID, HOST_NAME, Run, no_windows_left
 from .webdriver import WebDriverError
+from .xscreen import XScreen
 
 
 def main(cases):
@@ -26,6 +30,7 @@ def main(cases):
     parser.add_argument("--program-context", action="store_true")
     parser.add_argument("case", choices=sorted(cases))
     args = parser.parse_args()
+    held = XScreen(os.environ["DISPLAY"], wait=30)  # waits out the reset after an earlier case
     if args.program:
         run = Run(os.path.abspath(args.program))
     elif args.program_context:
@@ -45,6 +50,7 @@ def main(cases):
         traceback.print_exc()
     finally:
         run.box.cleanup(keep=not ok)
+        held.close()
     if ok:
         print(f"ok {args.case}")
     return 0 if ok else 1

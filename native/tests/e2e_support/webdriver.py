@@ -110,6 +110,16 @@ class Driver:
                 raise WebDriverError(f"no window titled {title!r}")
             time.sleep(0.1)
 
+    def shown_rect(self, wait=30):
+        """{x, y, width, height} of the current window once it is shown. A window is held back until
+        its page has drawn its first frame, and until then the driver gives it as 0 x 0 at 0, 0."""
+        deadline = time.monotonic() + wait
+        while not (rect := self.cmd("GET", "/window/rect"))["width"]:
+            if time.monotonic() > deadline:
+                raise WebDriverError(f"the window {self.cmd('GET', '/title')!r} was not shown")
+            time.sleep(0.05)
+        return rect
+
     def wait_for(self, source, wait=10, *args):
         """Evaluates `source` until it gives a true value; answers that value."""
         deadline = time.monotonic() + wait

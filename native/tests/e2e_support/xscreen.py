@@ -16,6 +16,7 @@ second of `import`.
 
 import ctypes
 import ctypes.util
+import time
 
 _x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
 _xext = ctypes.CDLL(ctypes.util.find_library("Xext") or "libXext.so.6")
@@ -169,10 +170,16 @@ class Shot:
 
 
 class XScreen:
-    def __init__(self, display):
-        self.display = _x11.XOpenDisplay(display.encode())
-        if not self.display:
-            raise OSError(f"cannot open the display {display}")
+    def __init__(self, display, wait=0):
+        """A connection to `display`, tried for `wait` seconds: an X server started without -noreset
+        (as xvfb-run starts Xvfb) resets when its last client goes, and refuses those that come
+        meanwhile."""
+        deadline = time.monotonic() + wait
+        while not (connection := _x11.XOpenDisplay(display.encode())):
+            if time.monotonic() >= deadline:
+                raise OSError(f"cannot open the display {display}")
+            time.sleep(0.05)
+        self.display = connection
         self.root = _x11.XDefaultRootWindow(self.display)
         self._shm = None
 

@@ -67,10 +67,8 @@ class WindowManager:
     work. Stop it, or use it in a `with` block."""
 
     def __init__(self, env, log_path=None):
-        # openbox gives up at once on a display that takes no client; the case before may still be
-        # leaving it, so the display is asked first.
-        wait_until(lambda: root_property(env, "_NET_SUPPORTING_WM_CHECK") is not None,
-                   f"the display {env.get('DISPLAY')} to take a client", wait=15)
+        # openbox gives up at once on a display that takes no client: one that resets when its last
+        # client goes must have one held meanwhile (the runner holds one through a case).
         log = open(log_path, "ab") if log_path else subprocess.DEVNULL
         self.proc = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL, stderr=log)
         if log_path:

@@ -1,10 +1,11 @@
 import type Konva from 'konva';
 import type { KonvaEventObject } from 'konva/lib/Node';
-import { Group, Path, Rect, TextPath } from 'react-konva';
+import { useMemo } from 'react';
+import { Group, Line, Rect, TextPath } from 'react-konva';
 import type { PathTextShape as PathTextRecord } from '../../model/shapes';
 import { useDesignStore } from '../../store/designStore';
 import type { ShapeRendererProps } from './basicShapes';
-import { pathTextAttrs } from './pathText';
+import { buildTextPath, pathTextAttrs, textPathBox } from './pathText';
 import { startTextEditing } from './textEditor';
 
 /**
@@ -16,12 +17,19 @@ export function PathTextShape({ shapeProps, isBackground }: ShapeRendererProps<P
   // Only the guide follows the zoom: an unselected path text stays as it is while the view zooms,
   // which lays its text out again.
   const zoom = useDesignStore((s) => (selected ? s.canvasScale : 1));
-  const { group, boxRect, path } = pathTextAttrs(shapeProps, zoom, isBackground);
+  // The path is made once per change of what it depends on, not at each selection or drag step.
+  const { width, height } = textPathBox(shapeProps) ?? { width: 0, height: 0 };
+  const { pathStyle, pathStyleWaveCycles, pathOffset, horizontalAlign } = shapeProps;
+  const textPath = useMemo(
+    () => buildTextPath({ pathStyle, pathStyleWaveCycles, pathOffset, horizontalAlign }, width, height),
+    [pathStyle, pathStyleWaveCycles, pathOffset, horizontalAlign, width, height],
+  );
+  const { group, boxRect, path } = pathTextAttrs(shapeProps, zoom, isBackground, textPath);
   const edit = (e: KonvaEventObject<MouseEvent | TouchEvent>) => startTextEditing(e.target as Konva.TextPath, shapeProps);
   return (
     <Group {...group}>
       <Rect {...boxRect} />
-      {path && selected && <Path {...path.guide} />}
+      {path && selected && <Line {...path.guide} />}
       {path && <TextPath {...path.text} onDblClick={edit} onDblTap={edit} />}
     </Group>
   );

@@ -2,7 +2,7 @@ import QRCode from 'qrcode-svg';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { getShapeDefaults, type BarcodeShape, type QrCodeShape } from '../../model/shapes';
 import { barcodeModules } from '../../model/barcodeEncoding';
-import { barcodeGeometry, barcodePicture, qrModuleCount, qrPicture, wholePixelLayout } from './codePictures';
+import { barcodeGeometry, barcodePicture, barcodePictureSize, qrModuleCount, qrPicture, visibleBitmapPart, wholePixelLayout } from './codePictures';
 import { placeholderImage } from './geometry';
 
 const barcode = (fields: Partial<BarcodeShape> = {}): BarcodeShape =>
@@ -130,6 +130,34 @@ describe('whole-pixel barcodes for prints', () => {
 
   it('gives up below one dot per module, where the stretched picture stays', () => {
     expect(wholePixelLayout(picture, { ...shape, width: 40 }, 65 / 95, 203 / 96)).toBeNull();
+  });
+
+  it.each([
+    ['a code 128 value', {}],
+    ['a guarded EAN-13 with its first digit', { format: 'EAN13', text: '1234567890128', width: 110, height: 50 }],
+    ['a code 39 value in bold with a margin under the bars', { format: 'CODE39', text: 'ABC-123', bold: true, textMargin: 4 }],
+    ['a value wider than its bars', { text: '1', fontSize: 40 }],
+    ['bars without their value', { displayValue: false }],
+  ] as const)('measures the picture of %s as large as its SVG is, without making one', (_name, fields) => {
+    // JsBarcode draws on the canvas it measures with; this one draws nothing.
+    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(
+      () => ({ measureText: (text: string) => ({ width: text.length * 5 }), save() {}, restore() {}, clearRect() {}, fillRect() {}, fillText() {}, translate() {} }) as never,
+    );
+    const shape = barcode({ width: 80, height: 40, ...fields } as Partial<BarcodeShape>);
+    const svg = markup(barcodePicture(shape));
+    const [, width, height] = /<svg[^>]*width="([\d.]+)px"[^>]*height="([\d.]+)px"/.exec(svg) ?? [];
+    expect(barcodePictureSize(shape)).toEqual({ width: Number(width), height: Number(height) });
+  });
+
+  // A bitmap of 100 × 40 px drawn into an image of 50 × 50 px, its turned bounds' corner at (left, top).
+  it.each([
+    ['unturned, past the left edge', 0, -30, 10, { x: 30, y: 0, width: 50, height: 40 }],
+    ['a quarter turn, past the top and the bottom', 1, 5, -20, { x: 20, y: 0, width: 50, height: 40 }],
+    ['a half turn, past the right edge', 2, 0, 0, { x: 50, y: 0, width: 50, height: 40 }],
+    ['three quarters (a quarter back), past the bottom', -1, 0, 0, { x: 50, y: 0, width: 50, height: 40 }],
+    ['beside the image', 0, 60, 0, { x: 0, y: 0, width: 0, height: 0 }],
+  ])('draws of a bitmap %s only the part inside the image', (_name, quarters, left, top, part) => {
+    expect(visibleBitmapPart({ width: 100, height: 40 }, quarters, left, top, { width: 50, height: 50 })).toEqual(part);
   });
 });
 

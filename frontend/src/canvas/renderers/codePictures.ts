@@ -84,32 +84,23 @@ function inModules(options: BarcodeOptions): BarcodeOptions {
   };
 }
 
-interface BarcodeSvg {
-  svg: SVGSVGElement;
-  options: BarcodeOptions;
-  /** The picture's own size, in modules. */
-  width: number;
-  height: number;
-}
-
 /** The barcode drawn by JsBarcode into a new SVG element, or null when the value cannot be encoded. */
-function barcodeSvg(shape: BarcodeShape): BarcodeSvg | null {
+function barcodeSvg(shape: BarcodeShape): SVGSVGElement | null {
   const geometry = barcodeGeometry(shape);
   if (!geometry) return null;
-  const options = barcodeOptions(shape, geometry);
   const svg = document.createElementNS(SVG_NS, 'svg');
   // No validity callback: a value the symbology refuses throws.
-  JsBarcode(svg, String(shape.text), inModules(options));
+  JsBarcode(svg, String(shape.text), inModules(barcodeOptions(shape, geometry)));
   // JsBarcode also writes xmlns as a plain attribute; the serialiser declares the namespace itself.
   svg.removeAttribute('xmlns');
-  return { svg, options, width: parseFloat(svg.getAttribute('width') ?? ''), height: parseFloat(svg.getAttribute('height') ?? '') };
+  return svg;
 }
 
 /** The barcode as an SVG data URL, or the placeholder when the value cannot be encoded or drawn. */
 export function barcodePicture(shape: BarcodeShape): string {
   try {
-    const drawn = barcodeSvg(shape);
-    return drawn ? svgDataUrl(new XMLSerializer().serializeToString(drawn.svg)) : placeholderImage(shape);
+    const svg = barcodeSvg(shape);
+    return svg ? svgDataUrl(new XMLSerializer().serializeToString(svg)) : placeholderImage(shape);
   } catch {
     return placeholderImage(shape);
   }
@@ -150,30 +141,151 @@ export function wholePixelLayout(
   };
 }
 
+/** A step JsBarcode took on its canvas: a value set or a call. */
+type DrawingStep = { set: string; value: unknown } | { call: string; args: unknown[] };
+
 /**
- * The barcode as a bitmap at `pixelRatio` with whole pixels per module (see `wholePixelLayout`), for
- * images at a printer's resolution; null when it cannot be drawn so (a module under one pixel, a value
- * line wider than the box, a value that cannot be encoded): the stretched picture stands then.
+ * A canvas for JsBarcode that keeps what is drawn on it as steps, to be drawn again into any part of
+ * a bitmap: a barcode as large as its box at 600 dpi would be a bitmap of up to 25,000 px a side
+ * (2.5 GB), of which an image of the label shows at most the label. Texts are measured on a canvas of
+ * one pixel, which every step reaches too.
  */
-export function wholePixelBarcode(shape: BarcodeShape, pixelRatio: number): HTMLCanvasElement | null {
+function recordingCanvas() {
+  const measuring = document.createElement('canvas');
+  measuring.width = measuring.height = 1;
+  const target = measuring.getContext('2d');
+  if (!target) return null;
+  const steps: DrawingStep[] = [];
+  const context = new Proxy(target, {
+    get(on, name) {
+      const value: unknown = Reflect.get(on, name);
+      if (typeof value !== 'function' || typeof name !== 'string') return value;
+      return (...args: unknown[]) => {
+        steps.push({ call: name, args });
+        return (value as (...a: unknown[]) => unknown).apply(on, args);
+      };
+    },
+    set(on, name, value) {
+      if (typeof name === 'string') steps.push({ set: name, value });
+      return Reflect.set(on, name, value);
+    },
+  });
+  // Sizes as a canvas takes them: whole numbers, fractions dropped. JsBarcode sets fractional ones,
+  // which `given` keeps: the size it gives an SVG picture.
+  const given = { width: 0, height: 0 };
+  let [width, height] = [0, 0];
+  const canvas = {
+    get width() { return width; },
+    set width(value: number) { given.width = value; width = value >>> 0; },
+    get height() { return height; },
+    set height(value: number) { given.height = value; height = value >>> 0; },
+    getContext: () => context,
+  };
+  return { canvas, steps, given };
+}
+
+/**
+ * The stretched picture's own size, in modules, as JsBarcode gives its SVG, measured without making
+ * one (an image of the label needs the size of every barcode, and an SVG of a long value takes long);
+ * null when the value cannot be encoded. Throws as JsBarcode does for a value its symbology refuses.
+ */
+export function barcodePictureSize(shape: BarcodeShape): { width: number; height: number } | null {
+  const geometry = barcodeGeometry(shape);
+  const picture = geometry && recordingCanvas();
+  if (!geometry || !picture) return null;
+  JsBarcode(picture.canvas, String(shape.text), inModules(barcodeOptions(shape, geometry)));
+  return picture.given;
+}
+
+/** A whole-pixel barcode as JsBarcode drew it: its bitmap's size, and its steps to draw any part of it. */
+export interface BarcodeDrawing {
+  width: number;
+  height: number;
+  /** Draws the bitmap's pixels from (`x`, `y`) on at the origin of `context`, a bitmap's own. */
+  drawPart(context: CanvasRenderingContext2D, x: number, y: number): void;
+}
+
+/**
+ * The barcode at `pixelRatio` with whole pixels per module (see `wholePixelLayout`), for images at a
+ * printer's resolution, as the steps that draw its bitmap; null when it cannot be drawn so (a module
+ * under one pixel, a value line wider than the box, a value that cannot be encoded): the stretched
+ * picture stands then.
+ */
+export function wholePixelBarcode(shape: BarcodeShape, pixelRatio: number): BarcodeDrawing | null {
   try {
-    const drawn = barcodeSvg(shape);
-    if (!drawn) return null;
-    const layout = wholePixelLayout(drawn, shape, drawn.options.width, pixelRatio);
-    if (!layout) return null;
-    const canvas = document.createElement('canvas');
+    const geometry = barcodeGeometry(shape);
+    const picture = geometry && barcodePictureSize(shape);
+    if (!geometry || !picture) return null;
+    const options = barcodeOptions(shape, geometry);
+    const layout = wholePixelLayout(picture, shape, options.width, pixelRatio);
+    const recording = layout && recordingCanvas();
+    if (!layout || !recording) return null;
+    const { canvas, steps } = recording;
     JsBarcode(canvas, String(shape.text), {
-      ...drawn.options,
+      ...options,
       width: layout.moduleWidth,
       height: layout.barHeight,
       fontSize: layout.fontSize,
       textMargin: layout.textMargin,
       margin: 0,
     });
-    return canvas.width <= Math.round(shape.width * pixelRatio) && canvas.width > 0 ? canvas : null;
+    if (!(canvas.width > 0 && canvas.width <= Math.round(shape.width * pixelRatio) && canvas.height > 0)) return null;
+    return {
+      width: canvas.width,
+      height: canvas.height,
+      drawPart(context, x, y) {
+        context.save();
+        context.translate(-x, -y);
+        const steps2d = context as unknown as Record<string, unknown>;
+        for (const step of steps) {
+          if ('set' in step) steps2d[step.set] = step.value;
+          else (steps2d[step.call] as (...a: unknown[]) => unknown).apply(context, step.args);
+        }
+        context.restore();
+      },
+    };
   } catch {
     return null;
   }
+}
+
+/** A rectangle in whole pixels. */
+export interface PixelRect {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+/**
+ * The part of a bitmap (`width` × `height` px) that falls inside an image (`image` px, from 0), when
+ * the bitmap is drawn turned by `quarters` quarter turns clockwise with its turned bounds' top-left
+ * corner at the image pixel (`left`, `top`); in the bitmap's own pixels, empty when none of it shows.
+ */
+export function visibleBitmapPart(
+  bitmap: { width: number; height: number },
+  quarters: number,
+  left: number,
+  top: number,
+  image: { width: number; height: number },
+): PixelRect {
+  const turn = ((Math.round(quarters) % 4) + 4) % 4;
+  const { width: bw, height: bh } = bitmap;
+  const [boundsWidth, boundsHeight] = turn % 2 === 0 ? [bw, bh] : [bh, bw];
+  const x0 = Math.max(0, left);
+  const x1 = Math.min(image.width, left + boundsWidth);
+  const y0 = Math.max(0, top);
+  const y1 = Math.min(image.height, top + boundsHeight);
+  if (x1 <= x0 || y1 <= y0) return { x: 0, y: 0, width: 0, height: 0 };
+  // Image pixel (dx, dy) of bitmap pixel (u, v), in turn: (left + u, top + v), (left + bh - v, top + u),
+  // (left + bw - u, top + bh - v), (left + v, top + bw - u).
+  const [u0, u1, v0, v1] = [
+    [x0 - left, x1 - left, y0 - top, y1 - top],
+    [y0 - top, y1 - top, left + bh - x1, left + bh - x0],
+    [left + bw - x1, left + bw - x0, top + bh - y1, top + bh - y0],
+    [top + bw - y1, top + bw - y0, x0 - left, x1 - left],
+  ][turn];
+  return { x: u0, y: v0, width: u1 - u0, height: v1 - v0 };
 }
 
 /** A number typed into a value field encodes as its digits. */

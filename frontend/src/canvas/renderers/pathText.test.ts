@@ -82,6 +82,13 @@ describe('path text nodes', () => {
     expect(attrs.path?.guide).toMatchObject({ strokeWidth: 1, stroke: '#bbbbbb', listening: false });
   });
 
+  it('draws the guide as a line through the very points of the text\'s path, not as path data to parse and measure', () => {
+    const attrs = pathTextAttrs(pathText({ pathStyle: 'wave', width: 4000, height: 60 }), 1);
+    expect(attrs.path?.guide).not.toHaveProperty('data');
+    expect(attrs.path?.guide.points).toEqual(points(attrs.path?.text.data ?? '').flat());
+    expect(attrs.path?.guide.points).toHaveLength(2 * 3988);
+  });
+
   it.each([
     ['a box as small as the font', 12, true],
     ['a box smaller than the font', 11.9, false],

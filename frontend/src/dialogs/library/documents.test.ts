@@ -326,6 +326,8 @@ describe('importing a design file', () => {
     ['an object a million deep', () => `{"className":"Stage","children":[],"note":${'{"a":'.repeat(1_000_000)}0${'}'.repeat(1_000_000)}}`, NESTING_REFUSAL],
     // Its records lie shallower than the saved document nests them: weighed as the document holds them.
     ['a value of a version-1 record nested deeper than the document may hold it', () => ({ className: 'Stage', children: [], version: 1, designContent: [rect('v', { note: nested(MAX_NESTING_DEPTH - 5) })] }), NESTING_REFUSAL],
+    // 7,998 dashes a square, each a quarter corner.
+    ['dashed outlines of too many corners in all', () => exported({}, ...Array.from({ length: 126 }, (_, i) => rect(`d${i}`, { width: 4000, height: 4000, strokeWidth: 1, hasStrokeDash: true, strokeDash: [1, 1] }))), 'The outlines of the design have 251937 corners in all, each dash counted as a part of one. A design can hold at most 250000.'],
   ])('refuses a file with %s, and changes nothing', async (_, content, message) => {
     const before = globalsNow();
     await expect(importDesignFile(fileOf(content()))).resolves.toBe(false);
