@@ -152,6 +152,12 @@ def choose_picture(d, name, data, kind):
     d.script(CHOOSE_FILE, name, base64.b64encode(data).decode(), ".app-sidebar input[type=file]", kind, True)
 
 
+def near(size, width, height):
+    """Whether a bitmap's [width, height] is width x height to 2 px: the crop view hands on its own measure
+    of the centred crop a frame after the dialog's rounded one, and the bitmap of either may be confirmed."""
+    return abs(size[0] - width) <= 2 and abs(size[1] - height) <= 2
+
+
 def case_photo_and_logo_into_main(run):
     """A phone camera's photo of 8000 x 6000 pixels (48 MP) and an SVG logo, each chosen from the sidebar
     in main, go through the image processing dialog into image shapes of the label's size."""
@@ -159,24 +165,27 @@ def case_photo_and_logo_into_main(run):
     photo = jpeg_photo(run.box.path("photo.jpg"), 8000, 6000)
     with open(photo, "rb") as f:
         choose_picture(d, "photo.jpg", f.read(), "image/jpeg")
-    d.wait_for(CROP_SET, 60)
+    equal(d.wait_for(SHOWN_PICTURE, 60), "the picture, decoded", "what the dialog shows of the photo")
+    d.wait_for(CROP_SET, 20)
     # The centred crop holds the photo's black square, 2400 of its 6400 x 4800 px: 212 of 566 px (of the
     # whole photo, before the crop is set, 170).
     size = d.wait_for(PROCESSED_SIZE.replace("return img &&", "return img && img.naturalWidth > 190 && img.naturalWidth < 300 &&"), 30)
-    check(all(abs(v - 212) <= 2 for v in size), f"the processed bitmap {size}, the photo's square")
+    check(near(size, 212, 212), f"the processed bitmap {size}, the photo's square")
     shot_when_dimmed(run, "image-processing-photo")
     press_button(d, CONTROLS, "Confirm", dialog="Image Processing")
-    equal(d.wait_for(ADDED_IMAGES, 20, 1), [["image", *size]], "the photo's image shape")
+    [added] = d.wait_for(ADDED_IMAGES, 20, 1)
+    check(added[0] == "image" and near(added[1:], 212, 212), f"the photo's image shape {added}")
 
     choose_picture(d, "logo.svg", SVG_LOGO.encode(), "image/svg+xml")
     d.wait_for(CROP_SET, 20)
     # The crop's 160 x 80 of the logo at 566 x 283 px: the bar across it, 20 of its 80 high (of the whole
     # logo, 57).
     size = d.wait_for(PROCESSED_SIZE.replace("return img &&", "return img && img.naturalHeight > 62 && img.naturalHeight < 100 &&"), 30)
-    check(size[0] == 566 and abs(size[1] - 71) <= 2, f"the processed bitmap {size}, the logo's bar")
+    check(near(size, 566, 71), f"the processed bitmap {size}, the logo's bar")
     shot_when_dimmed(run, "image-processing-logo")
     press_button(d, CONTROLS, "Confirm", dialog="Image Processing")
-    equal(d.wait_for(ADDED_IMAGES, 20, 2)[1], ["image", *size], "the logo's image shape")
+    added = d.wait_for(ADDED_IMAGES, 20, 2)[1]
+    check(added[0] == "image" and near(added[1:], 566, 71), f"the logo's image shape {added}")
     screenshot(run.box, "photo-and-logo-added", d)
 
 
