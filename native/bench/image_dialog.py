@@ -7,8 +7,13 @@ the X pointer. Prints per step the longest stall, the time from the input until 
 showed (or the dialog closed), the gaps over 50 ms in all, and the web process's resident memory then and
 at its peak, and the share of a processor the web process took during the step. Never fails; a step that does not settle within the limit says so.
 
+With --bitmaps, it compares instead the bitmaps two builds make of each picture, after the choice and
+after each of a few changes of the settings (inverted and smoothed, a lower threshold untrimmed, the
+whole picture), and prints per bitmap its size and whether the two builds' are the same bytes, else how
+many of their pixels differ (ImageMagick's compare); the bitmaps stay in the folder given.
+
 Run: native/bench/image_dialog.py BUILD [OTHER-BUILD ...] [--picture WIDTHxHEIGHT[-plain] ...]
-                                  [--then STEP,STEP...] [--runs N]
+                                  [--then STEP,STEP...] [--runs N] [--bitmaps FOLDER]
   several builds take turns, run by run, so that they meet the same load (say, before and after)
   --picture  a colour JPEG made by ImageMagick: a gradient with noise, which decodes as a camera's photo
              of that size does (15 MB at 8000x6000), or with -plain white with a black square (default:
@@ -19,6 +24,7 @@ Run: native/bench/image_dialog.py BUILD [OTHER-BUILD ...] [--picture WIDTHxHEIGH
              Crop), confirm (Confirm: the image shape added, the dialog closed)
 """
 import argparse
+import base64
 import functools
 import http.server
 import os
@@ -33,16 +39,21 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests"))
 from e2e_support.checks import Failure  # noqa: E402
 from e2e_support.display import start_xvfb  # noqa: E402
 from e2e_support.editor import start_editor  # noqa: E402
+from e2e_support.page import press_button, settle  # noqa: E402
 from e2e_support.pictures import jpeg_photo  # noqa: E402
 from e2e_support.processes import children, web_memory_mb  # noqa: E402
 from e2e_support.program import Run, main_window  # noqa: E402
 from e2e_support.webdriver import WebDriverError  # noqa: E402
 from e2e_support.xinput import click_at, drag  # noqa: E402
 from after_import import FINISH_PROBE, START_PROBE  # noqa: E402
+from label_images import differing_pixels, image_size  # noqa: E402
 
 STEPS = ("idle", "threshold", "smooth", "crop", "reset", "confirm")
 IDLE_SECONDS = 3
-DIALOG = "[role=dialog]"
+CROP_SET = """
+const reset = [...document.querySelectorAll('[role=dialog] button')].find((b) => b.textContent === 'Reset Crop');
+return !!reset && !reset.disabled;
+"""
 
 # The picture fetched from the bench's own server, outside the measurement: a file of 15 MB handed over
 # through the driver as text would leave the web process hundreds of MB of strings.
@@ -198,6 +209,57 @@ def serve(folder):
     return f"http://127.0.0.1:{server.server_address[1]}"
 
 
+# The processed bitmap, as a data URL.
+PROCESSED = """
+const img = document.querySelector('[role=dialog] img[alt=Processed]');
+return img && img.complete && img.src;
+"""
+
+# What the settings become, one change after another, and the controls each presses.
+CHANGES = [("chosen", []), ("inverted-smoothed", ["Invert Color", "Smooth Edges"]),
+           ("threshold-untrimmed", ["Decrease Threshold"] * 3 + ["Remove Whitespace"]), ("whole", ["Reset Crop"])]
+
+
+def bitmaps_of(binary, url, name, limit):
+    """The bitmaps one build makes of a picture, after each of CHANGES: {change: PNG bytes}."""
+    run = Run(binary)
+    try:
+        d = start_editor(run)
+        d.cmd("POST", "/timeouts", {"script": (2 * limit + 60) * 1000})
+        if d.script_async(FETCH, url, name, timeout=limit) is not True:
+            raise Failure("the picture not fetched")
+        d.script(CHOOSE)
+        d.wait_for("return !!document.querySelector('[role=dialog] img[alt=Original]')", limit)
+        made = {}
+        for change, controls in CHANGES:
+            # The first bitmap is of the whole picture; the crop's follows.
+            if not controls:
+                d.wait_for(CROP_SET, limit)
+            for control in controls:
+                press_button(d, "[role=dialog] button, [role=dialog] label", control)
+            settle(d)
+            made[change] = base64.b64decode(d.wait_for(PROCESSED, limit).split(",", 1)[1])
+        return made
+    finally:
+        run.box.cleanup(keep=False)
+
+
+def compare_bitmaps(builds, pictures, folder, out, limit, address):
+    print(f"{'picture':<26} {'settings':<20} {'bitmap':>10}  builds")
+    for spec in pictures:
+        path = picture_file(spec, folder)
+        label = os.path.basename(path)
+        made = [bitmaps_of(binary, f"{address}/{label}", label, limit) for binary in builds[:2]]
+        for change, _ in CHANGES:
+            files = []
+            for i, bitmaps in enumerate(made):
+                files.append(os.path.join(out, f"{i}-{label}-{change}.png"))
+                with open(files[-1], "wb") as f:
+                    f.write(bitmaps[change])
+            same = "same bytes" if made[0][change] == made[1][change] else f"{differing_pixels(*files)} pixels differ"
+            print(f"{label:<26} {change:<20} {image_size(files[0]):>10}  {same}", flush=True)
+
+
 def one_run(binary, url, name, steps, limit):
     run = Run(binary)
     try:
@@ -229,6 +291,7 @@ def main():
     parser.add_argument("--then", default=",".join(STEPS))
     parser.add_argument("--runs", type=int, default=1)
     parser.add_argument("--limit", type=int, default=120)
+    parser.add_argument("--bitmaps", help="a folder for the bitmaps two builds make, compared")
     args = parser.parse_args()
     steps = [step for step in args.then.split(",") if step]
     builds = [os.path.abspath(binary) for binary in args.builds]
@@ -239,6 +302,9 @@ def main():
     try:
         with open("/proc/loadavg") as f:
             print(f"load average at start: {f.read().strip()}")
+        if args.bitmaps:
+            os.makedirs(args.bitmaps, exist_ok=True)
+            return compare_bitmaps(builds, args.pictures or ["1000x500"], folder, args.bitmaps, args.limit, address)
         print(f"{'picture':<22} {'step':<10} {'build':<28} {'longest':>9} {'shown':>9} {'gaps>50':>9} {'now':>8} {'peak':>8} {'cpu':>5}")
         for spec in args.pictures or ["6000x6000", "8000x6000"]:
             path = picture_file(spec, folder)
