@@ -66,8 +66,10 @@ fetch(url).then((r) => r.blob()).then((blob) => {
 }, (e) => done(String(e)));
 """
 
-# Hands the fetched file to the sidebar's file input, as the file chooser would.
+# Hands the fetched file to the sidebar's file input, as the file chooser would: the step's input, which
+# reaches the page with no key or button for the probe to see.
 CHOOSE = """
+window.__benchProbe?.seen();
 const input = document.querySelector('.app-sidebar input[type=file]');
 const files = new DataTransfer();
 files.items.add(window.__benchFile);
