@@ -28,6 +28,10 @@ async function picture(page) {
   return { name: 'picture.png', mimeType: 'image/png', buffer: Buffer.from(base64, 'base64') };
 }
 
+/** An SVG logo of 200 × 100 px: a black bar 20 px high across its middle, then `body`. */
+const svgLogo = (body = '') =>
+  `<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100"><rect y="40" width="200" height="20"/>${body}</svg>`;
+
 const dialog = (page) => page.getByRole('dialog', { name: 'Image Processing' });
 
 /** Chooses the file through the sidebar's "Add Image" entry. */
@@ -135,9 +139,12 @@ export const tests = {
         }),
     });
     const refused = [
-      [{ name: 'white.png', mimeType: 'image/png', buffer: whitePng(10_000, 10_000) }, 'This picture has 10000 × 10000 pixels. A picture can have at most 36000000 pixels.'],
-      [{ name: 'logo.svg', mimeType: 'image/svg+xml', buffer: Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" width="9" height="9"/>') },
-        'This file could not be read as a picture. The editor takes PNG, JPEG, GIF, WebP, BMP, ICO or AVIF pictures.'],
+      [{ name: 'white.png', mimeType: 'image/png', buffer: whitePng(10_000, 10_000) }, 'This picture has 10000 × 10000 pixels. A picture can have at most 64000000 pixels.'],
+      // An SVG drawn at 100 px decodes the pictures it holds whole.
+      [{ name: 'logo.svg', mimeType: 'image/svg+xml', buffer: Buffer.from(svgLogo(`<image href="data:image/png;base64,${whitePng(6000, 6001).toString('base64')}" width="100" height="100"/>`)) },
+        'This SVG file holds a picture of 6000 × 6001 pixels. A picture can have at most 36000000 pixels.'],
+      [{ name: 'notes.txt', mimeType: 'image/png', buffer: Buffer.from('some notes') },
+        'This file could not be read as a picture. The editor takes PNG, JPEG, GIF, WebP, BMP, ICO or AVIF pictures and SVG drawings.'],
     ];
     for (const [file, message] of refused) {
       await chooseFile(page, file);
@@ -152,6 +159,24 @@ export const tests = {
     await chooseFile(page, await picture(page));
     await cropShown(page);
     assert.equal(await page.evaluate(() => window.__pictureUrls), 1);
+  },
+
+  'an SVG logo is taken, drawn at the label\'s size and added as an image shape': async (t) => {
+    const page = await openEditor(t);
+    await chooseFile(page, { name: 'logo.svg', mimeType: 'image/svg+xml', buffer: Buffer.from(svgLogo()) });
+    await cropShown(page);
+    await lookAt(page, 'image-processing-svg');
+    // The centred crop is 160 × 80 of it, 566 × 283 px: the bar across it 20 of its 80 high.
+    const [w, h] = await processedSize(page, ([w, h]) => w > 500 && h > 60 && h < 100);
+    assert.ok(Math.abs(w - 566) <= 2 && Math.abs(h - 71) <= 2, `the bar ${w} × ${h}`);
+    await dialog(page).getByRole('button', { name: 'Confirm' }).click();
+    await dialog(page).waitFor({ state: 'detached' });
+    const [added] = await design(page, (d) => d.shapes);
+    // The crop view hands on its own measure of the centred crop a frame after the dialog's rounded one,
+    // and the bitmap of either may be the one confirmed.
+    assert.ok(added.type === 'image' && Math.abs(added.originalWidth - w) <= 2 && Math.abs(added.originalHeight - h) <= 2,
+      `the image shape ${added.type} ${added.originalWidth} × ${added.originalHeight}`);
+    assert.deepEqual(await colours(page, added.src), ['ink']);
   },
 
   'tinted, the bitmap shows and prints its ink in the colour and lets the white label through': async (t) => {

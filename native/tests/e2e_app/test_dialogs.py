@@ -2,7 +2,8 @@
 
     test_dialogs.py --program PATH CASE
 
-A picture goes through the image processing dialog into an image shape on main's canvas; About's link
+A picture goes through the image processing dialog into an image shape on main's canvas, a phone's photo
+and an SVG logo too; About's link
 reaches the default browser, a stand-in registered for web addresses in the case's own desktop folders;
 the tooltips of the buttons that open and close dialogs go with a press.
 """
@@ -18,7 +19,7 @@ from e2e_support.checks import check, equal, wait_until  # noqa: E402
 from e2e_support.editor import (CANVAS_HEIGHT_OFFSET, CANVAS_LEFT, CANVAS_TOP, CHOOSE_FILE, import_design_file,  # noqa: E402
                                 load_design, start_editor)
 from e2e_support.page import press_button, settle  # noqa: E402
-from e2e_support.pictures import white_png  # noqa: E402
+from e2e_support.pictures import jpeg_photo, white_png  # noqa: E402
 from e2e_support.processes import web_memory_mb  # noqa: E402
 from e2e_support.program import MAIN_TITLE, main_window, start_main  # noqa: E402
 from e2e_support.runner import main  # noqa: E402
@@ -128,6 +129,66 @@ def case_image_into_main(run):
     wait_until(tinted, "the tinted square red on the white label", wait=20, interval=0.2)
 
 
+# The design's shapes, once they are `count` and each image's picture has loaded on the canvas, with its
+# bitmap's size.
+ADDED_IMAGES = """
+const [count] = arguments;
+const shapes = __tiklonStores.design.getState().shapes;
+const loaded = (shape) => {
+  const image = Konva.stages[0].findOne('#' + shape.id)?.findOne('Image')?.image();
+  return image && image.complete && image.naturalWidth > 0;
+};
+return !document.querySelector('[role=dialog]') && shapes.length === count && shapes.every(loaded)
+  && shapes.map((s) => [s.type, s.originalWidth, s.originalHeight]);
+"""
+
+# An SVG logo of 200 x 100 px by its view box alone, as drawing programs write one: a black bar 20 px high
+# across its middle, under a circle of another colour that the threshold takes for white.
+SVG_LOGO = ('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 200 100"><rect y="40" width="200" height="20"/>'
+            '<circle cx="100" cy="50" r="8" fill="#ffe080"/></svg>')
+
+
+def choose_picture(d, name, data, kind):
+    d.script(CHOOSE_FILE, name, base64.b64encode(data).decode(), ".app-sidebar input[type=file]", kind, True)
+
+
+def near(size, width, height):
+    """Whether a bitmap's [width, height] is width x height to 2 px: the crop view hands on its own measure
+    of the centred crop a frame after the dialog's rounded one, and the bitmap of either may be confirmed."""
+    return abs(size[0] - width) <= 2 and abs(size[1] - height) <= 2
+
+
+def case_photo_and_logo_into_main(run):
+    """A phone camera's photo of 8000 x 6000 pixels (48 MP) and an SVG logo, each chosen from the sidebar
+    in main, go through the image processing dialog into image shapes of the label's size."""
+    d = start_editor(run)
+    photo = jpeg_photo(run.box.path("photo.jpg"), 8000, 6000)
+    with open(photo, "rb") as f:
+        choose_picture(d, "photo.jpg", f.read(), "image/jpeg")
+    equal(d.wait_for(SHOWN_PICTURE, 60), "the picture, decoded", "what the dialog shows of the photo")
+    d.wait_for(CROP_SET, 20)
+    # The centred crop holds the photo's black square, 2400 of its 6400 x 4800 px: 212 of 566 px (of the
+    # whole photo, before the crop is set, 170).
+    size = d.wait_for(PROCESSED_SIZE.replace("return img &&", "return img && img.naturalWidth > 190 && img.naturalWidth < 300 &&"), 30)
+    check(near(size, 212, 212), f"the processed bitmap {size}, the photo's square")
+    shot_when_dimmed(run, "image-processing-photo")
+    press_button(d, CONTROLS, "Confirm", dialog="Image Processing")
+    [added] = d.wait_for(ADDED_IMAGES, 20, 1)
+    check(added[0] == "image" and near(added[1:], 212, 212), f"the photo's image shape {added}")
+
+    choose_picture(d, "logo.svg", SVG_LOGO.encode(), "image/svg+xml")
+    d.wait_for(CROP_SET, 20)
+    # The crop's 160 x 80 of the logo at 566 x 283 px: the bar across it, 20 of its 80 high (of the whole
+    # logo, 57).
+    size = d.wait_for(PROCESSED_SIZE.replace("return img &&", "return img && img.naturalHeight > 62 && img.naturalHeight < 100 &&"), 30)
+    check(near(size, 566, 71), f"the processed bitmap {size}, the logo's bar")
+    shot_when_dimmed(run, "image-processing-logo")
+    press_button(d, CONTROLS, "Confirm", dialog="Image Processing")
+    added = d.wait_for(ADDED_IMAGES, 20, 2)[1]
+    check(added[0] == "image" and near(added[1:], 566, 71), f"the logo's image shape {added}")
+    screenshot(run.box, "photo-and-logo-added", d)
+
+
 # What the dialog shows of its picture once it has read the file: the picture, or why not.
 SHOWN_PICTURE = """
 const d = document.querySelector('[role=dialog]');
@@ -147,7 +208,7 @@ def case_large_picture_refused(run):
     _, peak = web_memory_mb(program)
     png = white_png(10_000)
     d.script(CHOOSE_FILE, "white.png", base64.b64encode(png).decode(), ".app-sidebar input[type=file]", "image/png", True)
-    equal(d.wait_for(SHOWN_PICTURE, 20), "This picture has 10000 × 10000 pixels. A picture can have at most 36000000 pixels.",
+    equal(d.wait_for(SHOWN_PICTURE, 20), "This picture has 10000 × 10000 pixels. A picture can have at most 64000000 pixels.",
           f"the dialog's refusal of a {len(png) // 1024} KB file")
     check(d.script("return [...document.querySelectorAll('[role=dialog] button')]"
                    ".find((b) => b.textContent === 'Confirm').disabled"), "Confirm disabled")
@@ -286,6 +347,7 @@ def case_tooltips_go(run):
 
 CASES = {
     "image_into_main": case_image_into_main,
+    "photo_and_logo_into_main": case_photo_and_logo_into_main,
     "large_picture_refused": case_large_picture_refused,
     "about_opens_browser": case_about_opens_browser,
     "tooltips_go": case_tooltips_go,

@@ -3,6 +3,7 @@ kilobytes declare any size (a 10000² one is 17 KB), and ones of a pattern of in
 whether a drawing of them changed."""
 
 import base64
+import subprocess
 import struct
 import zlib
 
@@ -39,3 +40,16 @@ def inked_png(width, height):
             return b"\xaa" * packed
         return bytes(0x00 if (b * 8 + y) // 12 % 2 else 0xff for b in range(packed))
     return one_bit_png(width, height, row)
+
+
+def jpeg_photo(path, width, height, textured=False):
+    """A colour JPEG of width x height pixels, as a camera's photo is, written to `path` by ImageMagick's
+    convert: white with a black square in the middle (a few hundred kilobytes at 48 megapixels), or with
+    `textured` over a colour gradient and noise, whose decoding costs what a real photo's does."""
+    side = min(width, height) // 5
+    square = f"rectangle {width // 2 - side},{height // 2 - side} {width // 2 + side},{height // 2 + side}"
+    ground = ["-size", f"{width}x{height}", "gradient:#f0e0c0-#4060a0", "+noise", "Gaussian"] \
+        if textured else ["-size", f"{width}x{height}", "xc:white"]
+    subprocess.run(["convert", *ground, "-fill", "black", "-draw", square, "-type", "TrueColor", "-quality", "85",
+                    path], check=True)
+    return path

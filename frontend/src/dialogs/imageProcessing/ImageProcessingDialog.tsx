@@ -18,8 +18,9 @@ import {
   thresholdPercent,
   type ImageProcessorSettings,
 } from './imageSettings';
-import { chosenPictureRefusal } from './chosenPicture';
+import { NOT_A_PICTURE, sizeRefusal, weighChosenPicture, type PictureKind } from './chosenPicture';
 import { centredCrop, shapeSizeFor, type Rect, type Size } from './imageSteps';
+import { dialogPicture, type DialogPicture as Picture } from './pictureCopies';
 import { processPicture, type ProcessedBitmap } from './processPicture';
 
 export interface ImageProcessingDialogProps {
@@ -27,11 +28,6 @@ export interface ImageProcessingDialogProps {
   onClose: () => void;
   /** A new file value starts a new load. */
   imageFile: File | null;
-}
-
-interface Picture {
-  image: HTMLImageElement;
-  url: string;
 }
 
 interface CropState {
@@ -69,11 +65,13 @@ function measureShown(image: HTMLImageElement): Size | null {
   return width > 0 && height > 0 ? { width, height } : null;
 }
 
-const NOT_A_PICTURE = 'This file could not be read as a picture.';
+/** The label in design px: the canvas's, or the stored one before the canvas has a size. */
+const labelOf = (canvasSize: Size) => (canvasSize.width > 0 && canvasSize.height > 0 ? canvasSize : getLabelSize('px'));
 
 /**
- * The file decoded as a picture, with the object URL the crop view shows it from, or why it is not:
- * only a picture whose header tells a size within its bound is decoded.
+ * The file decoded as a picture, as the dialog works on it (pictureCopies.ts), or why it is not: only a
+ * picture whose header tells a size within its bound is decoded, and only one whose decoded size is
+ * within it too is kept (an SVG's CSS may set another).
  */
 function usePicture(imageFile: File | null) {
   const [picture, setPicture] = useState<Picture | null>(null);
@@ -92,36 +90,44 @@ function usePicture(imageFile: File | null) {
       setFailure(reason);
       replaceShown(null);
     };
-    const decode = () => {
+    const notAPicture = (error: unknown) => {
+      if (!current) return;
+      console.warn('The chosen file is not a picture:', error);
+      refuse(NOT_A_PICTURE);
+    };
+    const decode = (kind: PictureKind) => {
       const url = URL.createObjectURL(imageFile);
       const image = new Image();
       image.src = url;
-      image.decode().then(
-        () => {
-          if (!current) return URL.revokeObjectURL(url);
+      const natural = () => ({ width: image.naturalWidth, height: image.naturalHeight });
+      image
+        .decode()
+        .then(() => {
+          const refusal = current ? sizeRefusal(natural(), kind.vector) : null;
+          if (!current || refusal) {
+            URL.revokeObjectURL(url);
+            if (refusal) refuse(refusal);
+            return null;
+          }
+          // A copy is made for the label as it is now.
+          return dialogPicture(image, url, labelOf(useDesignStore.getState().canvasSizePixels), kind);
+        })
+        .then((next) => {
+          if (!next) return;
+          if (!current) return URL.revokeObjectURL(next.url);
           setFailure(null);
-          replaceShown({ image, url });
-        },
-        (error) => {
+          replaceShown(next);
+        })
+        .catch((error) => {
           URL.revokeObjectURL(url);
-          if (!current) return;
-          console.warn('The chosen file is not a picture:', error);
-          refuse(NOT_A_PICTURE);
-        },
-      );
+          notAPicture(error);
+        });
     };
-    chosenPictureRefusal(imageFile).then(
-      (refusal) => {
-        if (!current) return;
-        if (refusal) refuse(refusal);
-        else decode();
-      },
-      (error) => {
-        if (!current) return;
-        console.warn('The chosen file cannot be read:', error);
-        refuse(NOT_A_PICTURE);
-      },
-    );
+    weighChosenPicture(imageFile).then((weighed) => {
+      if (!current) return;
+      if ('refusal' in weighed) refuse(weighed.refusal);
+      else decode(weighed);
+    }, notAPicture);
     return () => {
       current = false;
     };
@@ -152,13 +158,11 @@ export default function ImageProcessingDialog({ isOpen, onClose, imageFile }: Im
 
   useEffect(() => {
     if (!picture) return;
-    const label = canvasSize.width > 0 && canvasSize.height > 0 ? canvasSize : getLabelSize('px');
-    const { image } = picture;
     const bitmap = processPicture({
-      source: image,
-      natural: { width: image.naturalWidth, height: image.naturalHeight },
+      source: picture.source,
+      natural: picture.natural,
       crop: completed && displayed ? { rect: completed, displayed } : null,
-      label,
+      label: labelOf(canvasSize),
       settings,
     });
     if (bitmap) setMade({ picture, bitmap });
@@ -251,6 +255,7 @@ export default function ImageProcessingDialog({ isOpen, onClose, imageFile }: Im
                     src={picture.url}
                     alt="Original"
                     className="block max-h-[300px] max-w-full"
+                    style={picture.ratio ? { aspectRatio: picture.ratio } : undefined}
                     onLoad={onPictureShown}
                   />
                 </ReactCrop>

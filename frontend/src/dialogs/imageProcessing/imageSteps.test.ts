@@ -4,8 +4,10 @@ import {
   centredCrop,
   shapeSizeFor,
   smoothEdges,
+  sourceCopySize,
   sourceCut,
   trimWhitespace,
+  viewCopySize,
   workingBitmapSize,
   type Bitmap,
 } from './imageSteps';
@@ -13,6 +15,7 @@ import {
 const MM = 96 / 25.4;
 const LABEL_60x30 = { width: 60 * MM, height: 30 * MM };
 const LABEL_10x10 = { width: 10 * MM, height: 10 * MM };
+const LABEL_200x150 = { width: 200 * MM, height: 150 * MM };
 
 /** A bitmap from rows of "#" (opaque black) and "." (transparent white). */
 function grid(rows: string[]): Bitmap {
@@ -37,6 +40,29 @@ function rowsOf({ data, width, height }: Bitmap): string[] {
 function pixels(...rgba: number[][]): Bitmap {
   return { data: new Uint8ClampedArray(rgba.flat()), width: rgba.length, height: 1 };
 }
+
+describe('the copies of a large picture', () => {
+  it.each([
+    ['a picture the view shows as it is', { width: 1024, height: 700 }, LABEL_60x30, null, null],
+    ['a scan: the view shows a copy, processing draws the picture', { width: 2480, height: 3508 }, LABEL_60x30, { width: 723, height: 1024 }, null],
+    ['a photo at a design picture’s bound', { width: 6000, height: 6000 }, LABEL_60x30, { width: 1024, height: 1024 }, null],
+    // 4 × 5 × 113.4 px: a crop to a quarter of each side is still made at the bitmap's resolution.
+    ['a phone photo of 48 MP, for a 60 × 30 mm label', { width: 8000, height: 6000 }, LABEL_60x30, { width: 1024, height: 768 }, { width: 2267, height: 1700 }],
+    ['one of 50 MP on its side', { width: 6120, height: 8160 }, LABEL_10x10, { width: 768, height: 1024 }, { width: 566, height: 755 }],
+    // Never more pixels than a design's picture may have, however large the label.
+    ['a phone photo of 48 MP, for a label of 200 × 150 mm', { width: 8000, height: 6000 }, LABEL_200x150, { width: 1024, height: 768 }, { width: 6928, height: 5196 }],
+    ['a panorama', { width: 40_000, height: 1500 }, LABEL_200x150, { width: 1024, height: 38 }, { width: 11_338, height: 425 }],
+  ])('%s', (_name, natural, label, view, source) => {
+    expect(viewCopySize(natural)).toEqual(view);
+    expect(sourceCopySize(natural, label)).toEqual(source);
+    if (source) expect(source.width * source.height).toBeLessThanOrEqual(36_000_000);
+  });
+
+  it('shows an SVG from a copy of the view’s size, a small one too', () => {
+    expect(viewCopySize({ width: 24, height: 12 }, true)).toEqual({ width: 1024, height: 512 });
+    expect(viewCopySize({ width: 3000, height: 6000 }, true)).toEqual({ width: 512, height: 1024 });
+  });
+});
 
 describe('workingBitmapSize', () => {
   it.each([

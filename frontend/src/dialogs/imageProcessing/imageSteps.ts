@@ -2,6 +2,8 @@
 // the working bitmap's size, the crop in source pixels, threshold, edge smoothing and trimming. The
 // dialog's canvas code only draws and reads back; every rule that decides a pixel or a size is here.
 
+import { MAX_PICTURE_PIXELS } from '../../model/pictureBounds';
+
 export interface Size {
   width: number;
   height: number;
@@ -29,6 +31,46 @@ export function workingBitmapSize(input: Size, label: Size): Size {
   const bound = PIXELS_PER_LABEL_PIXEL * Math.min(label.width, label.height);
   const k = bound / Math.max(input.width, input.height);
   return { width: Math.max(1, Math.floor(input.width * k)), height: Math.max(1, Math.floor(input.height * k)) };
+}
+
+/** A size with its longer side `side` long, proportions kept, fractions dropped, at least 1 px either way. */
+function withLongerSide(size: Size, side: number): Size {
+  const k = side / Math.max(size.width, size.height);
+  return { width: Math.max(1, Math.floor(size.width * k)), height: Math.max(1, Math.floor(size.height * k)) };
+}
+
+/**
+ * The longer side of the copy the crop view shows of a larger picture: it shows one at most 370 × 300
+ * px, so this is sharp at twice that. WebKit paints a picture of more than 32,000,000 pixels by
+ * decoding it again for each frame (the crop's moving dashes make one every few milliseconds), and one
+ * shown at all keeps a second decoded copy of it.
+ */
+export const VIEW_COPY_SIDE = 1024;
+
+/**
+ * The size of the copy the crop view shows of a picture; null when it shows the picture itself. An SVG
+ * is always shown from one: one with a view box and no size of its own has no width the view can lay
+ * out, and a copy is drawn once, where the SVG would be drawn again for each frame.
+ */
+export function viewCopySize(natural: Size, vector = false): Size | null {
+  return vector || Math.max(natural.width, natural.height) > VIEW_COPY_SIDE ? withLongerSide(natural, VIEW_COPY_SIDE) : null;
+}
+
+/** How many times smaller than the picture a crop may be, each way, and still have its bitmap made at full resolution from the copy below. */
+export const CROP_RESERVE = 4;
+
+/**
+ * The size of the copy processing works on of a picture of more pixels than a design's picture may
+ * have (a camera's photo): the picture scaled once to what the label's bitmap needs of it, a crop to a
+ * quarter of each side included, never larger than the picture nor than a design's picture. Null for
+ * any other picture, which processing draws from as it is.
+ */
+export function sourceCopySize(natural: Size, label: Size): Size | null {
+  const pixels = natural.width * natural.height;
+  if (pixels <= MAX_PICTURE_PIXELS) return null;
+  const needed = CROP_RESERVE * PIXELS_PER_LABEL_PIXEL * Math.min(label.width, label.height);
+  const within = Math.floor(Math.max(natural.width, natural.height) * Math.sqrt(MAX_PICTURE_PIXELS / pixels));
+  return withLongerSide(natural, Math.min(needed, within));
 }
 
 /** The initial crop: 80 % × 80 % centred, in displayed pixels; null when the picture shows at no size. */

@@ -30,11 +30,12 @@ export interface ProcessedBitmap extends Size {
   dataUrl: string;
 }
 
-function canvasOf({ width, height }: Size): { canvas: HTMLCanvasElement; context: CanvasRenderingContext2D } {
+/** A canvas of `size`; one whose pixels are read back asks for a surface made for that. */
+export function canvasOf({ width, height }: Size, willReadFrequently = true): { canvas: HTMLCanvasElement; context: CanvasRenderingContext2D } {
   const canvas = document.createElement('canvas');
   canvas.width = width;
   canvas.height = height;
-  const context = canvas.getContext('2d', { willReadFrequently: true });
+  const context = canvas.getContext('2d', { willReadFrequently });
   if (!context) throw new Error('no 2d canvas context');
   return { canvas, context };
 }
