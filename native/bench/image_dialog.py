@@ -117,15 +117,15 @@ return [r.x, r.y, r.width, r.height];
 """
 
 
-def picture_file(spec, folder):
+def picture_file(wanted, folder):
     """The picture a --picture names, in `folder`: a file copied there, or a JPEG made there once."""
-    if os.path.exists(spec):
-        path = os.path.join(folder, os.path.basename(spec))
-        shutil.copyfile(spec, path)
+    if os.path.exists(wanted):
+        path = os.path.join(folder, os.path.basename(wanted))
+        shutil.copyfile(wanted, path)
         return path
-    size, _, kind = spec.partition("-")
+    size, _, kind = wanted.partition("-")
     width, height = (int(v) for v in size.split("x"))
-    path = os.path.join(folder, f"photo-{spec}.jpg")
+    path = os.path.join(folder, f"photo-{wanted}.jpg")
     if not os.path.exists(path):
         jpeg_photo(path, width, height, textured=kind != "plain")
     return path
@@ -248,8 +248,8 @@ def bitmaps_of(binary, url, name, limit):
 
 def compare_bitmaps(builds, pictures, folder, out, limit, address):
     print(f"{'picture':<26} {'settings':<20} {'bitmap':>10}  builds")
-    for spec in pictures:
-        path = picture_file(spec, folder)
+    for wanted in pictures:
+        path = picture_file(wanted, folder)
         label = os.path.basename(path)
         made = [bitmaps_of(binary, f"{address}/{label}", label, limit) for binary in builds[:2]]
         for change, _ in CHANGES:
@@ -308,22 +308,22 @@ def main():
             os.makedirs(args.bitmaps, exist_ok=True)
             return compare_bitmaps(builds, args.pictures or ["1000x500"], folder, args.bitmaps, args.limit, address)
         print(f"{'picture':<22} {'step':<10} {'build':<28} {'longest':>9} {'shown':>9} {'gaps>50':>9} {'now':>8} {'peak':>8} {'cpu':>5}")
-        for spec in args.pictures or ["6000x6000", "8000x6000"]:
-            path = picture_file(spec, folder)
+        for wanted in args.pictures or ["6000x6000", "8000x6000"]:
+            path = picture_file(wanted, folder)
             url = f"{address}/{os.path.basename(path)}"
             for _ in range(args.runs):
                 for binary in builds:
                     name = binary[-28:]
                     for step, r in one_run(binary, url, os.path.basename(path), steps, args.limit):
                         if "error" in r:
-                            print(f"{spec:<22} {step:<10} {name:<28} error: {r['error']}", flush=True)
+                            print(f"{wanted:<22} {step:<10} {name:<28} error: {r['error']}", flush=True)
                         elif r["refusal"]:
-                            print(f"{spec:<22} {step:<10} {name:<28} {r['longest']:>7.0f}ms {'-':>9} {r['over50']:>7.0f}ms "
+                            print(f"{wanted:<22} {step:<10} {name:<28} {r['longest']:>7.0f}ms {'-':>9} {r['over50']:>7.0f}ms "
                                   f"{r['rss']:>6}MB {r['peak']:>6}MB  refused: {r['refusal']}", flush=True)
                         else:
                             late = "" if r["settled"] else f"  (not settled after {args.limit} s)"
                             shown = "-" if r["shown"] != r["shown"] else f"{r['shown']:.0f}ms"
-                            print(f"{spec:<22} {step:<10} {name:<28} {r['longest']:>7.0f}ms {shown:>9} "
+                            print(f"{wanted:<22} {step:<10} {name:<28} {r['longest']:>7.0f}ms {shown:>9} "
                                   f"{r['over50']:>7.0f}ms {r['rss']:>6}MB {r['peak']:>6}MB {r['cpu']:>5.0%}{late}", flush=True)
         with open("/proc/loadavg") as f:
             print(f"load average at end: {f.read().strip()}")
