@@ -103,11 +103,10 @@ export const SHAPE_NUMBER_RANGES: Readonly<Record<string, readonly [min: number,
   // is drawn inside its box; a dashed one's dashes weigh more the wider it is, in `MAX_OUTLINE_POINTS`).
   // Below 0 is no width: the canvas would ignore it and stroke with the width set before.
   strokeWidth: [0, Infinity],
-  // From 1 px (below it a text vanishes) to 10,000: a text of 1e9 px draws, opens in its field, exports
-  // and prints as fast as one of 20, with the page's memory the same, but the web view measures no
-  // glyph wider than 32,768 px, so past some 34,000 px a text's box and lines are laid out wrong (two
-  // W of 40,000 px were fitted into a box 557 px wide, of 30,000 px into one of 57,150).
-  fontSize: [1, 10_000],
+  // Any size from 1 px (below it a text vanishes; the font size field writes whole numbers from 1 up,
+  // with no upper end): a text of 1e9 px draws, opens in its field, exports and prints as fast as one
+  // of 20, with the page's memory the same.
+  fontSize: [1, Infinity],
   // From the line height slider's lower end, 0.5 times the font size, up: 1,000 letters wrapped one a
   // line lay out alike at 3 and at 1e9.
   lineHeight: [0.5, Infinity],

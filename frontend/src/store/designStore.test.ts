@@ -626,6 +626,7 @@ describe('edits past the bounds of a design file', () => {
     ['a stroke width of 25', 'rectangle', { strokeWidth: '25' }, { strokeWidth: 25 }],
     ['a font size of 600', 'text', { fontSize: '600' }, { fontSize: 600 }],
     ['a font size of 1200', 'text', { fontSize: 1200 }, { fontSize: 1200 }],
+    ['a font size of 40,000', 'text', { fontSize: '40000' }, { fontSize: 40_000 }],
     ['a width of 1,100 mm', 'rectangle', { width: 1100 * 3.779528 }, { width: 1100 * 3.779528 }],
     ['a line height of 10', 'text', { lineHeight: 10 }, { lineHeight: 10 }],
     ['a dash of 40 px', 'rectangle', { strokeDash: [40, 40] }, { strokeDash: [40, 40] }],
@@ -643,7 +644,6 @@ describe('edits past the bounds of a design file', () => {
     ['a polygon of a billion sides', 'polygon', { sides: 1e9 }, 'Sides: 1000000000 is past the largest a design can hold, 1000.'],
     ['a dash finer than the slider', 'rectangle', { strokeDash: [5, 0.5] }, 'Dash Size: 0.5 px is below the smallest a design can hold, 1 px.'],
     ['a font size below 1 px', 'text', { fontSize: 0.5 }, 'Font Size: 0.5 px is below the smallest a design can hold, 1 px.'],
-    ['a font size wider than the web view measures', 'text', { fontSize: '40000' }, 'Font Size: 40000 px is past the largest a design can hold, 10000 px.'],
   ])('refuses %s', (_name, type, props, message) => {
     const store = setup([]);
     const before = rect('s', { type } as Partial<Shape>);

@@ -117,17 +117,12 @@ export const tests = {
       }
       await size.fill('13');
       assert.deepEqual([(await storedShape(page, 'a')).fontSize, (await storedShape(page, 'b')).fontSize], [13, 13]);
-      // Sizes past the list are written as typed, key by key.
-      for (const typed of ['600', '1200']) {
+      // Sizes past the list are written as typed, key by key, with no upper end.
+      for (const typed of ['600', '1200', '40000']) {
         await size.selectText();
         await size.pressSequentially(typed);
         assert.deepEqual([(await storedShape(page, 'a')).fontSize, await size.inputValue()], [Number(typed), typed]);
       }
-      // One the web view cannot lay out is refused with a word at its last key; the field shows what the design holds.
-      await size.selectText();
-      await size.pressSequentially('40000');
-      await refusedWith(page, 'Font Size: 40000 px is past the largest a design can hold, 10000 px.');
-      assert.deepEqual([(await storedShape(page, 'a')).fontSize, await size.inputValue()], [4000, '4000']);
 
       const sizeList = page.getByRole('listbox', { name: 'Font Size' });
       const familyList = page.getByRole('listbox', { name: 'Font Family' });

@@ -237,7 +237,7 @@ BOUNDED_FIELDS = ("return window.__tiklonStores.design.getState().shapes.map((s)
 OUTSIZED = [
     ("sides", design_file({"type": "polygon", "sides": 1_000_000_000}), [["polygon", 1000, 40, None, None, 1]]),
     ("line_height", design_file({"type": "text", "id": "t", "lineHeight": 1e9, "fontSize": 1e9, "text": "tall"}),
-     [["text", None, 40, 1e9, 10_000, 0]]),
+     [["text", None, 40, 1e9, 1e9, 0]]),
     # A versioned file skips normalising; it is bounded all the same.
     ("versioned", design_file({"type": "polygon", "sides": 1e9, "strokeWidth": 1e6}, version=1),
      [["polygon", 1000, 40, None, None, 1e6]]),

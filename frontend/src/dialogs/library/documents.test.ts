@@ -150,7 +150,7 @@ describe('a stored design past the bounds of drawing work', () => {
     mocks.getLabelByKey.mockResolvedValue({ ...ROW, json: documentOf(polygon('p', 1e9), rect('t', { type: 'text', lineHeight: 1e9, fontSize: 1e9 })) });
     await expect(loadStoredDesign('open', 'StoredKey1')).resolves.toBe(true);
     const [p, t] = useDesignStore.getState().shapes as unknown as Record<string, unknown>[];
-    expect([p.sides, t.lineHeight, t.fontSize]).toEqual([1000, 1e9, 10_000]);
+    expect([p.sides, t.lineHeight, t.fontSize]).toEqual([1000, 1e9, 1e9]);
   });
 
   it.each([
