@@ -1,6 +1,8 @@
 // Picture headers for tests: the first bytes of a picture of each format, declaring a size, and the
 // data URLs of them. Only what a header reader looks at is written; no picture decodes from them.
 
+import { dataUrl } from './dataUrl';
+
 const u16be = (n: number) => [(n >> 8) & 0xff, n & 0xff];
 const u32be = (n: number) => [...u16be(Math.floor(n / 0x10000)), ...u16be(n % 0x10000)];
 const u16le = (n: number) => [n & 0xff, (n >> 8) & 0xff];
@@ -71,11 +73,10 @@ export const avifHeader = (...sizes: [number, number][]) => [
   ]),
 ];
 
-export function base64Of(bytes: readonly number[]): string {
-  return btoa(String.fromCharCode(...bytes));
-}
+export const dataUrlOf = (bytes: readonly number[], mediaType = 'image/png') => dataUrl(mediaType, Uint8Array.from(bytes));
 
-export const dataUrlOf = (bytes: readonly number[], mediaType = 'image/png') => `data:${mediaType};base64,${base64Of(bytes)}`;
+/** The base64 of bytes, as a data URL carries it. */
+export const base64Of = (bytes: readonly number[]) => dataUrlOf(bytes).split(',')[1];
 
 /** The data URL of a PNG header declaring `width` × `height`: enough for every reader of its size. */
 export const pngDataUrl = (width: number, height: number) => dataUrlOf(pngHeader(width, height));

@@ -12,7 +12,7 @@ import {
 } from '../model/shapes';
 import { boundedShape, designRefusal, outlineGrowsWithSize, shapeFieldRefusal, SIZE_FIELDS, WEIGHED_FIELDS } from '../model/designFileBounds';
 import { selectedInZOrder } from './selectedShapes';
-import { GestureUpdates, HistoryStack, type HistoryEntry, type LayerMove, type UpdateRecord } from './history';
+import { byId, GestureUpdates, HistoryStack, type HistoryEntry, type LayerMove, type UpdateRecord } from './history';
 
 export interface CanvasSize {
   width: number;
@@ -177,10 +177,9 @@ function fieldsRefusal(type: string, props: ShapeProps): string | null {
 
 /** The refusal of the first change that sets a number past its range, or null. */
 function rangeRefusal(shapes: readonly Shape[], changes: readonly ShapeChange[]): string | null {
-  let types: Map<string, string> | null = null;
+  const found = changes.length > 0 ? byId(shapes) : null;
   for (const { id, props } of changes) {
-    types ??= new Map(shapes.map((shape) => [shape.id, shape.type]));
-    const type = types.get(id);
+    const type = found?.get(id)?.type;
     const refusal = type === undefined ? null : fieldsRefusal(type, props);
     if (refusal) return refusal;
   }
@@ -194,19 +193,12 @@ function updatedDesign(shapes: readonly Shape[], changes: readonly ShapeChange[]
   const resized = changes.some(({ props }) => sized(props) && !weighed(props));
   // Only a resize may concern the shapes whose outlines grow with their size alone; looked up once, not per change.
   const growing = resized ? new Set(shapes.filter(outlineGrowsWithSize).map((shape) => shape.id)) : null;
-  const byId = new Map<string, ShapeProps>();
+  const changed = new Map<string, ShapeProps>();
   for (const { id, props } of changes) {
-    if (weighed(props) || (sized(props) && growing?.has(id))) byId.set(id, { ...byId.get(id), ...props });
+    if (weighed(props) || (sized(props) && growing?.has(id))) changed.set(id, { ...changed.get(id), ...props });
   }
-  if (byId.size === 0) return null;
-  return shapes.map((shape) => (byId.has(shape.id) ? { ...shape, ...byId.get(shape.id) } : shape));
-}
-
-/** The shapes by id, for looking up many at once (the first of an id given twice). */
-function shapesById(shapes: readonly Shape[]): Map<string, Shape> {
-  const byId = new Map<string, Shape>();
-  for (const shape of shapes) if (!byId.has(shape.id)) byId.set(shape.id, shape);
-  return byId;
+  if (changed.size === 0) return null;
+  return shapes.map((shape) => (changed.has(shape.id) ? { ...shape, ...changed.get(shape.id) } : shape));
 }
 
 /** Swaps each id one step towards `direction` (in place); answers the ids that moved, in order. */
@@ -284,9 +276,9 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
     let gesture: GestureUpdates | null = null;
 
     function update(w: Working, changes: readonly ShapeChange[], record: boolean) {
-      const byId = shapesById(w.shapes);
+      const shapesById = byId(w.shapes);
       const pairs = changes.flatMap((change) => {
-        const shape = byId.get(change.id);
+        const shape = shapesById.get(change.id);
         return shape ? [{ change, shape: shape as unknown as ShapeRecord }] : [];
       });
       if (record && gesture) {
@@ -367,9 +359,9 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
     }
 
     function toggle(w: Working, ids: readonly string[], field: 'visible' | 'locked') {
-      const byId = shapesById(w.shapes);
+      const shapesById = byId(w.shapes);
       for (const id of ids) {
-        const shape = byId.get(id);
+        const shape = shapesById.get(id);
         if (!shape) continue;
         shape[field] = !shape[field];
         touched(shape);

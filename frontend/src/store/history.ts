@@ -36,10 +36,10 @@ function coveredBy(a: readonly UpdateRecord[], b: ReadonlyMap<string, UpdateReco
   });
 }
 
-/** The records by id, the first of an id given twice. */
-function byId(records: readonly UpdateRecord[]): Map<string, UpdateRecord> {
-  const found = new Map<string, UpdateRecord>();
-  for (const record of records) if (!found.has(record.id)) found.set(record.id, record);
+/** The items by id, for looking up many at once: the first of an id given twice. */
+export function byId<T extends { readonly id: string }>(items: readonly T[]): Map<string, T> {
+  const found = new Map<string, T>();
+  for (const item of items) if (!found.has(item.id)) found.set(item.id, item);
   return found;
 }
 
