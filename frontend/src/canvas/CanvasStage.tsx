@@ -126,6 +126,8 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
     () => () => {
       stopRedraw.current?.();
       stopWrites.current?.();
+      // A drag cut short by the canvas going still ends its gesture, so later edits are undo steps of their own.
+      if (dragged.current) useDesignStore.getState().endGesture();
     },
     [],
   );

@@ -63,4 +63,10 @@ describe('transformer batches', () => {
     inTransformerBatch(() => moveAll(5));
     expect(measure).toHaveBeenCalledTimes(COUNT - 1);
   });
+
+  it('leaves a transformer destroyed in the batch that changed its nodes', () => {
+    const { transformer, stop, moveAll } = attached();
+    stops.push(stop);
+    expect(() => inTransformerBatch(() => (moveAll(5), transformer.destroy()))).not.toThrow();
+  });
 });

@@ -55,6 +55,8 @@ export function measureAfterBatches(transformer: Konva.Transformer): () => void 
   let pending = false;
   const measure = () => {
     pending = false;
+    // A batch may end after the same commit destroyed the transformer: there is nothing left to measure.
+    if (!transformer.getParent()) return;
     update.call(transformer);
   };
   const endOfTask = () => {
