@@ -37,7 +37,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests"))
 from e2e_support.checks import Failure  # noqa: E402
-from e2e_support.display import start_xvfb  # noqa: E402
+from e2e_support.display import bench_display  # noqa: E402
 from e2e_support.editor import start_editor  # noqa: E402
 from e2e_support.page import press_button, settle  # noqa: E402
 from e2e_support.pictures import jpeg_photo  # noqa: E402
@@ -299,11 +299,7 @@ def main():
     builds = [os.path.abspath(binary) for binary in args.builds]
     folder = tempfile.mkdtemp(prefix="tiklon-bench-")
     address = serve(folder)
-    server, display = start_xvfb()
-    os.environ["DISPLAY"] = display
-    try:
-        with open("/proc/loadavg") as f:
-            print(f"load average at start: {f.read().strip()}")
+    with bench_display():
         if args.bitmaps:
             os.makedirs(args.bitmaps, exist_ok=True)
             return compare_bitmaps(builds, args.pictures or ["1000x500"], folder, args.bitmaps, args.limit, address)
@@ -325,11 +321,6 @@ def main():
                             shown = "-" if r["shown"] != r["shown"] else f"{r['shown']:.0f}ms"
                             print(f"{wanted:<22} {step:<10} {name:<28} {r['longest']:>7.0f}ms {shown:>9} "
                                   f"{r['over50']:>7.0f}ms {r['rss']:>6}MB {r['peak']:>6}MB {r['cpu']:>5.0%}{late}", flush=True)
-        with open("/proc/loadavg") as f:
-            print(f"load average at end: {f.read().strip()}")
-    finally:
-        server.terminate()
-        server.wait()
 
 
 if __name__ == "__main__":

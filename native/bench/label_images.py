@@ -20,7 +20,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests"))
 from e2e_support.checks import Failure  # noqa: E402
-from e2e_support.display import start_xvfb  # noqa: E402
+from e2e_support.display import bench_display  # noqa: E402
 from e2e_support.editor import import_design_file, start_editor  # noqa: E402
 from e2e_support.program import Run  # noqa: E402
 from e2e_support.webdriver import WebDriverError  # noqa: E402
@@ -92,11 +92,7 @@ def main():
     out = os.path.abspath(args.out or tempfile.mkdtemp(prefix="tiklon-label-images-"))
     designs = [os.path.abspath(p) for p in args.files]
     builds = [os.path.abspath(b) for b in args.builds]
-    server, display = start_xvfb()
-    os.environ["DISPLAY"] = display
-    try:
-        with open("/proc/loadavg") as f:
-            print(f"load average at start: {f.read().strip()}; images in {out}")
+    with bench_display(f"; images in {out}"):
         print(f"{'design':<32} {'image':<24} {'size':>11} {'first ms':>9} {'second ms':>9}  differing pixels")
         for design in designs:
             name = os.path.splitext(os.path.basename(design))[0]
@@ -113,11 +109,6 @@ def main():
                 a, b = (os.path.join(folder, f"{image}.png") for folder in folders)
                 print(f"{name:<32} {image:<24} {image_size(a):>11} {times[0][image]:>9.0f} {times[1][image]:>9.0f}  "
                       f"{differing_pixels(a, b)}", flush=True)
-        with open("/proc/loadavg") as f:
-            print(f"load average at end: {f.read().strip()}")
-    finally:
-        server.terminate()
-        server.wait()
 
 
 if __name__ == "__main__":
