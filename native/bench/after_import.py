@@ -222,6 +222,13 @@ class Patient:
         return value
 
 
+def patient(d, seconds):
+    """The driver given `seconds` for a script, as Patient, and waiting half a minute longer for its
+    answer: the driver's own error for a script past its limit comes first."""
+    d.cmd("POST", "/timeouts", {"script": seconds * 1000})
+    return Patient(d, seconds + 30)
+
+
 def time_steps(d, program_pid, steps, limit):
     """Runs each step with the probe; answers per step {step, longest, over50, after (ms from the end of
     the step's input until the page's last long gap), settled, rss, peak, shown}."""

@@ -45,7 +45,7 @@ from e2e_support.processes import children, web_memory_mb  # noqa: E402
 from e2e_support.program import Run, main_window  # noqa: E402
 from e2e_support.webdriver import WebDriverError  # noqa: E402
 from e2e_support.xinput import click_at, drag  # noqa: E402
-from after_import import FINISH_PROBE, START_PROBE  # noqa: E402
+from after_import import FINISH_PROBE, START_PROBE, patient  # noqa: E402
 from label_images import differing_pixels, image_size  # noqa: E402
 
 STEPS = ("idle", "threshold", "smooth", "crop", "reset", "confirm")
@@ -226,8 +226,7 @@ def bitmaps_of(binary, url, name, limit):
     """The bitmaps one build makes of a picture, after each of CHANGES: {change: PNG bytes}."""
     run = Run(binary)
     try:
-        d = start_editor(run)
-        d.cmd("POST", "/timeouts", {"script": (2 * limit + 60) * 1000})
+        d = patient(start_editor(run), 2 * limit + 60)
         if d.script_async(FETCH, url, name, timeout=limit) is not True:
             raise Failure("the picture not fetched")
         d.script(CHOOSE)
@@ -265,8 +264,8 @@ def compare_bitmaps(builds, pictures, folder, out, limit, address):
 def one_run(binary, url, name, steps, limit):
     run = Run(binary)
     try:
-        d = start_editor(run)
-        d.cmd("POST", "/timeouts", {"script": (2 * limit + 60) * 1000})
+        # A step may hold the page up to its limit, and a script sent meanwhile waits for it.
+        d = patient(start_editor(run), 2 * limit + 60)
         program = d.program_pids()[0]
         window = main_window()
         fetched = d.script_async(FETCH, url, name, timeout=limit)
@@ -280,7 +279,7 @@ def one_run(binary, url, name, steps, limit):
             results.append((step, _timed(d, program, limit, lambda: _run_step(d, window, step), step == "confirm",
                                           step == "idle")))
         return results
-    except (WebDriverError, Failure) as e:
+    except (WebDriverError, Failure, OSError) as e:
         return [("error", {"error": str(e).splitlines()[0][:160]})]
     finally:
         run.box.cleanup(keep=False)

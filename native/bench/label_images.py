@@ -24,6 +24,10 @@ from e2e_support.display import bench_display  # noqa: E402
 from e2e_support.editor import import_design_file, start_editor  # noqa: E402
 from e2e_support.program import Run  # noqa: E402
 from e2e_support.webdriver import WebDriverError  # noqa: E402
+from after_import import patient  # noqa: E402
+
+# How long one label image may take the page (at 600 dpi, a large design's takes long).
+SCRIPT_SECONDS = 600
 
 IMAGES = [(f"print-{dpi}", {"pixelRatio": dpi / 96, "opaqueWhite": True}) for dpi in (203, 300, 600)] + [
     ("export-600", {"pixelRatio": 600 / 96}),
@@ -55,8 +59,7 @@ def images_of(binary, design, folder):
     """Writes the images one build makes of one design into `folder`; answers {image: ms}."""
     run = Run(binary)
     try:
-        d = start_editor(run)
-        d.cmd("POST", "/timeouts", {"script": 600_000})
+        d = patient(start_editor(run), SCRIPT_SECONDS)
         with open(design, encoding="utf-8") as f:
             shown = import_design_file(d, os.path.basename(design), f.read())
         if not shown[0].startswith("Successfully loaded"):
@@ -102,7 +105,7 @@ def main():
                 for binary, folder in zip(builds, folders):
                     os.makedirs(folder, exist_ok=True)
                     times.append(images_of(binary, design, folder))
-            except (Failure, WebDriverError) as e:
+            except (Failure, WebDriverError, OSError) as e:
                 print(f"{name:<32} error: {str(e).splitlines()[0][:120]}", flush=True)
                 continue
             for image, _ in IMAGES:
