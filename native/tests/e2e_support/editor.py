@@ -78,10 +78,10 @@ def import_design_file(d, name, text):
 EXPORT_PANEL = "[role=dialog][aria-labelledby=export-dialog-title]"
 
 
-def open_save_dialog(d, format_title, dpi, shots=None):
+def open_save_dialog(d, format_title, dpi, shots=None, wait=20):
     """Opens the header's export dialog, chooses the format and resolution and presses its Export;
-    answers the X window of the real save dialog that then opens. With `shots` (the sandbox), the
-    export dialog is saved among its screenshots."""
+    answers the X window of the real save dialog that then opens, waited for up to `wait` seconds. With
+    `shots` (the sandbox), the export dialog is saved among its screenshots."""
     press_button(d, "header button[title=Export]")
     d.wait_for(f"return !!document.querySelector('{EXPORT_PANEL}')", 10)
     for name in (format_title, f"{dpi} DPI"):
@@ -89,7 +89,7 @@ def open_save_dialog(d, format_title, dpi, shots=None):
     if shots:
         screenshot(shots, "export-dialog", d)
     press_button(d, f"{EXPORT_PANEL} button", "Export", starts=True)
-    return wait_until(lambda: windows_named("Save File"), "the save dialog", wait=20)[0]
+    return wait_until(lambda: windows_named("Save File"), "the save dialog", wait=wait)[0]
 
 
 def export_through_dialog(d, folder, format_title, dpi, toast, shots=None):
