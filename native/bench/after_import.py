@@ -25,7 +25,7 @@ from e2e_support.checks import Failure
 from e2e_support.editor import open_save_dialog
 from e2e_support.page import ELEMENT, find, press_button
 from e2e_support.processes import web_memory_mb
-from e2e_support.program import main_window
+from e2e_support.program import MAIN_TITLE, main_window
 from e2e_support.xinput import click_at, drag, press_chord
 from e2e_support.webdriver import WebDriverError
 from e2e_support.xwindows import windows_named
@@ -164,7 +164,7 @@ def _print(d, window):
 
 
 def _main_id():
-    ids = windows_named("Label Designer")
+    ids = windows_named(MAIN_TITLE)
     return ids[0] if ids else None
 
 
