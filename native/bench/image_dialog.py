@@ -38,7 +38,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests"))
 from e2e_support.checks import Failure  # noqa: E402
 from e2e_support.display import bench_display  # noqa: E402
-from e2e_support.editor import start_editor  # noqa: E402
+from e2e_support.editor import CROP_SET, start_editor  # noqa: E402
 from e2e_support.page import press_button, settle  # noqa: E402
 from e2e_support.pictures import jpeg_photo  # noqa: E402
 from e2e_support.processes import children, web_memory_mb  # noqa: E402
@@ -50,10 +50,6 @@ from label_images import differing_pixels, image_size  # noqa: E402
 
 STEPS = ("idle", "threshold", "smooth", "crop", "reset", "confirm")
 IDLE_SECONDS = 3
-CROP_SET = """
-const reset = [...document.querySelectorAll('[role=dialog] button')].find((b) => b.textContent === 'Reset Crop');
-return !!reset && !reset.disabled;
-"""
 
 # The picture fetched from the bench's own server, outside the measurement: a file of 15 MB handed over
 # through the driver as text would leave the web process hundreds of MB of strings.

@@ -16,8 +16,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from e2e_support.checks import check, equal, wait_until  # noqa: E402
-from e2e_support.editor import (CANVAS_HEIGHT_OFFSET, CANVAS_LEFT, CANVAS_TOP, CHOOSE_FILE, import_design_file,  # noqa: E402
-                                load_design, start_editor)
+from e2e_support.editor import (CANVAS_HEIGHT_OFFSET, CANVAS_LEFT, CANVAS_TOP, CHOOSE_FILE, CROP_SET,  # noqa: E402
+                                import_design_file, load_design, start_editor)
 from e2e_support.page import press_button, settle  # noqa: E402
 from e2e_support.pictures import jpeg_photo, white_png  # noqa: E402
 from e2e_support.processes import web_memory_mb  # noqa: E402
@@ -57,11 +57,6 @@ canvas.toBlob((blob) => {
 PROCESSED_SIZE = """
 const img = document.querySelector('[role=dialog] img[alt=Processed]');
 return img && img.complete && img.naturalWidth > 0 && [img.naturalWidth, img.naturalHeight];
-"""
-
-CROP_SET = """
-const reset = [...document.querySelectorAll('[role=dialog] button')].find((b) => b.textContent === 'Reset Crop');
-return !!reset && !reset.disabled;
 """
 
 

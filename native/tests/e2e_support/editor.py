@@ -1,6 +1,6 @@
 """Main's editor page as the cases know it: reloaded with its test hooks (the stores as
 window.__tiklonStores), where its canvas lies, designs loaded into it as shape records or imported as
-files through the library, and exports through the real save dialog."""
+files through the library, the image processing dialog's crop, and exports through the real save dialog."""
 
 import os
 
@@ -61,6 +61,13 @@ files.items.add(new File([content], name, {type}));
 input.files = files.files;
 input.dispatchEvent(new Event('change', {bubbles: true}));
 return true;
+"""
+
+# True once the image processing dialog has set its crop (its Reset Crop can be pressed): the first
+# processed bitmap is of the whole picture, the crop's follows.
+CROP_SET = """
+const reset = [...document.querySelectorAll('[role=dialog] button')].find((b) => b.textContent === 'Reset Crop');
+return !!reset && !reset.disabled;
 """
 
 
