@@ -202,7 +202,7 @@ def case_large_picture_refused(run):
     program = d.program_pids()[0]
     _, peak = web_memory_mb(program)
     png = white_png(10_000)
-    d.script(CHOOSE_FILE, "white.png", base64.b64encode(png).decode(), ".app-sidebar input[type=file]", "image/png", True)
+    choose_picture(d, "white.png", png, "image/png")
     equal(d.wait_for(SHOWN_PICTURE, 20), "This picture has 10000 × 10000 pixels. A picture can have at most 64000000 pixels.",
           f"the dialog's refusal of a {len(png) // 1024} KB file")
     check(d.script("return [...document.querySelectorAll('[role=dialog] button')]"
