@@ -21,10 +21,11 @@ import math
 import os
 import time
 
-from e2e_support.checks import Failure, wait_until
+from e2e_support.checks import Failure
+from e2e_support.editor import open_save_dialog
 from e2e_support.page import ELEMENT, find, press_button
 from e2e_support.processes import web_memory_mb
-from e2e_support.program import main_window
+from e2e_support.program import MAIN_TITLE, main_window
 from e2e_support.xinput import click_at, drag, press_chord
 from e2e_support.webdriver import WebDriverError
 from e2e_support.xwindows import windows_named
@@ -144,19 +145,12 @@ def _save(d, window):
 
 
 ALERT_TITLE = "const t = document.querySelector('.swal2-title'); return t && t.textContent"
-EXPORT_PANEL = "[role=dialog][aria-labelledby=export-dialog-title]"
 
 
 def _export(d, window):
     folder = os.getcwd()
     before = set(os.listdir(folder))
-    press_button(d, "header button[title=Export]")
-    d.wait_for(f"return !!document.querySelector('{EXPORT_PANEL}')", 10)
-    for name in ("PNG", "600 DPI"):
-        press_button(d, f"{EXPORT_PANEL} [role=radio]", name, starts=True)
-    press_button(d, f"{EXPORT_PANEL} button", "Export", starts=True)
-    dialog = wait_until(lambda: windows_named("Save File"), "the save dialog", wait=600)
-    press_chord("Return", window=dialog[0])
+    press_chord("Return", window=open_save_dialog(d, "PNG", 600, wait=600))
     title = d.wait_for(ALERT_TITLE, 600)
     for name in set(os.listdir(folder)) - before:
         title += f" ({os.path.getsize(os.path.join(folder, name))} bytes)"
@@ -170,7 +164,7 @@ def _print(d, window):
 
 
 def _main_id():
-    ids = windows_named("Label Designer")
+    ids = windows_named(MAIN_TITLE)
     return ids[0] if ids else None
 
 
@@ -220,6 +214,13 @@ class Patient:
                 raise Failure(f"timed out waiting for: {source}")
             time.sleep(0.05)
         return value
+
+
+def patient(d, seconds):
+    """The driver given `seconds` for a script, as Patient, and waiting half a minute longer for its
+    answer: the driver's own error for a script past its limit comes first."""
+    d.cmd("POST", "/timeouts", {"script": seconds * 1000})
+    return Patient(d, seconds + 30)
 
 
 def time_steps(d, program_pid, steps, limit):

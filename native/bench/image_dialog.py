@@ -37,23 +37,19 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests"))
 from e2e_support.checks import Failure  # noqa: E402
-from e2e_support.display import start_xvfb  # noqa: E402
-from e2e_support.editor import start_editor  # noqa: E402
+from e2e_support.display import bench_display  # noqa: E402
+from e2e_support.editor import CROP_SET, start_editor  # noqa: E402
 from e2e_support.page import press_button, settle  # noqa: E402
 from e2e_support.pictures import jpeg_photo  # noqa: E402
 from e2e_support.processes import children, web_memory_mb  # noqa: E402
 from e2e_support.program import Run, main_window  # noqa: E402
 from e2e_support.webdriver import WebDriverError  # noqa: E402
 from e2e_support.xinput import click_at, drag  # noqa: E402
-from after_import import FINISH_PROBE, START_PROBE  # noqa: E402
+from after_import import FINISH_PROBE, START_PROBE, patient  # noqa: E402
 from label_images import differing_pixels, image_size  # noqa: E402
 
 STEPS = ("idle", "threshold", "smooth", "crop", "reset", "confirm")
 IDLE_SECONDS = 3
-CROP_SET = """
-const reset = [...document.querySelectorAll('[role=dialog] button')].find((b) => b.textContent === 'Reset Crop');
-return !!reset && !reset.disabled;
-"""
 
 # The picture fetched from the bench's own server, outside the measurement: a file of 15 MB handed over
 # through the driver as text would leave the web process hundreds of MB of strings.
@@ -226,8 +222,7 @@ def bitmaps_of(binary, url, name, limit):
     """The bitmaps one build makes of a picture, after each of CHANGES: {change: PNG bytes}."""
     run = Run(binary)
     try:
-        d = start_editor(run)
-        d.cmd("POST", "/timeouts", {"script": (2 * limit + 60) * 1000})
+        d = patient(start_editor(run), 2 * limit + 60)
         if d.script_async(FETCH, url, name, timeout=limit) is not True:
             raise Failure("the picture not fetched")
         d.script(CHOOSE)
@@ -265,8 +260,8 @@ def compare_bitmaps(builds, pictures, folder, out, limit, address):
 def one_run(binary, url, name, steps, limit):
     run = Run(binary)
     try:
-        d = start_editor(run)
-        d.cmd("POST", "/timeouts", {"script": (2 * limit + 60) * 1000})
+        # A step may hold the page up to its limit, and a script sent meanwhile waits for it.
+        d = patient(start_editor(run), 2 * limit + 60)
         program = d.program_pids()[0]
         window = main_window()
         fetched = d.script_async(FETCH, url, name, timeout=limit)
@@ -280,7 +275,7 @@ def one_run(binary, url, name, steps, limit):
             results.append((step, _timed(d, program, limit, lambda: _run_step(d, window, step), step == "confirm",
                                           step == "idle")))
         return results
-    except (WebDriverError, Failure) as e:
+    except (WebDriverError, Failure, OSError) as e:
         return [("error", {"error": str(e).splitlines()[0][:160]})]
     finally:
         run.box.cleanup(keep=False)
@@ -299,11 +294,7 @@ def main():
     builds = [os.path.abspath(binary) for binary in args.builds]
     folder = tempfile.mkdtemp(prefix="tiklon-bench-")
     address = serve(folder)
-    server, display = start_xvfb()
-    os.environ["DISPLAY"] = display
-    try:
-        with open("/proc/loadavg") as f:
-            print(f"load average at start: {f.read().strip()}")
+    with bench_display():
         if args.bitmaps:
             os.makedirs(args.bitmaps, exist_ok=True)
             return compare_bitmaps(builds, args.pictures or ["1000x500"], folder, args.bitmaps, args.limit, address)
@@ -325,11 +316,6 @@ def main():
                             shown = "-" if r["shown"] != r["shown"] else f"{r['shown']:.0f}ms"
                             print(f"{wanted:<22} {step:<10} {name:<28} {r['longest']:>7.0f}ms {shown:>9} "
                                   f"{r['over50']:>7.0f}ms {r['rss']:>6}MB {r['peak']:>6}MB {r['cpu']:>5.0%}{late}", flush=True)
-        with open("/proc/loadavg") as f:
-            print(f"load average at end: {f.read().strip()}")
-    finally:
-        server.terminate()
-        server.wait()
 
 
 if __name__ == "__main__":

@@ -33,7 +33,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests"))
 from e2e_support.checks import Failure  # noqa: E402
-from e2e_support.display import start_xvfb  # noqa: E402
+from e2e_support.display import bench_display  # noqa: E402
 from e2e_support.processes import web_memory_mb  # noqa: E402
 from e2e_support.program import Run, start_main  # noqa: E402
 from e2e_support.webdriver import WebDriverError  # noqa: E402
@@ -169,12 +169,7 @@ def main():
     cases = (args.cases or ([] if args.files else DEFAULT_CASES)) + [f"file:{os.path.abspath(p)}" for p in args.files]
     # What an export writes lands in the program's working folder: one of the bench's own.
     os.chdir(tempfile.mkdtemp(prefix="tiklon-bench-"))
-    server, display = start_xvfb()
-    # The program, the driver and xdotool (which finds main's window) all on that display.
-    os.environ["DISPLAY"] = display
-    try:
-        with open("/proc/loadavg") as f:
-            print(f"load average at start: {f.read().strip()}")
+    with bench_display():
         print(f"{'case':<40} {'build':<28} {'longest':>9} {'alert':>9} {'gaps>50':>9} {'peak':>8} {'shapes':>7}  alert")
         for case_text in cases:
             case = parse_case(case_text)
@@ -198,11 +193,6 @@ def main():
                         late = "" if s["settled"] else f"  (not settled after {args.limit} s)"
                         print(f"  then {s['step']:<34} {name:<28} {s['longest']:>7.0f}ms {s['after']:>7.0f}ms "
                               f"{s['over50']:>7.0f}ms {s['rss']:>6}MB now, {s['peak']} MB peak  {s['shown']}{late}", flush=True)
-        with open("/proc/loadavg") as f:
-            print(f"load average at end: {f.read().strip()}")
-    finally:
-        server.terminate()
-        server.wait()
 
 
 if __name__ == "__main__":

@@ -20,10 +20,14 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests"))
 from e2e_support.checks import Failure  # noqa: E402
-from e2e_support.display import start_xvfb  # noqa: E402
+from e2e_support.display import bench_display  # noqa: E402
 from e2e_support.editor import import_design_file, start_editor  # noqa: E402
 from e2e_support.program import Run  # noqa: E402
 from e2e_support.webdriver import WebDriverError  # noqa: E402
+from after_import import patient  # noqa: E402
+
+# How long one label image may take the page (at 600 dpi, a large design's takes long).
+SCRIPT_SECONDS = 600
 
 IMAGES = [(f"print-{dpi}", {"pixelRatio": dpi / 96, "opaqueWhite": True}) for dpi in (203, 300, 600)] + [
     ("export-600", {"pixelRatio": 600 / 96}),
@@ -55,8 +59,7 @@ def images_of(binary, design, folder):
     """Writes the images one build makes of one design into `folder`; answers {image: ms}."""
     run = Run(binary)
     try:
-        d = start_editor(run)
-        d.cmd("POST", "/timeouts", {"script": 600_000})
+        d = patient(start_editor(run), SCRIPT_SECONDS)
         with open(design, encoding="utf-8") as f:
             shown = import_design_file(d, os.path.basename(design), f.read())
         if not shown[0].startswith("Successfully loaded"):
@@ -92,11 +95,7 @@ def main():
     out = os.path.abspath(args.out or tempfile.mkdtemp(prefix="tiklon-label-images-"))
     designs = [os.path.abspath(p) for p in args.files]
     builds = [os.path.abspath(b) for b in args.builds]
-    server, display = start_xvfb()
-    os.environ["DISPLAY"] = display
-    try:
-        with open("/proc/loadavg") as f:
-            print(f"load average at start: {f.read().strip()}; images in {out}")
+    with bench_display(f"; images in {out}"):
         print(f"{'design':<32} {'image':<24} {'size':>11} {'first ms':>9} {'second ms':>9}  differing pixels")
         for design in designs:
             name = os.path.splitext(os.path.basename(design))[0]
@@ -106,18 +105,13 @@ def main():
                 for binary, folder in zip(builds, folders):
                     os.makedirs(folder, exist_ok=True)
                     times.append(images_of(binary, design, folder))
-            except (Failure, WebDriverError) as e:
+            except (Failure, WebDriverError, OSError) as e:
                 print(f"{name:<32} error: {str(e).splitlines()[0][:120]}", flush=True)
                 continue
             for image, _ in IMAGES:
                 a, b = (os.path.join(folder, f"{image}.png") for folder in folders)
                 print(f"{name:<32} {image:<24} {image_size(a):>11} {times[0][image]:>9.0f} {times[1][image]:>9.0f}  "
                       f"{differing_pixels(a, b)}", flush=True)
-        with open("/proc/loadavg") as f:
-            print(f"load average at end: {f.read().strip()}")
-    finally:
-        server.terminate()
-        server.wait()
 
 
 if __name__ == "__main__":

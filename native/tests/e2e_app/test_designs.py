@@ -14,8 +14,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from e2e_support.checks import check, equal  # noqa: E402
 from e2e_support.page import (CONTROL, DELETE, ENTER, ESCAPE, click, find, press_button, press_keys,  # noqa: E402
                               settle, type_into, wait_alert, wait_alerts_gone)
-from e2e_support.editor import (CHOOSE_FILE, EXPORT_PANEL, export_through_dialog, import_design_file,  # noqa: E402
-                                start_editor)
+from e2e_support.editor import CHOOSE_FILE, export_through_dialog, import_design_file, start_editor  # noqa: E402
 from e2e_support.pictures import png_data_url, white_png  # noqa: E402
 from e2e_support.processes import web_memory_mb  # noqa: E402
 from e2e_support.program import close_main, main_window, start_main  # noqa: E402

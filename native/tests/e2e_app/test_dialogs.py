@@ -16,8 +16,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from e2e_support.checks import check, equal, wait_until  # noqa: E402
-from e2e_support.editor import (CANVAS_HEIGHT_OFFSET, CANVAS_LEFT, CANVAS_TOP, CHOOSE_FILE, import_design_file,  # noqa: E402
-                                load_design, start_editor)
+from e2e_support.editor import (CANVAS_HEIGHT_OFFSET, CANVAS_LEFT, CANVAS_TOP, CHOOSE_FILE, CROP_SET,  # noqa: E402
+                                import_design_file, load_design, start_editor)
 from e2e_support.page import press_button, settle  # noqa: E402
 from e2e_support.pictures import jpeg_photo, white_png  # noqa: E402
 from e2e_support.processes import web_memory_mb  # noqa: E402
@@ -57,11 +57,6 @@ canvas.toBlob((blob) => {
 PROCESSED_SIZE = """
 const img = document.querySelector('[role=dialog] img[alt=Processed]');
 return img && img.complete && img.naturalWidth > 0 && [img.naturalWidth, img.naturalHeight];
-"""
-
-CROP_SET = """
-const reset = [...document.querySelectorAll('[role=dialog] button')].find((b) => b.textContent === 'Reset Crop');
-return !!reset && !reset.disabled;
 """
 
 
@@ -207,7 +202,7 @@ def case_large_picture_refused(run):
     program = d.program_pids()[0]
     _, peak = web_memory_mb(program)
     png = white_png(10_000)
-    d.script(CHOOSE_FILE, "white.png", base64.b64encode(png).decode(), ".app-sidebar input[type=file]", "image/png", True)
+    choose_picture(d, "white.png", png, "image/png")
     equal(d.wait_for(SHOWN_PICTURE, 20), "This picture has 10000 × 10000 pixels. A picture can have at most 64000000 pixels.",
           f"the dialog's refusal of a {len(png) // 1024} KB file")
     check(d.script("return [...document.querySelectorAll('[role=dialog] button')]"

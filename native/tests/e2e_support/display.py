@@ -1,6 +1,7 @@
 """A display of a benchmark's own: Xvfb on the first free number from a spread-out start, so that
 parallel runs (and other people's displays) are not met."""
 
+import contextlib
 import os
 import subprocess
 
@@ -27,3 +28,24 @@ def start_xvfb():
             return server, f":{answer.decode().strip()}"
         server.wait()
     raise OSError("no free display number")
+
+
+def _load_average():
+    with open("/proc/loadavg") as f:
+        return f.read().strip()
+
+
+@contextlib.contextmanager
+def bench_display(note=""):
+    """A bench's run on a display of its own: Xvfb started and DISPLAY set to it, so that the program,
+    the driver and xdotool all meet there; the load average printed at the start (`note` after it) and,
+    when the run ends without an error, at the end; the server stopped either way. Gives ":N"."""
+    server, display = start_xvfb()
+    os.environ["DISPLAY"] = display
+    try:
+        print(f"load average at start: {_load_average()}{note}", flush=True)
+        yield display
+        print(f"load average at end: {_load_average()}", flush=True)
+    finally:
+        server.terminate()
+        server.wait()

@@ -1,6 +1,6 @@
 """Main's editor page as the cases know it: reloaded with its test hooks (the stores as
 window.__tiklonStores), where its canvas lies, designs loaded into it as shape records or imported as
-files through the library, and exports through the real save dialog."""
+files through the library, the image processing dialog's crop, and exports through the real save dialog."""
 
 import os
 
@@ -63,6 +63,13 @@ input.dispatchEvent(new Event('change', {bubbles: true}));
 return true;
 """
 
+# True once the image processing dialog has set its crop (its Reset Crop can be pressed): the first
+# processed bitmap is of the whole picture, the crop's follows.
+CROP_SET = """
+const reset = [...document.querySelectorAll('[role=dialog] button')].find((b) => b.textContent === 'Reset Crop');
+return !!reset && !reset.disabled;
+"""
+
 
 def import_design_file(d, name, text):
     """Opens the library and imports a design file of this text through its file input; answers the
@@ -78,10 +85,10 @@ def import_design_file(d, name, text):
 EXPORT_PANEL = "[role=dialog][aria-labelledby=export-dialog-title]"
 
 
-def open_save_dialog(d, format_title, dpi, shots=None):
+def open_save_dialog(d, format_title, dpi, shots=None, wait=20):
     """Opens the header's export dialog, chooses the format and resolution and presses its Export;
-    answers the X window of the real save dialog that then opens. With `shots` (the sandbox), the
-    export dialog is saved among its screenshots."""
+    answers the X window of the real save dialog that then opens, waited for up to `wait` seconds. With
+    `shots` (the sandbox), the export dialog is saved among its screenshots."""
     press_button(d, "header button[title=Export]")
     d.wait_for(f"return !!document.querySelector('{EXPORT_PANEL}')", 10)
     for name in (format_title, f"{dpi} DPI"):
@@ -89,7 +96,7 @@ def open_save_dialog(d, format_title, dpi, shots=None):
     if shots:
         screenshot(shots, "export-dialog", d)
     press_button(d, f"{EXPORT_PANEL} button", "Export", starts=True)
-    return wait_until(lambda: windows_named("Save File"), "the save dialog", wait=20)[0]
+    return wait_until(lambda: windows_named("Save File"), "the save dialog", wait=wait)[0]
 
 
 def export_through_dialog(d, folder, format_title, dpi, toast, shots=None):
