@@ -105,7 +105,7 @@ export const tests = {
     await lookAt(page, 'quick-toolbar-stroke-width');
   },
 
-  'font size: only a positive whole number up to 10,000 is written; the lists write and close, and one is open at a time':
+  'font size: only a positive whole number is written, with no upper end; the lists write and close, and one is open at a time':
     async (t) => {
       const page = await openEditor(t, { shapes: [text('a', { x: 60, y: 30 }), text('b', { x: 60, y: 70 })] });
       await design(page, (d) => d.selectAllShapes());
