@@ -63,57 +63,63 @@ async function moveOn(page, from, done, count) {
   }
 }
 
-export const tests = {
-  'a drag or resize held while another design is opened writes nothing into it, and the canvas draws it as loaded': async (t) => {
-    const page = await openEditor(t, { shapes: rows('s', 1) });
-    // What went wrong in each case, told together at the end.
-    const faults = [];
-    for (const gesture of ['drag', 'resize']) {
-      for (const count of [1, 50]) {
-        for (const [ids, opened] of [
-          ['the same ids', rows('s', count)],
-          ['other ids', rows('o', count)],
-        ]) {
-          const what = `${gesture} of ${count} with ${ids}`;
-          await load(page, rows('s', count));
-          await design(page, (d) => d.selectAllShapes());
-          await nextFrames(page);
-          const before = await design(page, (d) => JSON.stringify(d.shapes[0]));
-          const grip = await GRIPS[gesture](page);
-          await page.mouse.move(grip.x, grip.y);
-          await page.mouse.down();
-          await moveOn(page, grip, 0, 6);
-          // A lone shape is written while the gesture goes on (a drag at the panels' pace): once it was.
-          if (count === 1) await eventually(async () => assert.notEqual(await design(page, (d) => JSON.stringify(d.shapes[0])), before));
+/**
+ * Holds `gesture` on 1 and on 50 selected shapes while a design of the same ids and one of other ids
+ * is loaded, then releases: what went wrong in each case, told together. Then the same gesture of the
+ * design opened last is one undo step, as ever.
+ */
+async function heldWhileLoaded(t, gesture) {
+  const page = await openEditor(t, { shapes: rows('s', 1) });
+  const faults = [];
+  for (const count of [1, 50]) {
+    for (const [ids, opened] of [
+      ['the same ids', rows('s', count)],
+      ['other ids', rows('o', count)],
+    ]) {
+      await load(page, rows('s', count));
+      await design(page, (d) => d.selectAllShapes());
+      await nextFrames(page);
+      const before = await design(page, (d) => JSON.stringify(d.shapes[0]));
+      const grip = await GRIPS[gesture](page);
+      await page.mouse.move(grip.x, grip.y);
+      await page.mouse.down();
+      await moveOn(page, grip, 0, 6);
+      // A lone shape is written while the gesture goes on (a drag at the panels' pace): once it was.
+      if (count === 1) await eventually(async () => assert.notEqual(await design(page, (d) => JSON.stringify(d.shapes[0])), before));
 
-          const loaded = await load(page, opened);
-          const held = (await editorState(page)).held;
-          await moveOn(page, grip, 6, 3);
-          await page.mouse.up();
-          await nextFrames(page);
-          await nextFrames(page);
-          const after = await editorState(page);
-          const wrong = [
-            held && 'the gesture went on after the load',
-            after.shapes !== loaded && 'the design changed',
-            after.steps.length && `undo steps ${after.steps}`,
-            after.unsaved && 'marked unsaved',
-            after.stray.length && `${after.stray.length} nodes apart from their records`,
-          ].filter(Boolean);
-          if (wrong.length) faults.push(`${what}: ${wrong.join(', ')}`);
-        }
-      }
+      const loaded = await load(page, opened);
+      const held = (await editorState(page)).held;
+      await moveOn(page, grip, 6, 3);
+      await page.mouse.up();
+      await nextFrames(page);
+      await nextFrames(page);
+      const after = await editorState(page);
+      const wrong = [
+        held && 'the gesture went on after the load',
+        after.shapes !== loaded && 'the design changed',
+        after.steps.length && `undo steps ${after.steps}`,
+        after.unsaved && 'marked unsaved',
+        after.stray.length && `${after.stray.length} nodes apart from their records`,
+      ].filter(Boolean);
+      if (wrong.length) faults.push(`${gesture} of ${count} with ${ids}: ${wrong.join(', ')}`);
     }
-    assert.ok(faults.length === 0, `\n${faults.join('\n')}`);
-    // A drag of the design opened last is a drag as ever: one undo step.
-    await design(page, (d) => d.clearSelection());
-    const grip = await toScreen(page, { x: 30, y: 20 });
-    await drag(page, grip, { x: grip.x + 40, y: grip.y + 20 });
-    await nextFrames(page);
-    const dragged = await editorState(page);
-    assert.deepEqual([dragged.steps, dragged.unsaved, dragged.stray], [['update'], true, []], 'a drag after them');
-    assert.ok(JSON.parse(dragged.shapes)[0].x > 40, 'the shape dragged');
-  },
+  }
+  assert.ok(faults.length === 0, `\n${faults.join('\n')}`);
+
+  await design(page, (d) => d.selectShape('o0'));
+  await nextFrames(page);
+  const grip = await GRIPS[gesture](page);
+  const shapeBefore = await design(page, (d) => JSON.stringify(d.shapes[0]));
+  await drag(page, grip, { x: grip.x + 40, y: grip.y + 20 });
+  await nextFrames(page);
+  const after = await editorState(page);
+  assert.deepEqual([after.steps, after.unsaved, after.stray], [['update'], true, []], `a ${gesture} after them`);
+  assert.notEqual(JSON.stringify(JSON.parse(after.shapes)[0]), shapeBefore, `the shape changed by the ${gesture}`);
+}
+
+export const tests = {
+  'a drag held while another design is opened writes nothing into it, and the canvas draws it as loaded': (t) => heldWhileLoaded(t, 'drag'),
+  'a resize held while another design is opened writes nothing into it, and the canvas draws it as loaded': (t) => heldWhileLoaded(t, 'resize'),
 
   'a Delete during a drag of one shape is undone by the first Ctrl+Z': async (t) => {
     const page = await openEditor(t, { shapes: rows('s', 2) });
