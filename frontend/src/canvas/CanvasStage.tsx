@@ -30,6 +30,7 @@ import { SelectionTransformer } from './SelectionTransformer';
 import { computeSnap, movingBox, NOT_HELD, type HeldTargets } from './snapping';
 import { useShapesInSteps } from './drawInSteps';
 import { canvasGesture, redrawAroundChanges } from './regionRedraw';
+import { watchGestureDesign, type GestureDesign } from './gestureDesign';
 import { inTransformerBatch } from './transformerBatch';
 import { canDrawOnCanvas } from './support';
 import { useTextBoxFitting } from './useTextBoxFitting';
@@ -122,10 +123,13 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
   /** Ends the redrawing around the moving shapes that a drag began, and the writes at its pace. */
   const stopRedraw = useRef<(() => void) | null>(null);
   const stopWrites = useRef<(() => void) | null>(null);
+  /** The design the drag under way began in. */
+  const dragDesign = useRef<GestureDesign | null>(null);
   useEffect(
     () => () => {
       stopRedraw.current?.();
       stopWrites.current?.();
+      dragDesign.current?.stop();
       // A drag cut short by the canvas going still ends its gesture, so later edits are undo steps of their own.
       if (dragged.current) useDesignStore.getState().endGesture();
     },
@@ -283,8 +287,9 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
       dragged.current = movingShapes(layerRef.current);
       const live = new Set(dragged.current.map(({ node }) => node));
       draggedNodes.current = live;
-      // The drag's writes are one undo step, however long it lasts.
+      // The drag's writes are one undo step, however long it lasts, and all of them go into this design.
       useDesignStore.getState().beginGesture();
+      dragDesign.current = watchGestureDesign(cutDrag);
       const stage = stageRef.current;
       if (stage && live.size) {
         stopRedraw.current = redrawAroundChanges(stage.getLayers(), (node) => live.has(node) || node instanceof Konva.Transformer);
@@ -294,7 +299,7 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
       // moved shape's view again, which for a wide selection costs more than a frame.
       if (live.size === 1) {
         stopWrites.current = canvasGesture.subscribe((now, before) => {
-          if (now.step !== before.step && dragged.current) storePositions(dragged.current);
+          if (now.step !== before.step && dragged.current && !dragDesign.current?.replaced()) storePositions(dragged.current);
         });
       }
     }
@@ -316,21 +321,45 @@ export default function CanvasStage({ width, height }: CanvasStageProps) {
       if (stage) setPosition(stage.position());
       return;
     }
+    finishDrag();
+  };
+
+  /** Ends the drag under way; its positions are stored unless another design was opened meanwhile. */
+  const finishDrag = () => {
     const moving = dragged.current;
     if (!moving) return;
+    const replaced = dragDesign.current?.replaced() ?? false;
+    dragDesign.current?.stop();
+    dragDesign.current = null;
     dragged.current = null;
     draggedNodes.current = new Set();
     stopWrites.current?.();
     stopWrites.current = null;
-    // A shape released while held at a target is stored on it. Stored before the gesture ends, so that
-    // what follows changes from outside a gesture (the transformer's frame) takes it as the drag's own.
-    storePositions(moving);
-    useDesignStore.getState().endGesture();
+    if (!replaced) {
+      // A shape released while held at a target is stored on it. Stored before the gesture ends, so that
+      // what follows changes from outside a gesture (the transformer's frame) takes it as the drag's own.
+      storePositions(moving);
+      useDesignStore.getState().endGesture();
+    }
     stopRedraw.current?.();
     stopRedraw.current = null;
     snapPending.current = false;
     setGuides(NO_GUIDES);
     held.current = NOT_HELD;
+  };
+
+  /**
+   * Another design was opened during the drag (its gesture dropped with the old one): the drag ends
+   * now, writing nothing. Its nodes go back where their records put them, as the canvas last drew
+   * them, so that one kept for a shape of the same id in the new design is drawn as that shape's record.
+   */
+  const cutDrag = () => {
+    const moving = dragged.current ?? [];
+    finishDrag();
+    for (const { node } of moving) if (node.isDragging()) node.stopDrag();
+    inTransformerBatch(() => {
+      for (const { shape, node } of moving) node.position({ x: shape.x, y: shape.y });
+    });
   };
 
   // The steps of a frame are taken together, one after the other, as the frame begins: a web view

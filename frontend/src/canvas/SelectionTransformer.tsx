@@ -7,9 +7,11 @@ import { MIN_SHAPE_SIZE, type Shape } from '../model/shapes';
 import { useDesignStore, type DesignState } from '../store/designStore';
 import { useEditorUiStore } from '../store/editorUiStore';
 import { normalizeRotation, shapeNodesById, shapesLayer } from './nodes';
+import { byId } from '../store/history';
 import { movableInPickOrder, selectedInPickOrder } from '../store/selectedShapes';
 import { canvasGesture, redrawAroundChanges } from './regionRedraw';
 import { inTransformerBatch, measureAfterBatches } from './transformerBatch';
+import { watchGestureDesign, type GestureDesign } from './gestureDesign';
 
 const ALL_ANCHORS = [
   'top-left',
@@ -102,6 +104,22 @@ function writeBack(nodes: readonly Konva.Node[]) {
   });
 }
 
+/**
+ * Another design was opened during the transform (its gesture dropped with the old one): the transform
+ * ends now, writing nothing. Its nodes go back to their records, as the canvas last drew them, so that
+ * one kept for a shape of the same id in the new design is drawn as that shape's record.
+ */
+function cutTransform(transformer: Konva.Transformer, records: readonly Shape[]) {
+  transformer.stopTransform();
+  const recordOf = byId(records);
+  inTransformerBatch(() => {
+    for (const node of transformer.nodes()) {
+      const shape = recordOf.get(node.id());
+      if (shape) node.setAttrs({ x: shape.x, y: shape.y, rotation: shape.rotation, scaleX: 1, scaleY: 1, skewX: 0, skewY: 0 });
+    }
+  });
+}
+
 export interface SelectionTransformerProps {
   zoom: number;
 }
@@ -118,9 +136,12 @@ export function SelectionTransformer({ zoom }: SelectionTransformerProps) {
   const startAnchor = useRef<string | null>(null);
   /** Ends the redrawing around the transformed shapes. */
   const stopRedraw = useRef<(() => void) | null>(null);
+  /** The design the transform under way began in. */
+  const transformDesign = useRef<GestureDesign | null>(null);
   useEffect(
     () => () => {
       stopRedraw.current?.();
+      transformDesign.current?.stop();
     },
     [],
   );
@@ -183,7 +204,7 @@ export function SelectionTransformer({ zoom }: SelectionTransformerProps) {
   // laid out afresh at each size as the handle moves.
   const onTransform = (e: KonvaEventObject<Event>) => {
     const transformer = ref.current;
-    if (!transformer || e.target !== transformer.nodes()[0]) return;
+    if (!transformer || e.target !== transformer.nodes()[0] || transformDesign.current?.replaced()) return;
     const nodes = transformer.nodes();
     if (e.type === 'transform' && nodes.length >= 2) return;
     writeBack(nodes);
@@ -219,14 +240,22 @@ export function SelectionTransformer({ zoom }: SelectionTransformerProps) {
         if (!transformer || !stage) return;
         transforming.current = true;
         useDesignStore.getState().beginGesture();
+        // The records of the nodes as the transform begins, which they are drawn from.
+        const records = attachedRecords(useDesignStore.getState());
         startAnchor.current = transformer.getActiveAnchor();
         const live = new Set<Konva.Node>(transformer.nodes());
         stopRedraw.current = redrawAroundChanges(stage.getLayers(), (node) => live.has(node) || node === transformer);
+        transformDesign.current = watchGestureDesign(() => cutTransform(transformer, records));
       }}
       onTransform={onTransform}
       onTransformEnd={(e) => {
-        onTransform(e);
-        useDesignStore.getState().endGesture();
+        const replaced = transformDesign.current?.replaced() ?? false;
+        transformDesign.current?.stop();
+        transformDesign.current = null;
+        if (!replaced) {
+          onTransform(e);
+          useDesignStore.getState().endGesture();
+        }
         transforming.current = false;
         stopRedraw.current?.();
         stopRedraw.current = null;

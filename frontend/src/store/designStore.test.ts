@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getShapeDefaults, type Shape, type ShapeProps } from '../model/shapes';
 import { createDesignStore, setEditRefusalListener, type ShapeChange } from './designStore';
 import { pngDataUrl } from '../model/testPictures';
-import { HistoryStack } from './history';
+import { HistoryStack, type HistoryEntry } from './history';
 
 let clock = 0;
 
@@ -396,6 +396,27 @@ describe('gestures', () => {
     const store = setup(['A']);
     run(store);
     expect([past(store).length, shape(store, 'A').x]).toEqual([entries, x]);
+  });
+
+  // A shape deleted while a gesture moves it (Delete during a drag) leaves no undo step that changes
+  // nothing: the gesture's entry holds the shapes still there, and the first undo changes the design.
+  it.each<[string, moved: string[], deleted: string[], steps: string[]]>([
+    ['its one shape', ['A'], ['A'], ['delete']],
+    ['one of its shapes', ['A', 'B'], ['A'], ['delete', 'update B']],
+    ['all of its shapes', ['A', 'B'], ['A', 'B'], ['delete']],
+  ])('a gesture whose shapes were deleted meanwhile records only those still there: %s', (_case, moved, deleted, steps) => {
+    const store = setup(['A', 'B']);
+    store.getState().beginGesture();
+    step(store, 0, moved.map((id) => ({ id, props: { x: 5 } })));
+    store.getState().deleteShapes(deleted);
+    store.getState().endGesture();
+    const named = (entry: HistoryEntry) =>
+      [entry.command, ...(entry.command === 'update' ? entry.data.map((record) => record.id) : [])].join(' ');
+    expect(past(store).map(named)).toEqual(steps);
+    const design = () => JSON.stringify(store.getState().shapes);
+    const before = design();
+    store.getState().history.undo();
+    expect(design()).not.toEqual(before);
   });
 });
 

@@ -413,9 +413,9 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
       }
     }
 
-    /** Records the gesture under way as one entry, if it changed anything, and ends it. */
+    /** Records the gesture under way as one entry, if it changed any shape still there, and ends it. */
     function closeGesture() {
-      const entry = gesture?.entry();
+      const entry = gesture?.entry(byId(get().shapes));
       gesture = null;
       if (entry) past.push(entry);
     }

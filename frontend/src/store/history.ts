@@ -70,9 +70,14 @@ export class GestureUpdates {
     }
   }
 
-  /** The gesture's entry, or null when it changed nothing. */
-  entry(): HistoryEntry | null {
-    return this.records.size ? { command: 'update', data: [...this.records.values()] as UpdateRecord[] } : null;
+  /**
+   * The gesture's entry over the shapes still in the design (`present` by id), or null when it changed
+   * none of them: a shape deleted during the gesture took its changes along into the delete's entry,
+   * and an update of it would be an undo step that changes nothing.
+   */
+  entry(present: ReadonlyMap<string, unknown>): HistoryEntry | null {
+    const data = [...this.records.values()].filter((record) => present.has(record.id)) as UpdateRecord[];
+    return data.length ? { command: 'update', data } : null;
   }
 }
 

@@ -43,14 +43,19 @@ def click_on_screen(d, selector, origin):
 
 def drag(start, *points, steps=10, step_seconds=0.03, before=0.1, held=0.3, at_point=0.0, released=0.3):
     """Presses the left button at `start`, moves through each of `points` in `steps` even steps and
-    releases at the last. Pauses, in seconds: `before` the press, once `held` (or a function to call
-    then: the page may have to answer the press first), `at_point` at each point, once `released`."""
+    releases at the last. A function among the points is called where the pointer then is, the button
+    still down. Pauses, in seconds: `before` the press, once `held` (or a function to call then: the
+    page may have to answer the press first), `at_point` at each point, once `released`."""
     x, y = start
     xdotool("mousemove", str(x), str(y))
     time.sleep(before)
     xdotool("mousedown", "1")
     held() if callable(held) else time.sleep(held)
-    for tx, ty in points:
+    for point in points:
+        if callable(point):
+            point()
+            continue
+        tx, ty = point
         for i in range(1, steps + 1):
             xdotool("mousemove", str(x + (tx - x) * i // steps), str(y + (ty - y) * i // steps))
             time.sleep(step_seconds)
@@ -60,9 +65,10 @@ def drag(start, *points, steps=10, step_seconds=0.03, before=0.1, held=0.3, at_p
     time.sleep(released)
 
 
-def press_chord(chord, window=None):
+def press_chord(chord, window=None, button_held=False):
     """Presses a key chord ("ctrl+z", "Return") on the X keyboard, to `window` (focused first) or to
-    the window that has the focus."""
+    the window that has the focus. With `button_held` a pointer button is down and stays so: xdotool
+    lets every button go while it clears the modifiers."""
     if window:
         xdotool("windowfocus", "--sync", window)
-    xdotool("key", "--clearmodifiers", chord)
+    xdotool("key", *([] if button_held else ["--clearmodifiers"]), chord)
