@@ -178,6 +178,9 @@
       if (offCanvas || offImage) faults.push(`${name(c)}: ${offCanvas} pixels of the canvas and ${offImage} of the 203 dpi image differ from the outline stroked about the drawn box`);
     }
     await show(i);
+    const stored = stores().shapes.map(({ width, height, strokeWidth, fill, stroke }) => ({ width, height, strokeWidth, fill, stroke }));
+    const { width, height, strokeWidth, fill, stroke } = record(c, i);
+    if (JSON.stringify(stored) !== JSON.stringify([{ width, height, strokeWidth, fill, stroke }])) faults.push(`${name(c)}: the design holds ${JSON.stringify(stored)}`);
     return faults;
   }
 

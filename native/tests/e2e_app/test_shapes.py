@@ -24,6 +24,7 @@ OUTLINE_COVERAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
                                 "browser", "outlineCoverage.js")
 OUTLINE_COLOUR = (255, 0, 0)
 SHOW = "window.__outlines.show(arguments[0]).then(arguments[arguments.length - 1]);"
+CHECK = "window.__outlines.check(arguments[0]).then(arguments[arguments.length - 1]);"
 STROKE_WIDTHS = "window.__tiklonStores.design.getState().shapes.map((s) => s.strokeWidth).join()"
 
 
@@ -81,9 +82,9 @@ def case_outlines_cover(run):
     screen_shows(d, window, region, covered(shown), "the rectangle outlined 20 px wide typed")
     screenshot(run.box, "typed-outline-20", d, area=window)
 
-    faults = d.script_async("window.__outlines.checkAll().then(arguments[arguments.length - 1]);", timeout=240)
-    equal(faults, [], "outlines on the canvas and in the label image of the window's WebKit")
     for i, c in enumerate(cases):
+        # One case a script: all of them in one would outlast the driver's 30 s on a slow machine.
+        equal(d.script_async(CHECK, i), [], "the canvas and the label image of the window's WebKit")
         what = f"{c['type']} {c['width']} x {c['height']} outlined {c['strokeWidth']} px wide on the screen"
         shown = d.script_async(SHOW, i)
         if c["covers"]:
