@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { fitPointsToBox, pointsBounds, regularPolygonPoints } from './polygon';
+import { fitPointsToBox, pointsBounds, regularPolygonPoints, spanPointsOverBox } from './polygon';
 
 const rounded = (points: number[]) => points.map((n) => Math.round(n * 1000) / 1000);
 
@@ -10,6 +10,14 @@ describe('points', () => {
 
   it('puts the corners of a 40-unit square at 2 and 82 in an 82 × 82 box', () => {
     expect(fitPointsToBox([0, 0, 40, 0, 40, 40, 0, 40], 82, 82)).toEqual([2, 2, 82, 2, 82, 82, 2, 82]);
+  });
+
+  it.each([
+    ['a square from edge to edge', [0, 0, 40, 0, 40, 40, 0, 40], [0, 0, 60, 0, 60, 40, 0, 40]],
+    ['points on one line at its middle', [5, 0, 5, 10, 5, 20], [30, 0, 30, 20, 30, 40]],
+    ['no points as none', [], []],
+  ])('spans %s over a 60 × 40 box', (_name, points, spanned) => {
+    expect(spanPointsOverBox(points, 60, 40)).toEqual(spanned);
   });
 
   it('starts a regular polygon at the top centre and goes on clockwise', () => {

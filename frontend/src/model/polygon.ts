@@ -27,6 +27,18 @@ export function fitPointsToBox(points: readonly number[], w: number, h: number):
   return fitted;
 }
 
+/** Stretches the points' bounds exactly over a w × h box, from 0 to w and h; points on one line across stand at its middle. */
+export function spanPointsOverBox(points: readonly number[], w: number, h: number): number[] {
+  if (points.length < 2) return [];
+  const { left, top, right, bottom } = pointsBounds(points);
+  const across = (v: number, low: number, high: number, size: number) => (high > low ? ((v - low) / (high - low)) * size : size / 2);
+  const spanned: number[] = [];
+  for (let i = 0; i + 1 < points.length; i += 2) {
+    spanned.push(across(points[i], left, right, w), across(points[i + 1], top, bottom, h));
+  }
+  return spanned;
+}
+
 /** Corners of a regular n-gon inscribed in the ellipse of radii rx, ry at (rx, ry); the first at the top, then clockwise. */
 export function regularPolygonPoints(n: number, rx: number, ry: number): number[] {
   const points: number[] = [];

@@ -34,8 +34,54 @@ describe('drawn boxes of the outlined kinds', () => {
     expect(attrs.cornerRadius).toBe(expected);
   });
 
-  it('draws an outline wider than the shape with a box of 0', () => {
-    expect(rectangleAttrs(shape('rectangle', { width: 4, height: 30, strokeWidth: 6 }))).toMatchObject({ width: 0, height: 24 });
+  // Below the smaller side the outline is stroked about the drawn box; from it on, the outline covers the
+  // shape: the geometry over the whole box in the outline's colour, the record untouched.
+  const covered = { fill: '#ff0000', stroke: '#ff0000', strokeWidth: 0, dash: undefined };
+  it.each([
+    [20, 20, 10, { width: 10, height: 10, offsetX: 5, strokeWidth: 10, fill: 'transparent', dash: [5, 5] }],
+    [20, 20, 19, { width: 1, height: 1, offsetX: 0.5, strokeWidth: 19 }],
+    [20, 20, 20, { width: 20, height: 20, offsetX: 10, offsetY: 10, ...covered }],
+    [60, 40, 39, { width: 21, height: 1, strokeWidth: 39 }],
+    [60, 40, 40, { width: 60, height: 40, offsetX: 30, offsetY: 20, ...covered }],
+    [60, 40, 80, { width: 60, height: 40, ...covered }],
+    [60, 40, 1e9, { width: 60, height: 40, ...covered }],
+    [4, 30, 6, { width: 4, height: 30, ...covered }],
+  ])('draws a %s × %s rectangle with an outline of %s', (width, height, strokeWidth, expected) => {
+    const record = shape('rectangle', { width, height, strokeWidth, stroke: '#ff0000', hasStrokeDash: true, strokeDash: [5, 5] });
+    expect(rectangleAttrs(record)).toMatchObject(expected);
+    expect(record).toMatchObject({ width, height, strokeWidth, fill: 'transparent' });
+  });
+
+  it.each([
+    [10, { radiusX: 25, radiusY: 15, strokeWidth: 10 }],
+    [39, { radiusX: 10.5, radiusY: 0.5, strokeWidth: 39 }],
+    [40, { radiusX: 30, radiusY: 20, ...covered }],
+    [1e9, { radiusX: 30, radiusY: 20, ...covered }],
+  ])('draws a 60 × 40 circle with an outline of %s', (strokeWidth, expected) => {
+    expect(circleAttrs(shape('circle', { width: 60, height: 40, strokeWidth, stroke: '#ff0000' }))).toMatchObject(expected);
+  });
+
+  it.each([
+    ['a polygon', shape('polygon', { width: 60, height: 40, strokeWidth: 40, stroke: '#ff0000', sides: 4 }), [30, 0, 60, 20, 30, 40, 0, 20]],
+    ['a geometry', shape('geometry', { width: 60, height: 40, strokeWidth: 1e9, stroke: '#ff0000', points: [0, 0, 40, 0, 40, 40, 0, 40] }), [0, 0, 60, 0, 60, 40, 0, 40]],
+  ])('spreads the corners of %s covered by its outline over the whole box', (_name, record, corners) => {
+    const attrs = record.type === 'polygon' ? polygonAttrs(record) : geometryAttrs(record);
+    expect(attrs).toMatchObject({ closed: true, offsetX: 30, offsetY: 20, ...covered });
+    attrs.points.forEach((v, i) => expect(v).toBeCloseTo(corners[i], 9));
+  });
+
+  it.each([
+    [10, 39, 0.5],
+    [0, 40, 0],
+    [10, 40, 20],
+    [3, 1e9, 20],
+  ])('rounds a 60 × 40 rectangle of corner radius %s with an outline of %s at %s, as the outline just below the side', (cornerRadius, strokeWidth, expected) => {
+    expect(rectangleAttrs(shape('rectangle', { width: 60, height: 40, strokeWidth, cornerRadius })).cornerRadius).toBe(expected);
+  });
+
+  it('keeps a line of any width along its box, and a box of no size without an outline as it is', () => {
+    expect(lineAttrs(shape('line', { width: 20, height: 20, strokeWidth: 40 }))).toMatchObject({ points: [0, 0, 0, 0], strokeWidth: 40 });
+    expect(rectangleAttrs(shape('rectangle', { width: 20, height: 0, strokeWidth: 0 }))).toMatchObject({ width: 20, height: 0, fill: 'transparent' });
   });
 
   it('fills the drawn box with an ellipse centred on the position', () => {

@@ -2,7 +2,7 @@
 
 import { dataUrl } from '../../model/dataUrl';
 import { MAX_PICTURE_PIXELS } from '../../model/pictureBounds';
-import { fitPointsToBox, regularPolygonPoints } from '../../model/polygon';
+import { fitPointsToBox, regularPolygonPoints, spanPointsOverBox } from '../../model/polygon';
 import type {
   CircleShape,
   GeometryShape,
@@ -22,6 +22,14 @@ export function drawnBox(shape: Pick<ShapeBase, 'width' | 'height' | 'strokeWidt
     width: Math.max(0, shape.width - shape.strokeWidth),
     height: Math.max(0, shape.height - shape.strokeWidth),
   };
+}
+
+/**
+ * An outline at least as wide as its box's smaller side leaves the geometry no room (a drawn box of 0
+ * across): it covers the whole shape.
+ */
+export function outlineCoversShape(shape: Pick<ShapeBase, 'width' | 'height' | 'strokeWidth'>): boolean {
+  return shape.strokeWidth > 0 && shape.strokeWidth >= Math.min(shape.width, shape.height);
 }
 
 /**
@@ -121,8 +129,8 @@ export function boxedAttrs(shape: Pick<ShapeBase, 'id' | 'x' | 'y' | 'rotation'>
   return { ...placedAttrs(shape, draggable), width: box.width, height: box.height, offsetX: box.width / 2, offsetY: box.height / 2 };
 }
 
-export function outlinedAttrs(shape: Outlined, draggable: boolean) {
-  return { ...placedAttrs(shape, draggable), opacity: shape.opacity, ...outlineLook(shape) };
+export function outlinedAttrs(shape: Outlined, draggable: boolean, look = outlineLook(shape)) {
+  return { ...placedAttrs(shape, draggable), opacity: shape.opacity, ...look };
 }
 
 export function lineAttrs(shape: LineShape) {
@@ -143,11 +151,27 @@ export function lineAttrs(shape: LineShape) {
   };
 }
 
-function closedOutlineAttrs(shape: Outlined & Pick<ShapeBase, 'width' | 'height'>, points: readonly number[]) {
-  const box = drawnBox(shape);
+/**
+ * The box a closed kind's geometry is drawn in, and its look. An outline that covers the shape is drawn
+ * as the geometry over the whole stored box filled in the outline's colour: stroked about a box of 0 it
+ * drew nothing or a sliver, and about a box of almost 0 the engines leave a hole in a curve stroked wider
+ * than its radius and cut the mitres of a polygon squashed flat short of its corners.
+ */
+function closedDrawing(shape: Outlined & Pick<ShapeBase, 'width' | 'height'>) {
+  if (!outlineCoversShape(shape)) return { covered: false, box: drawnBox(shape), look: outlineLook(shape) };
   return {
-    ...outlinedAttrs(shape, !shape.locked),
-    points: fitPointsToBox(points, box.width, box.height),
+    covered: true,
+    box: { width: Math.max(0, shape.width), height: Math.max(0, shape.height) },
+    look: { fill: shape.stroke, stroke: shape.stroke, strokeWidth: 0, dash: undefined },
+  };
+}
+
+function closedOutlineAttrs(shape: Outlined & Pick<ShapeBase, 'width' | 'height'>, points: readonly number[]) {
+  const { covered, box, look } = closedDrawing(shape);
+  return {
+    ...outlinedAttrs(shape, !shape.locked, look),
+    // Covered, the points reach the box's edges, as the outline did.
+    points: (covered ? spanPointsOverBox : fitPointsToBox)(points, box.width, box.height),
     closed: true,
     offsetX: box.width / 2,
     offsetY: box.height / 2,
@@ -164,12 +188,15 @@ export function polygonAttrs(shape: PolygonShape) {
 }
 
 export function rectangleAttrs(shape: RectangleShape, isBackground = false) {
-  const box = drawnBox(shape);
+  const { covered, box, look } = closedDrawing(shape);
+  // A rounded outline's outer corners are its corner radius plus half its width round: covered, half
+  // the smaller side, as just below that width.
+  const cornerRadius = covered ? (shape.cornerRadius > 0 ? Math.min(box.width, box.height) / 2 : 0) : shape.cornerRadius;
   return {
-    ...outlinedAttrs(shape, !shape.locked && !isBackground),
+    ...outlinedAttrs(shape, !shape.locked && !isBackground, look),
     width: box.width,
     height: box.height,
-    cornerRadius: Math.max(0, Math.min(shape.cornerRadius, box.width / 2, box.height / 2)),
+    cornerRadius: Math.max(0, Math.min(cornerRadius, box.width / 2, box.height / 2)),
     offsetX: box.width / 2,
     offsetY: box.height / 2,
   };
@@ -177,9 +204,9 @@ export function rectangleAttrs(shape: RectangleShape, isBackground = false) {
 
 /** An ellipse filling the drawn box, centred on its position. */
 export function circleAttrs(shape: CircleShape, isBackground = false) {
-  const box = drawnBox(shape);
+  const { box, look } = closedDrawing(shape);
   return {
-    ...outlinedAttrs(shape, !shape.locked && !isBackground),
+    ...outlinedAttrs(shape, !shape.locked && !isBackground, look),
     radiusX: box.width / 2,
     radiusY: box.height / 2,
   };
