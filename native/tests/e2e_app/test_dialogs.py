@@ -212,6 +212,42 @@ def case_large_picture_refused(run):
     check(grown < 100, f"the web process's peak memory grew by {grown} MB (the picture decoded takes 400 MB)")
 
 
+# Eight levels of ten <use> copies of the level before: 10^8 rectangles in 2 KB, which WebKit builds one
+# by one when it draws the SVG (the page froze, and the web process grew past 3 GB in 38 s).
+def use_copies_svg(levels=8):
+    level = lambda l: f'<g id="l{l}">' + "".join(f'<use href="#l{l - 1}" x="{i}"/>' for i in range(10)) + "</g>"
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200"><defs><g id="l0"><rect width="2" height="2"/></g>'
+            + "".join(level(l) for l in range(1, levels + 1)) + f'</defs><use href="#l{levels}"/></svg>')
+
+
+def case_svg_copies_refused(run):
+    """An SVG of 10^8 copies chosen from the sidebar in main: the image processing dialog refuses it before
+    the web view draws it, the page answers, the web process's memory stays where it was, and the open
+    design is as it was."""
+    d = start_editor(run)
+    load_design(d, [{"id": "s1", "type": "rectangle", "x": 20, "y": 20, "width": 40, "height": 30}])
+    program = d.program_pids()[0]
+    _, peak = web_memory_mb(program)
+    choose_picture(d, "copies.svg", use_copies_svg().encode(), "image/svg+xml")
+    equal(d.wait_for(SHOWN_PICTURE, 20),
+          "This SVG file draws more than 10000 shapes, each copy it repeats counted. The editor takes SVG drawings of at most that.",
+          "the dialog's refusal of the copies")
+    check(d.script("return [...document.querySelectorAll('[role=dialog] button')]"
+                   ".find((b) => b.textContent === 'Confirm').disabled"), "Confirm disabled")
+    # The page answers a script at once, for seconds after the choice.
+    for _ in range(5):
+        began = time.monotonic()
+        d.script("return true")
+        check(time.monotonic() - began < 2, f"the page answered in {time.monotonic() - began:.1f} s")
+        time.sleep(1)
+    shot_when_dimmed(run, "image-processing-copies-refused")
+    grown = web_memory_mb(program)[1] - peak
+    check(grown < 100, f"the web process's peak memory grew by {grown} MB")
+    press_button(d, CONTROLS, "Cancel", dialog="Image Processing")
+    equal(d.script("return window.__tiklonStores.design.getState().shapes.map((s) => [s.id, s.x, s.y])"), [["s1", 20, 20]],
+          "the open design's shapes")
+
+
 def case_about_opens_browser(run):
     """About's link reaches the default browser through open_url_in_browser; the guide opens beside it."""
     report = run.box.install_browser()
@@ -344,6 +380,7 @@ CASES = {
     "image_into_main": case_image_into_main,
     "photo_and_logo_into_main": case_photo_and_logo_into_main,
     "large_picture_refused": case_large_picture_refused,
+    "svg_copies_refused": case_svg_copies_refused,
     "about_opens_browser": case_about_opens_browser,
     "tooltips_go": case_tooltips_go,
     "select_all_under_alert": case_select_all_under_alert,
