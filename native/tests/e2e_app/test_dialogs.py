@@ -3,7 +3,7 @@
     test_dialogs.py --program PATH CASE
 
 A picture goes through the image processing dialog into an image shape on main's canvas, a phone's photo
-and an SVG logo too; About's link
+and an SVG logo too, and an SVG of 10^8 copies is refused undrawn; About's link
 reaches the default browser, a stand-in registered for web addresses in the case's own desktop folders;
 the tooltips of the buttons that open and close dialogs go with a press.
 """
@@ -19,7 +19,7 @@ from e2e_support.checks import check, equal, wait_until  # noqa: E402
 from e2e_support.editor import (CANVAS_HEIGHT_OFFSET, CANVAS_LEFT, CANVAS_TOP, CHOOSE_FILE, CROP_SET,  # noqa: E402
                                 import_design_file, load_design, start_editor)
 from e2e_support.page import press_button, settle  # noqa: E402
-from e2e_support.pictures import jpeg_photo, white_png  # noqa: E402
+from e2e_support.pictures import jpeg_photo, use_copies_svg, white_png  # noqa: E402
 from e2e_support.processes import web_memory_mb  # noqa: E402
 from e2e_support.program import MAIN_TITLE, main_window, start_main  # noqa: E402
 from e2e_support.runner import main  # noqa: E402
@@ -212,16 +212,9 @@ def case_large_picture_refused(run):
     check(grown < 100, f"the web process's peak memory grew by {grown} MB (the picture decoded takes 400 MB)")
 
 
-# Eight levels of ten <use> copies of the level before: 10^8 rectangles in 2 KB, which WebKit builds one
-# by one when it draws the SVG (the page froze, and the web process grew past 3 GB in 38 s).
-def use_copies_svg(levels=8):
-    level = lambda l: f'<g id="l{l}">' + "".join(f'<use href="#l{l - 1}" x="{i}"/>' for i in range(10)) + "</g>"
-    return ('<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200"><defs><g id="l0"><rect width="2" height="2"/></g>'
-            + "".join(level(l) for l in range(1, levels + 1)) + f'</defs><use href="#l{levels}"/></svg>')
-
-
 def case_svg_copies_refused(run):
-    """An SVG of 10^8 copies chosen from the sidebar in main: the image processing dialog refuses it before
+    """An SVG of 10^8 <use> copies in 2 KB chosen from the sidebar in main (today's build froze the page and
+    took the web process past 3 GB): the image processing dialog refuses it before
     the web view draws it, the page answers, the web process's memory stays where it was, and the open
     design is as it was."""
     d = start_editor(run)
