@@ -8,10 +8,11 @@
 // WebKit draws nothing of, and weighs nothing.
 
 /**
- * 10,000 drawn elements. Chosen in the dialog in the main window at load 15-18 (8 cores), a drawing of
- * 10,000 rectangles held the page at most 0.21 s and took the web process from 277 to 376 MB, one of
- * 5,000 <use> copies of a rectangle (10,000 with the copies) 0.38 s and 353 MB; 20,000 held it 0.65 s
- * (430 MB), 40,000 1.1-1.5 s (520 MB), and 10^8 copies froze it and took the web process past 3 GB.
+ * 10,000 drawn elements. Chosen in the dialog in the main window at load 13-18 (8 cores), a drawing of
+ * 10,000 rectangles held the page at most 0.21-0.73 s (a logo of two shapes 0.08-0.36 s in the same
+ * runs) and took the web process from 277 to 376-398 MB, one of 5,000 <use> copies of a rectangle
+ * (10,000 with the copies) 0.38 s and 353 MB; 20,000 held it 0.65 s (430 MB), 40,000 1.1-1.5 s
+ * (520 MB), and 10^8 copies froze it and took the web process past 2.8 GB in 49 s.
  * Chromium decodes 10,000 in 0.5-0.6 s. A copy a <use> makes costs WebKit about what an element
  * written in the file does, and each is drawn again at every change of the dialog's settings.
  */
