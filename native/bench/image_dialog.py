@@ -17,7 +17,8 @@ Run: native/bench/image_dialog.py BUILD [OTHER-BUILD ...] [--picture WIDTHxHEIGH
   several builds take turns, run by run, so that they meet the same load (say, before and after)
   --picture  a colour JPEG made by ImageMagick: a gradient with noise, which decodes as a camera's photo
              of that size does (15 MB at 8000x6000), or with -plain white with a black square (default:
-             6000x6000 and 8000x6000); a path to a picture file of its own is taken as it stands
+             6000x6000 and 8000x6000); svg-copies-N an SVG of N levels of ten <use> copies of the level
+             before (10^N rectangles); a path to a picture file of its own is taken as it stands
   --then     steps after the choice (default all, in this order): idle (nothing for 3 s, the dialog as it
              stands: its crop view's selection is drawn with moving dashes), threshold (Increase Threshold),
              smooth (Smooth Edges on), crop (a new selection dragged in the crop view), reset (Reset
@@ -40,7 +41,7 @@ from e2e_support.checks import Failure  # noqa: E402
 from e2e_support.display import bench_display  # noqa: E402
 from e2e_support.editor import CROP_SET, start_editor  # noqa: E402
 from e2e_support.page import press_button, settle  # noqa: E402
-from e2e_support.pictures import jpeg_photo  # noqa: E402
+from e2e_support.pictures import jpeg_photo, use_copies_svg  # noqa: E402
 from e2e_support.processes import children, web_memory_mb  # noqa: E402
 from e2e_support.program import Run, main_window  # noqa: E402
 from e2e_support.webdriver import WebDriverError  # noqa: E402
@@ -114,10 +115,16 @@ return [r.x, r.y, r.width, r.height];
 
 
 def picture_file(wanted, folder):
-    """The picture a --picture names, in `folder`: a file copied there, or a JPEG made there once."""
+    """The picture a --picture names, in `folder`: a file copied there, an SVG of copies, or a JPEG made
+    there once."""
     if os.path.exists(wanted):
         path = os.path.join(folder, os.path.basename(wanted))
         shutil.copyfile(wanted, path)
+        return path
+    if wanted.startswith("svg-copies-"):
+        path = os.path.join(folder, f"{wanted}.svg")
+        with open(path, "w") as f:
+            f.write(use_copies_svg(int(wanted.rsplit("-", 1)[1])))
         return path
     size, _, kind = wanted.partition("-")
     width, height = (int(v) for v in size.split("x"))

@@ -32,6 +32,12 @@ async function picture(page) {
 const svgLogo = (body = '') =>
   `<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100"><rect y="40" width="200" height="20"/>${body}</svg>`;
 
+/** Eight levels of ten <use> copies of the level before: 10^8 rectangles in 2 KB. */
+const useBomb = () => {
+  const level = (l) => `<g id="l${l}">${Array.from({ length: 10 }, (_, i) => `<use href="#l${l - 1}" x="${i}"/>`).join('')}</g>`;
+  return svgLogo(`<defs><g id="l0"><rect width="2" height="2"/></g>${[1, 2, 3, 4, 5, 6, 7, 8].map(level).join('')}</defs><use href="#l8"/>`);
+};
+
 const dialog = (page) => page.getByRole('dialog', { name: 'Image Processing' });
 
 /** Chooses the file through the sidebar's "Add Image" entry. */
@@ -143,6 +149,9 @@ export const tests = {
       // An SVG drawn at 100 px decodes the pictures it holds whole.
       [{ name: 'logo.svg', mimeType: 'image/svg+xml', buffer: Buffer.from(svgLogo(`<image href="data:image/png;base64,${whitePng(6000, 6001).toString('base64')}" width="100" height="100"/>`)) },
         'This SVG file holds a picture of 6000 × 6001 pixels. A picture can have at most 36000000 pixels.'],
+      // Each copy a <use> makes is drawn.
+      [{ name: 'copies.svg', mimeType: 'image/svg+xml', buffer: Buffer.from(useBomb()) },
+        'This SVG file draws more than 10000 shapes, each copy it repeats counted. The editor takes SVG drawings of at most that.'],
       [{ name: 'notes.txt', mimeType: 'image/png', buffer: Buffer.from('some notes') },
         'This file could not be read as a picture. The editor takes PNG, JPEG, GIF, WebP, BMP, ICO or AVIF pictures and SVG drawings.'],
     ];
@@ -155,6 +164,7 @@ export const tests = {
       await dialog(page).waitFor({ state: 'detached' });
     }
     assert.equal(await page.evaluate(() => window.__pictureUrls), 0);
+    assert.equal(await design(page, (d) => d.shapes.length), 0, 'the design untouched');
     // A picture within the bound is decoded and processed as ever.
     await chooseFile(page, await picture(page));
     await cropShown(page);

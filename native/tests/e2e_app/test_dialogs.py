@@ -3,7 +3,7 @@
     test_dialogs.py --program PATH CASE
 
 A picture goes through the image processing dialog into an image shape on main's canvas, a phone's photo
-and an SVG logo too; About's link
+and an SVG logo too, and an SVG of 10^8 copies is refused undrawn; About's link
 reaches the default browser, a stand-in registered for web addresses in the case's own desktop folders;
 the tooltips of the buttons that open and close dialogs go with a press.
 """
@@ -19,7 +19,7 @@ from e2e_support.checks import check, equal, wait_until  # noqa: E402
 from e2e_support.editor import (CANVAS_HEIGHT_OFFSET, CANVAS_LEFT, CANVAS_TOP, CHOOSE_FILE, CROP_SET,  # noqa: E402
                                 import_design_file, load_design, start_editor)
 from e2e_support.page import press_button, settle  # noqa: E402
-from e2e_support.pictures import jpeg_photo, white_png  # noqa: E402
+from e2e_support.pictures import jpeg_photo, use_copies_svg, white_png  # noqa: E402
 from e2e_support.processes import web_memory_mb  # noqa: E402
 from e2e_support.program import MAIN_TITLE, main_window, start_main  # noqa: E402
 from e2e_support.runner import main  # noqa: E402
@@ -212,6 +212,35 @@ def case_large_picture_refused(run):
     check(grown < 100, f"the web process's peak memory grew by {grown} MB (the picture decoded takes 400 MB)")
 
 
+def case_svg_copies_refused(run):
+    """An SVG of 10^8 <use> copies in 2 KB chosen from the sidebar in main (today's build froze the page and
+    took the web process past 3 GB): the image processing dialog refuses it before
+    the web view draws it, the page answers, the web process's memory stays where it was, and the open
+    design is as it was."""
+    d = start_editor(run)
+    load_design(d, [{"id": "s1", "type": "rectangle", "x": 20, "y": 20, "width": 40, "height": 30}])
+    program = d.program_pids()[0]
+    _, peak = web_memory_mb(program)
+    choose_picture(d, "copies.svg", use_copies_svg().encode(), "image/svg+xml")
+    equal(d.wait_for(SHOWN_PICTURE, 20),
+          "This SVG file draws more than 10000 shapes, each copy it repeats counted. The editor takes SVG drawings of at most that.",
+          "the dialog's refusal of the copies")
+    check(d.script("return [...document.querySelectorAll('[role=dialog] button')]"
+                   ".find((b) => b.textContent === 'Confirm').disabled"), "Confirm disabled")
+    # The page answers a script at once, for seconds after the choice.
+    for _ in range(5):
+        began = time.monotonic()
+        d.script("return true")
+        check(time.monotonic() - began < 2, f"the page answered in {time.monotonic() - began:.1f} s")
+        time.sleep(1)
+    shot_when_dimmed(run, "image-processing-copies-refused")
+    grown = web_memory_mb(program)[1] - peak
+    check(grown < 100, f"the web process's peak memory grew by {grown} MB")
+    press_button(d, CONTROLS, "Cancel", dialog="Image Processing")
+    equal(d.script("return window.__tiklonStores.design.getState().shapes.map((s) => [s.id, s.x, s.y])"), [["s1", 20, 20]],
+          "the open design's shapes")
+
+
 def case_about_opens_browser(run):
     """About's link reaches the default browser through open_url_in_browser; the guide opens beside it."""
     report = run.box.install_browser()
@@ -344,6 +373,7 @@ CASES = {
     "image_into_main": case_image_into_main,
     "photo_and_logo_into_main": case_photo_and_logo_into_main,
     "large_picture_refused": case_large_picture_refused,
+    "svg_copies_refused": case_svg_copies_refused,
     "about_opens_browser": case_about_opens_browser,
     "tooltips_go": case_tooltips_go,
     "select_all_under_alert": case_select_all_under_alert,

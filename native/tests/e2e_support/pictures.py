@@ -1,6 +1,6 @@
 """One-bit grey PNGs written byte by byte, as the cases and benchmarks need them: white ones whose few
 kilobytes declare any size (a 10000² one is 17 KB), and ones of a pattern of ink whose pixels show
-whether a drawing of them changed."""
+whether a drawing of them changed; camera photos made by ImageMagick; SVGs of nested <use> copies."""
 
 import base64
 import subprocess
@@ -53,3 +53,11 @@ def jpeg_photo(path, width, height, textured=False):
     subprocess.run(["convert", *ground, "-fill", "black", "-draw", square, "-type", "TrueColor", "-quality", "85",
                     path], check=True)
     return path
+
+
+def use_copies_svg(levels=8, fan=10):
+    """An SVG of 200 x 200 px holding `levels` groups of `fan` <use> copies of the group before, the first
+    a small rectangle: fan^levels rectangles (10^8 in 2 KB), which WebKit builds one by one to draw it."""
+    level = lambda l: f'<g id="l{l}">' + "".join(f'<use href="#l{l - 1}" x="{i}"/>' for i in range(fan)) + "</g>"
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200"><defs><g id="l0"><rect width="2" height="2"/></g>'
+            + "".join(level(l) for l in range(1, levels + 1)) + f'</defs><use href="#l{levels}"/></svg>')

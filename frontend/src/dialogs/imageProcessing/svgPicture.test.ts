@@ -81,3 +81,53 @@ describe('weighSvg', () => {
     expect(weighSvg(text)).toEqual(expected);
   });
 });
+
+const DRAWS_TOO_MUCH = { refusal: 'This SVG file draws more than 10000 shapes, each copy it repeats counted. The editor takes SVG drawings of at most that.' };
+const times = (count: number, text: (i: number) => string) => Array.from({ length: count }, (_, i) => text(i)).join('');
+/** `levels` groups of `fan` <use> copies of the group before, the first a rectangle. */
+const nested = (levels: number, fan: number, element = 'g') =>
+  svg(`<defs><${element} id="l0"><rect width="2" height="2"/></${element}>${times(levels, (l) => `<${element} id="l${l + 1}">${times(fan, (i) => `<use href="#l${l}" x="${i}"/>`)}</${element}>`)}</defs><use href="#l${levels}"/>`);
+const rects = (count: number) => times(count, (i) => `<rect x="${i % 100}" width="1" height="1"/>`);
+const marker = (shapes: number) => `<marker id="m" markerWidth="4" markerHeight="4">${rects(shapes)}</marker>`;
+
+describe('weighSvg, what drawing an SVG costs', () => {
+  it.each<[string, string, object]>([
+    // Eight levels of ten copies: 10^8 rectangles in 2.6 KB, weighed in as many steps as it has elements.
+    ['groups of <use> copies of the group before', nested(8, 10), DRAWS_TOO_MUCH],
+    ['of symbols', nested(5, 10, 'symbol'), DRAWS_TOO_MUCH],
+    ['of nested SVGs, in xlink:href', nested(5, 10, 'svg').replaceAll('<use href', '<use xlink:href'), DRAWS_TOO_MUCH],
+    ['three levels of ten: 1,000 copies', nested(3, 10), LOGO],
+    ['a logo of a few copies', svg('<defs><symbol id="star"><path d="M5 0L6 4L10 4L7 6L8 10L5 7L2 10L3 6L0 4L4 4Z"/></symbol></defs><use href="#star"/><use href="#star" x="20"/><use href="#star" x="40" fill="red"/><text y="90">ACME</text>'), LOGO],
+    // The root and 9,999 elements are the most the editor takes.
+    ['elements up to the bound', svg(rects(9_999)), LOGO],
+    ['one past it', svg(rects(10_000)), DRAWS_TOO_MUCH],
+    // WebKit draws nothing of a reference cycle; weighing it ends.
+    ['a <use> of its own group', svg('<g id="a"><rect width="5" height="5"/><use href="#a"/></g>'), LOGO],
+    ['two groups copying each other', svg(`<g id="a">${times(10, () => '<use href="#b"/>')}</g><g id="b">${times(10, () => '<use href="#a"/>')}</g>`), LOGO],
+    ['a mask masked by itself', svg('<mask id="k"><rect width="9" height="9" mask="url(#k)"/></mask><rect width="9" height="9" mask="url(#k)"/>'), LOGO],
+    // An id names the first element in the document that has it, however deep.
+    ['an id that two elements have', svg(`<g><g><g id="a">${rects(9000)}</g></g></g><rect id="a"/><use href="#a"/>`), DRAWS_TOO_MUCH],
+    ['a <use> of an element that is not there', svg('<use href="#none"/><rect fill="url(#none)" width="9" height="9"/>'), LOGO],
+    // A marker is drawn at each vertex it marks.
+    ['a marker of 10 shapes on a path of 1,000 vertices', svg(`${marker(10)}<path d="M0 0${times(1000, (i) => ` l1 ${i % 2}`)}" marker-mid="url(#m)"/>`), DRAWS_TOO_MUCH],
+    ['on a polyline, inherited from its group', svg(`${marker(10)}<g style="marker: url(#m)"><polyline points="${times(1000, (i) => `${i},0 `)}"/></g>`), DRAWS_TOO_MUCH],
+    ['arrow heads at the ends of 100 lines', svg(`${marker(1)}${times(100, (i) => `<line x2="${i}" y2="9" marker-end="url(#m)"/>`)}`), LOGO],
+    // A pattern's tile, a mask and a clip are drawn for each element they apply to.
+    ['a pattern of 100 shapes filling the 100 of a group', svg(`<pattern id="p" width="4" height="4">${rects(100)}</pattern><g fill="url(#p)">${rects(100)}</g>`), DRAWS_TOO_MUCH],
+    ['one filling a rectangle', svg(`<pattern id="p" width="4" height="4">${rects(100)}</pattern><rect fill="url(#p)" width="99" height="99"/>`), LOGO],
+    ['a pattern taking the tile of another', svg(`<pattern id="p" width="4" height="4">${rects(100)}</pattern><pattern id="q" href="#p"/>${times(100, () => '<rect stroke="url(#q)" width="9" height="9"/>')}`), DRAWS_TOO_MUCH],
+    ['a mask of 100 shapes on 100 of them', svg(`<mask id="k">${rects(100)}</mask>${times(100, () => '<circle r="3" mask="url(#k)"/>')}`), DRAWS_TOO_MUCH],
+    ['a clip path on them by a style sheet', svg(`<style>/* clipped */ .c { clip-path: url('#k') }</style><clipPath id="k">${rects(100)}</clipPath>${times(100, () => '<circle class="c" r="3"/>')}`), DRAWS_TOO_MUCH],
+    ['by a rule whose selector cannot be matched', svg(`<style>@media print { circle { mask: url(#k) } }</style><mask id="k">${rects(100)}</mask>${times(100, () => '<circle r="3"/>')}`), DRAWS_TOO_MUCH],
+    ['a picture of an element, in a filter', svg(`<g id="g">${rects(5000)}</g><filter id="f"><feImage href="#g"/></filter><rect filter="url(#f)" width="9" height="9"/>`), DRAWS_TOO_MUCH],
+    // A filter primitive works on every pixel it filters, a turbulence once an octave.
+    ['a blur on 40 shapes', svg(`<filter id="f"><feGaussianBlur stdDeviation="3"/></filter>${times(40, () => '<rect filter="url(#f)" width="9" height="9"/>')}`), DRAWS_TOO_MUCH],
+    ['a turbulence of 40 octaves', svg('<filter id="f"><feTurbulence baseFrequency="0.05" numOctaves="40"/></filter><rect filter="url(#f)" width="9" height="9"/>'), DRAWS_TOO_MUCH],
+    ['a drop shadow on a logo', svg('<filter id="f"><feGaussianBlur in="SourceAlpha" stdDeviation="2"/><feOffset dx="2" dy="2"/><feMerge><feMergeNode/><feMergeNode in="SourceGraphic"/></feMerge></filter><g filter="url(#f)"><circle r="20"/><text>ACME</text></g>'), LOGO],
+    // A text is laid out in a time that grows with the square of its characters.
+    ['a text of 2,500 characters', svg(`<text y="20">${'ab '.repeat(833)}</text>`), DRAWS_TOO_MUCH],
+    ['100 lines of 30', svg(times(100, (i) => `<text y="${i}">${'abc defghi '.repeat(3)}</text>`)), LOGO],
+  ])('%s', (_name, text, expected) => {
+    expect(weighSvg(text)).toEqual(expected);
+  });
+});

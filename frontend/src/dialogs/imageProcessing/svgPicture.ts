@@ -5,10 +5,12 @@
 // 10000 × 10000 pixels took the web process 380 MB more. So each embedded picture's header is read
 // (pictureSize.ts) and weighed, and an SVG with anything that might load a picture whose size cannot be
 // read is refused. Addresses other than data: load nothing in a picture (in WebKitGTK neither http:,
-// file:, blob:, app: nor relative ones), so they need no weighing.
+// file:, blob:, app: nor relative ones), so they need no weighing. What drawing it costs, with the
+// copies its references make, is weighed too (svgDrawing.ts).
 
 import { isDecodable, MAX_PICTURE_PIXELS } from '../../model/pictureBounds';
 import { dataUrlBytes, pictureSize, type PictureSize } from '../../model/pictureSize';
+import { DRAWS_TOO_MUCH, drawnElements, MAX_SVG_DRAWN } from './svgDrawing';
 
 const SVG_NAMESPACE = 'http://www.w3.org/2000/svg';
 
@@ -105,7 +107,8 @@ function embeddedUrls(document: Document): string[] | string {
 /**
  * An SVG file's text weighed: its size, or why it is refused. Each picture it embeds has at most the
  * pixels a picture may have, and all of them together too (one picture's pixels are decoded once,
- * however often it is drawn).
+ * however often it is drawn); and it draws at most the elements the editor takes, each copy counted
+ * (svgDrawing.ts).
  */
 export function weighSvg(text: string): { size: PictureSize } | { refusal: string } {
   const document = new DOMParser().parseFromString(text, 'image/svg+xml');
@@ -125,5 +128,6 @@ export function weighSvg(text: string): { size: PictureSize } | { refusal: strin
     total += size.width * size.height;
     if (total > MAX_PICTURE_PIXELS) return { refusal: TOO_MANY };
   }
+  if (drawnElements(document) > MAX_SVG_DRAWN) return { refusal: DRAWS_TOO_MUCH };
   return { size: svgSize(root) };
 }
