@@ -144,6 +144,43 @@ export const tests = {
     assert.equal((await storedShape(page, 'r')).name, 'Rectanglex 1');
   },
 
+  'a drag inside the name field selects the text it crosses and moves no row; one from the grip still does':
+    async (t) => {
+      const page = await openLayers(t, [
+        shape('rectangle', 'r', { x: 40, y: 40, width: 30, height: 20, name: 'Rectangle 1' }),
+        shape('text', 'txt', { x: 120, y: 40, width: 60, height: 16, text: 'Hi', name: 'Text 1' }),
+      ]);
+      const field = rowOf(page, 'txt').getByLabel('Layer name');
+      // Page points just inside the text's start and just past "Text", on the field's middle line.
+      const { left, word, y } = await field.evaluate((f) => {
+        const style = getComputedStyle(f);
+        const context = document.createElement('canvas').getContext('2d');
+        context.font = style.font;
+        const box = f.getBoundingClientRect();
+        const left = box.left + f.clientLeft + parseFloat(style.paddingLeft);
+        return { left, word: context.measureText('Text').width, y: box.top + box.height / 2 };
+      });
+      await page.evaluate(() => {
+        window.__rowDrags = 0;
+        document.addEventListener('dragstart', () => window.__rowDrags++, true);
+      });
+      await page.mouse.move(left + 1, y);
+      await page.mouse.down();
+      await page.mouse.move(left + word + 1, y, { steps: 10 });
+      await page.mouse.up();
+      const dragged = await field.evaluate((f) => [f.selectionStart, f.selectionEnd, document.activeElement === f]);
+      assert.deepEqual(dragged, [0, 4, true], 'the selection is the text dragged over, the field focused');
+      assert.equal(await page.evaluate(() => window.__rowDrags), 0, 'no row drag began');
+      assert.deepEqual(await order(page), ['r', 'txt']);
+      assert.deepEqual(await selection(page), ['txt'], 'the press selected its shape, as a click does');
+      await field.press('Backspace');
+      assert.equal((await storedShape(page, 'txt')).name, '1', 'typing replaces the selected text');
+
+      // The press in the field left the row as draggable as every other from its grip.
+      await dragRow(page, 'txt', ['r']);
+      await eventually(async () => assert.deepEqual(await order(page), ['txt', 'r']));
+    },
+
   'a long list builds the rows in view, every row there to scroll to, and keeps a focused row built':
     async (t) => {
       const count = 400;

@@ -2,9 +2,9 @@
 panel and the quick toolbar for each kind of shape and for mixed selections, edited with the keyboard
 and the pointer; numbers typed past the step buttons' ranges held as typed, and one the design cannot
 hold refused with its bound; the shape gallery adding a shape, and the layers list showing ordinary names whole,
-hiding a shape and restacking one by a row drag, which the keyboard's undo takes back, and a quick
-stroke down a long list landing on the row it ends on. Driven by real pointer input where the case
-says so.
+hiding a shape and restacking one by a row drag, which the keyboard's undo takes back, a quick
+stroke down a long list landing on the row it ends on, and a drag in a row's name field selecting its
+text. Driven by real pointer input where the case says so.
 
     test_panels.py --program PATH CASE
 """
@@ -271,6 +271,50 @@ def case_layers_quick_drag(run):
     screenshot(run.box, "layers-quick-drag", d)
 
 
+# The page points, on the middle line of the name field of the row arguments[0], just inside the start of
+# its text and just past the text's first word.
+NAME_POINTS = """
+const f = document.querySelector(`li[data-layer-id='${arguments[0]}'] input`);
+const style = getComputedStyle(f);
+const c = document.createElement('canvas').getContext('2d');
+c.font = style.font;
+const box = f.getBoundingClientRect();
+const left = box.left + f.clientLeft + parseFloat(style.paddingLeft);
+const y = box.top + box.height / 2;
+return [[left + 1, y], [left + c.measureText(f.value.split(' ')[0]).width + 1, y]];
+"""
+NAME_SELECTION = ("const f = document.querySelector(`li[data-layer-id='${arguments[0]}'] input`);"
+                  "return [f.selectionStart, f.selectionEnd, document.activeElement === f];")
+
+
+def case_layers_name_drag(run):
+    """A press in a row's name field and a drag across its first word select that word, as in any
+    field, and move no row; a drag from the row's grip still restacks it."""
+    d = start_editor(run)
+    load_design(d, [{"type": "rectangle", "id": "box", "name": "Rectangle 1", "x": 40, "y": 40, "width": 30, "height": 20},
+                    {"type": "text", "id": "txt", "name": "Text 1", "x": 120, "y": 40, "width": 60, "height": 16,
+                     "text": "Hi", **TEXT_LOOK}])
+    origin = main_window()
+    click_on_screen(d, "button[aria-label='Layers']", origin)
+    equal(d.wait_for(ROW_IDS.replace("return ", "const r = ") + " return r.length === 2 && r;", 10), ["txt", "box"],
+          "rows top-most first")
+    d.script(WATCH_DRAG)
+    start, end = ((origin["x"] + round(x), origin["y"] + round(y)) for x, y in d.script(NAME_POINTS, "txt"))
+    drag(start, end, steps=10, released=0.3)
+    equal(d.script(NAME_SELECTION, "txt"), [0, 4, True],
+          f"the name field's selection after the drag (the page saw {d.script('return window.__rowDrag')})")
+    equal([s["id"] for s in d.script(SHAPES)], ["box", "txt"], "the order after the drag in the field")
+    check(not d.script("return window.__rowDrag.ended"), "a row drag began in the name field")
+    screenshot(run.box, "layers-name-drag", d)
+
+    grip = on_screen(d, "li[data-layer-id='txt'] svg", origin)
+    drag(grip, on_screen(d, "li[data-layer-id='box']", origin), held=0, at_point=0.2, released=0)
+    try:
+        d.wait_for("return window.__tiklonStores.design.getState().shapes[0].id === 'txt'", 10)
+    except WebDriverError:
+        raise Failure(f"the grip's drag left the order {[s['id'] for s in d.script(SHAPES)]}") from None
+
+
 # The quick toolbar's stroke width field as main's web view lays it out: its frame, the width its text
 # needs and the room inside its padding, and whether the text is cut; once it shows arguments[0].
 STROKE_WIDTH_ROOM = """
@@ -307,6 +351,7 @@ def case_stroke_width_whole(run):
 
 CASES = {"panels_in_main": case_panels_in_main, "typed_past_steps": case_typed_past_steps,
          "gallery_and_layers": case_gallery_and_layers, "layers_quick_drag": case_layers_quick_drag,
+         "layers_name_drag": case_layers_name_drag,
          "stroke_width_whole": case_stroke_width_whole}
 
 if __name__ == "__main__":

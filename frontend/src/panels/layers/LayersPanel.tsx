@@ -6,7 +6,7 @@
 
 import { Eye, EyeOff, GripVertical, Layers, Lock, LockOpen, Trash2 } from 'lucide-react';
 import { memo, useLayoutEffect, useRef, useState } from 'react';
-import type { DragEvent, FocusEvent, MouseEvent, ReactNode } from 'react';
+import type { DragEvent, FocusEvent, MouseEvent, PointerEvent, ReactNode } from 'react';
 import type { Shape } from '../../model/shapes';
 import { useDesignStore } from '../../store/designStore';
 import {
@@ -66,6 +66,11 @@ interface LayerRowProps {
 // Its fields, not the record: the store changes records in place, so a row of unchanged fields stays as
 // it is when other shapes change (2,000 moved by an arrow key redraw no row).
 const LayerRow = memo(function LayerRow({ id, name, visible, locked, row, top, selected, drag, onDragged }: LayerRowProps) {
+  // A press in the name field makes the row not draggable until the next press on it, so that a drag
+  // from there selects the name's text as in any field, where both engines would drag the row.
+  const [pressInField, setPressInField] = useState(false);
+  const onPointerDown = (event: PointerEvent) =>
+    setPressInField(event.target instanceof HTMLInputElement && event.target.type === 'text');
   const onDragStart = (event: DragEvent) => {
     // Some engines start no drag without data.
     event.dataTransfer.effectAllowed = 'move';
@@ -85,12 +90,13 @@ const LayerRow = memo(function LayerRow({ id, name, visible, locked, row, top, s
   };
   return (
     <li
-      draggable
+      draggable={!pressInField}
       data-layer-id={id}
       data-selected={selected || undefined}
       // Narrow gaps leave the name field room for names such as "Rectangle 12" beside a desktop scroll bar.
       className={`absolute inset-x-0 flex cursor-grab items-center gap-1 rounded-md px-2 py-1.5 ${selected ? 'bg-blue-50' : 'hover:bg-gray-100'}`}
       style={{ top }}
+      onPointerDown={onPointerDown}
       onClick={() => selectLayer(id)}
       onDragStart={onDragStart}
       onDragEnter={onDragOver}
