@@ -3,6 +3,7 @@
 // Rows are all of one height, so a row's place is its index times the pitch.
 
 import { useLayoutEffect, useState, type RefObject } from 'react';
+import { flushSync } from 'react-dom';
 import type { Shape } from '../../model/shapes';
 
 /** Rows [first, end) of the list. */
@@ -47,12 +48,15 @@ export function useRowsInView(list: RefObject<HTMLElement | null>, count: number
       const next = rowsBetween(count, pitch, from, from + scroller.clientHeight, margin);
       setSpan((shown) => (shown.first === next.first && shown.end === next.end ? shown : next));
     };
+    // Built before the frame that shows the scroll is drawn: a jump past the margin (the scroll bar's
+    // thumb dragged) shows no empty frame.
+    const followNow = () => flushSync(follow);
     follow();
-    scroller.addEventListener('scroll', follow, { passive: true });
-    const resized = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(follow);
+    scroller.addEventListener('scroll', followNow, { passive: true });
+    const resized = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(followNow);
     resized?.observe(scroller);
     return () => {
-      scroller.removeEventListener('scroll', follow);
+      scroller.removeEventListener('scroll', followNow);
       resized?.disconnect();
     };
   }, [list, count, pitch, margin]);
