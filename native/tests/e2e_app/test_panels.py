@@ -3,8 +3,10 @@ panel and the quick toolbar for each kind of shape and for mixed selections, edi
 and the pointer; numbers typed past the step buttons' ranges held as typed, and one the design cannot
 hold refused with its bound; the shape gallery adding a shape, and the layers list showing ordinary names whole,
 hiding a shape and restacking one by a row drag, which the keyboard's undo takes back, a quick
-stroke down a long list landing on the row it ends on, and a drag in a row's name field selecting its
-text. Driven by real pointer input where the case says so.
+stroke down a long list landing on the row it ends on, a drag in a row's name field selecting its
+text, and a list of hundreds of rows built only where it is shown, every row there to scroll to and
+restack, a name field keeping the focus while it scrolls away. Driven by real pointer input where the
+case says so.
 
     test_panels.py --program PATH CASE
 """
@@ -315,6 +317,49 @@ def case_layers_name_drag(run):
         raise Failure(f"the grip's drag left the order {[s['id'] for s in d.script(SHAPES)]}") from None
 
 
+# Enough rows that the list builds only a few of them.
+LONG_LIST = [{"type": "rectangle", "id": f"s{i}", "x": 10 + (i % 40) * 5, "y": 10 + (i // 40) * 10, "width": 4,
+              "height": 4} for i in range(600)]
+LAYERS_AREA = "document.querySelector('aside[aria-label=\"Properties panel\"] .always-show-scrollbar')"
+
+
+def case_layers_long_list(run):
+    """600 rows: the list builds those in view, is as tall as all of them, and its last rows, scrolled to,
+    restack by a drag of the grip; the top row's name field keeps the focus while the list scrolls to its
+    end, and takes the keyboard's keys there."""
+    d = start_editor(run)
+    load_design(d, LONG_LIST)
+    origin = main_window()
+    click_on_screen(d, "button[aria-label='Layers']", origin)
+    built = d.wait_for(ROW_IDS.replace("return ", "const r = ") + " return r.length && r;", 30)
+    check(len(built) < 60 and built[0] == "s599", f"rows built of 600: {len(built)}, from {built[0]}")
+    height, pitch = d.script("const [a, b] = document.querySelectorAll('li[data-layer-id]');"
+                             "return [document.querySelector('ul[aria-label=Layers]').getBoundingClientRect().height,"
+                             "        b.getBoundingClientRect().top - a.getBoundingClientRect().top];")
+    equal(height, 600 * pitch - 4, "the list's height")
+
+    click_on_screen(d, "li[data-layer-id='s599'] input", origin)
+    press_chord("End")
+    d.script(f"{LAYERS_AREA}.scrollTop = {LAYERS_AREA}.scrollHeight; return true;")
+    d.wait_for("return !!document.querySelector(\"li[data-layer-id='s0']\")", 10)
+    press_chord("x")
+    d.wait_for(STORED.replace("return ", "const s = ") + "; return s.name === 's599x';", 10, "s599")
+    check(d.script("return document.activeElement === document.querySelector(\"li[data-layer-id='s599'] input\")"),
+          "the top row's name field lost the focus")
+
+    # The list's end, scrolled to again (the key brought the field into view): the last row over the one
+    # two above it takes that row's place.
+    d.script(f"{LAYERS_AREA}.scrollTop = {LAYERS_AREA}.scrollHeight; return true;")
+    d.wait_for("return !!document.querySelector(\"li[data-layer-id='s0']\")", 10)
+    grip = on_screen(d, "li[data-layer-id='s0'] svg", origin)
+    drag(grip, on_screen(d, "li[data-layer-id='s2']", origin), held=0, at_point=0.2, released=0)
+    try:
+        d.wait_for("return window.__tiklonStores.design.getState().shapes[2].id === 's0'", 10)
+    except WebDriverError:
+        raise Failure(f"the drag at the list's end left the order {[s['id'] for s in d.script(SHAPES)[:3]]}") from None
+    screenshot(run.box, "layers-long-list", d)
+
+
 # The quick toolbar's stroke width field as main's web view lays it out: its frame, the width its text
 # needs and the room inside its padding, and whether the text is cut; once it shows arguments[0].
 STROKE_WIDTH_ROOM = """
@@ -351,7 +396,7 @@ def case_stroke_width_whole(run):
 
 CASES = {"panels_in_main": case_panels_in_main, "typed_past_steps": case_typed_past_steps,
          "gallery_and_layers": case_gallery_and_layers, "layers_quick_drag": case_layers_quick_drag,
-         "layers_name_drag": case_layers_name_drag,
+         "layers_name_drag": case_layers_name_drag, "layers_long_list": case_layers_long_list,
          "stroke_width_whole": case_stroke_width_whole}
 
 if __name__ == "__main__":
