@@ -172,6 +172,18 @@ NAME_FITS = ("return [...document.querySelectorAll('li[data-layer-id] input')]"
              ".map((f) => [f.value, f.scrollWidth, f.clientWidth]);")
 
 
+def drag_row(d, origin, row_id, over_ids, place):
+    """Drags the row of `row_id` by its grip over the rows of `over_ids` in turn with the X pointer and
+    waits until its shape is at `place` of the stack (an index of the shapes, -1 the top-most)."""
+    grip = on_screen(d, f"li[data-layer-id='{row_id}'] svg", origin)
+    drag(grip, *(on_screen(d, f"li[data-layer-id='{i}']", origin) for i in over_ids), held=0, at_point=0.2, released=0)
+    try:
+        d.wait_for("return window.__tiklonStores.design.getState().shapes.at(arguments[1]).id === arguments[0]", 10,
+                   row_id, place)
+    except WebDriverError:
+        raise Failure(f"the drag of {row_id}'s row left the order {[s['id'] for s in d.script(SHAPES)]}") from None
+
+
 def add_from_gallery(d, origin, tile):
     click_on_screen(d, "button[aria-label='Add Shape']", origin)
     click_on_screen(d, f"{GALLERY} button[aria-label='{tile}']", origin)
@@ -218,14 +230,7 @@ def case_gallery_and_layers(run):
     equal([s["visible"] for s in d.script(SHAPES)], [True, False, True], "only the circle hidden")
 
     # The heart's row (last) dragged by its grip over the circle's and the text's rows: it goes on top.
-    grip = on_screen(d, f"li[data-layer-id='{heart_id}'] svg", origin)
-    over = [on_screen(d, f"li[data-layer-id='{i}']", origin) for i in (circle_id, text_id)]
-    drag(grip, *over, held=0, at_point=0.2, released=0)
-    try:
-        d.wait_for("const s = window.__tiklonStores.design.getState().shapes;"
-                   "return s[s.length - 1].id === arguments[0]", 10, heart_id)
-    except WebDriverError:
-        raise Failure(f"the row drag left the order {[s['id'] for s in d.script(SHAPES)]}") from None
+    drag_row(d, origin, heart_id, [circle_id, text_id], -1)
     equal(d.script(ROW_IDS), [heart_id, text_id, circle_id], "rows after the drag")
     screenshot(run.box, "layers-main", d)
 
@@ -309,12 +314,7 @@ def case_layers_name_drag(run):
     check(not d.script("return window.__rowDrag.ended"), "a row drag began in the name field")
     screenshot(run.box, "layers-name-drag", d)
 
-    grip = on_screen(d, "li[data-layer-id='txt'] svg", origin)
-    drag(grip, on_screen(d, "li[data-layer-id='box']", origin), held=0, at_point=0.2, released=0)
-    try:
-        d.wait_for("return window.__tiklonStores.design.getState().shapes[0].id === 'txt'", 10)
-    except WebDriverError:
-        raise Failure(f"the grip's drag left the order {[s['id'] for s in d.script(SHAPES)]}") from None
+    drag_row(d, origin, "txt", ["box"], 0)
 
 
 # Enough rows that the list builds only a few of them.
@@ -351,12 +351,7 @@ def case_layers_long_list(run):
     # two above it takes that row's place.
     d.script(f"{LAYERS_AREA}.scrollTop = {LAYERS_AREA}.scrollHeight; return true;")
     d.wait_for("return !!document.querySelector(\"li[data-layer-id='s0']\")", 10)
-    grip = on_screen(d, "li[data-layer-id='s0'] svg", origin)
-    drag(grip, on_screen(d, "li[data-layer-id='s2']", origin), held=0, at_point=0.2, released=0)
-    try:
-        d.wait_for("return window.__tiklonStores.design.getState().shapes[2].id === 's0'", 10)
-    except WebDriverError:
-        raise Failure(f"the drag at the list's end left the order {[s['id'] for s in d.script(SHAPES)[:3]]}") from None
+    drag_row(d, origin, "s0", ["s2"], 2)
     screenshot(run.box, "layers-long-list", d)
 
 
