@@ -12,6 +12,7 @@ Steps:
   rotate      the selection's rotate handle is turned a quarter round its centre
   resize      the selection's bottom-right handle is dragged 60 px out
   undo        Ctrl+Z
+  layers      the pointer clicks the sidebar's Layers entry: the layers list opens, a row for every shape
   save        Ctrl+S, the name prompt answered, until the "saved" toast
   export      the export dialog writes a PNG at 600 dpi through the real save dialog
   print       the print dialog opens at 600 dpi and makes its label image
@@ -30,7 +31,7 @@ from e2e_support.xinput import click_at, drag, press_chord
 from e2e_support.webdriver import WebDriverError
 from e2e_support.xwindows import windows_named
 
-STEPS = ("click", "type", "selectall", "drag", "rotate", "resize", "undo", "save", "export", "print")
+STEPS = ("click", "type", "selectall", "drag", "rotate", "resize", "undo", "layers", "save", "export", "print")
 
 START_PROBE = """
 const probe = window.__benchProbe = {last: performance.now(), longest: 0, over50: 0, quietSince: 0, lastGapEnd: 0,
@@ -163,6 +164,12 @@ def _print(d, window):
     d.wait_for("return !!document.querySelector('[role=dialog] img[alt=preview]')", 600)
 
 
+def _layers(d, window):
+    box = d.script("const r = document.querySelector(\"button[aria-label='Layers']\").getBoundingClientRect();"
+                   "return [r.left + r.width / 2, r.top + r.height / 2];")
+    click_at(*_screen(window, box))
+
+
 def _main_id():
     ids = windows_named(MAIN_TITLE)
     return ids[0] if ids else None
@@ -180,6 +187,8 @@ def _run_step(d, step, window):
         press_chord("ctrl+z", window=_main_id())
     elif step == "drag":
         _drag(d, window)
+    elif step == "layers":
+        _layers(d, window)
     elif step == "rotate":
         _rotate(d, window)
     elif step == "resize":

@@ -20,9 +20,9 @@ Run: native/bench/import_stall.py BUILD [OTHER-BUILD ...] [--case KIND:COUNT[:TE
            numbers that the import takes within their ranges or refuses
   --file   a design file to import as it stands (bench_designs.py writes some), a case of its own
   --then   steps to time after the import, one after another on the imported design: click, type,
-           selectall, drag, rotate, resize, undo, save, export, print (after_import.py); each prints a
-           line with its longest stall, the time from the end of its input until the page's last long
-           gap, and the web process's resident memory after it
+           selectall, drag, rotate, resize, undo, layers, save, export, print (after_import.py); each
+           prints a line with its longest stall, the time from the end of its input until the page's
+           last long gap, and the web process's resident memory after it
   --limit  seconds to wait for one import or step to settle (default 120)
 """
 import argparse

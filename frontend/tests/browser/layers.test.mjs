@@ -144,6 +144,102 @@ export const tests = {
     assert.equal((await storedShape(page, 'r')).name, 'Rectanglex 1');
   },
 
+  'a drag inside the name field selects the text it crosses and moves no row; one from the grip still does':
+    async (t) => {
+      const page = await openLayers(t, [
+        shape('rectangle', 'r', { x: 40, y: 40, width: 30, height: 20, name: 'Rectangle 1' }),
+        shape('text', 'txt', { x: 120, y: 40, width: 60, height: 16, text: 'Hi', name: 'Text 1' }),
+      ]);
+      const field = rowOf(page, 'txt').getByLabel('Layer name');
+      // Page points just inside the text's start and just past "Text", on the field's middle line.
+      const { left, word, y } = await field.evaluate((f) => {
+        const style = getComputedStyle(f);
+        const context = document.createElement('canvas').getContext('2d');
+        context.font = style.font;
+        const box = f.getBoundingClientRect();
+        const left = box.left + f.clientLeft + parseFloat(style.paddingLeft);
+        return { left, word: context.measureText('Text').width, y: box.top + box.height / 2 };
+      });
+      await page.evaluate(() => {
+        window.__rowDrags = 0;
+        document.addEventListener('dragstart', () => window.__rowDrags++, true);
+      });
+      await page.mouse.move(left + 1, y);
+      await page.mouse.down();
+      await page.mouse.move(left + word + 1, y, { steps: 10 });
+      await page.mouse.up();
+      const dragged = await field.evaluate((f) => [f.selectionStart, f.selectionEnd, document.activeElement === f]);
+      assert.deepEqual(dragged, [0, 4, true], 'the selection is the text dragged over, the field focused');
+      assert.equal(await page.evaluate(() => window.__rowDrags), 0, 'no row drag began');
+      assert.deepEqual(await order(page), ['r', 'txt']);
+      assert.deepEqual(await selection(page), ['txt'], 'the press selected its shape, as a click does');
+      await field.press('Backspace');
+      assert.equal((await storedShape(page, 'txt')).name, '1', 'typing replaces the selected text');
+
+      // The press in the field left the row as draggable as every other from its grip.
+      await dragRow(page, 'txt', ['r']);
+      await eventually(async () => assert.deepEqual(await order(page), ['txt', 'r']));
+    },
+
+  'a long list builds the rows in view, every row there to scroll to, and keeps a focused row built':
+    async (t) => {
+      const count = 400;
+      const ids = Array.from({ length: count }, (_, i) => `s${i}`);
+      const page = await openLayers(
+        t,
+        ids.map((id, i) => shape('rectangle', id, { x: 10 + (i % 40) * 5, y: 10 + Math.floor(i / 40) * 10, width: 4, height: 4 })),
+      );
+      const area = panel(page).locator('.always-show-scrollbar');
+      const built = () => panel(page).locator('li[data-layer-id]').evaluateAll((rows) => rows.map((r) => r.dataset.layerId));
+      const shown = (id) =>
+        area.evaluate((a, id) => {
+          const row = a.querySelector(`li[data-layer-id="${id}"]`)?.getBoundingClientRect();
+          const view = a.getBoundingClientRect();
+          return !!row && row.top >= view.top && row.bottom <= view.bottom;
+        }, id);
+      const scrollTo = async (where) => {
+        await area.evaluate((a, where) => (a.scrollTop = where === 'end' ? a.scrollHeight : where), where);
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+      };
+      const first = await built();
+      assert.ok(first.length < 60, `${first.length} rows built of ${count}`);
+      assert.deepEqual(first, ids.slice(-first.length).reverse(), 'the top rows, top-most first');
+      const { height, pitch } = await panel(page).locator('ul[aria-label="Layers"]').evaluate((list) => {
+        const [a, b] = list.querySelectorAll('li');
+        return { height: list.getBoundingClientRect().height, pitch: b.getBoundingClientRect().top - a.getBoundingClientRect().top };
+      });
+      assert.equal(height, count * pitch - 4, 'the list is as tall as all its rows');
+
+      // The top row's name field keeps the focus, and takes keys, while the list scrolls to its end.
+      const top = rowOf(page, 's399').getByLabel('Layer name');
+      await top.click();
+      await top.press('End');
+      await scrollTo('end');
+      assert.ok(await shown('s0'), 'the bottom row is in view at the end');
+      assert.ok(await panel(page).getByText('Tip: drag and drop layers to reorder them.').isVisible());
+      assert.ok((await built()).includes('s399'), 'the focused row is still built');
+      await page.keyboard.type('x');
+      assert.equal((await storedShape(page, 's399')).name, 's399x');
+      assert.equal(await top.evaluate((f) => document.activeElement === f), true);
+
+      // Rows down there act as any (typing brought the field into view): a click selects, a drag
+      // restacks, an undo takes it back.
+      await scrollTo('end');
+      await rowOf(page, 's1').click({ position: { x: 5, y: 10 } });
+      assert.deepEqual(await selection(page), ['s1']);
+      await dragRow(page, 's0', ['s2']);
+      await eventually(async () => assert.deepEqual((await order(page)).slice(0, 3), ['s1', 's2', 's0']));
+      await page.keyboard.press('Control+z');
+      await eventually(async () => assert.deepEqual((await order(page)).slice(0, 3), ['s0', 's1', 's2']));
+      await scrollTo(pitch * 200);
+      assert.ok(await shown('s199'), 'a row half way down is in view half way down');
+      const { begin, end } = await area.evaluate((a) => ({ begin: a.scrollTop, end: a.scrollTop + a.clientHeight }));
+      for (const id of await built()) {
+        const at = count - 1 - Number(id.slice(1));
+        if (id !== 's399') assert.ok(at * pitch > begin - 15 * pitch && at * pitch < end + 15 * pitch, `${id} built far from the view`);
+      }
+    },
+
   'eye and lock take effect on the canvas and Ctrl+Z takes each back; neither selects': async (t) => {
     const page = await openLayers(t);
     await rowOf(page, 'B').getByRole('button', { name: 'Hide', exact: true }).click();

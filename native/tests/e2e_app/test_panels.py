@@ -2,9 +2,11 @@
 panel and the quick toolbar for each kind of shape and for mixed selections, edited with the keyboard
 and the pointer; numbers typed past the step buttons' ranges held as typed, and one the design cannot
 hold refused with its bound; the shape gallery adding a shape, and the layers list showing ordinary names whole,
-hiding a shape and restacking one by a row drag, which the keyboard's undo takes back, and a quick
-stroke down a long list landing on the row it ends on. Driven by real pointer input where the case
-says so.
+hiding a shape and restacking one by a row drag, which the keyboard's undo takes back, a quick
+stroke down a long list landing on the row it ends on, a drag in a row's name field selecting its
+text, and a list of hundreds of rows built only where it is shown, every row there to scroll to and
+restack, a name field keeping the focus while it scrolls away. Driven by real pointer input where the
+case says so.
 
     test_panels.py --program PATH CASE
 """
@@ -170,6 +172,18 @@ NAME_FITS = ("return [...document.querySelectorAll('li[data-layer-id] input')]"
              ".map((f) => [f.value, f.scrollWidth, f.clientWidth]);")
 
 
+def drag_row(d, origin, row_id, over_ids, place):
+    """Drags the row of `row_id` by its grip over the rows of `over_ids` in turn with the X pointer and
+    waits until its shape is at `place` of the stack (an index of the shapes, -1 the top-most)."""
+    grip = on_screen(d, f"li[data-layer-id='{row_id}'] svg", origin)
+    drag(grip, *(on_screen(d, f"li[data-layer-id='{i}']", origin) for i in over_ids), held=0, at_point=0.2, released=0)
+    try:
+        d.wait_for("return window.__tiklonStores.design.getState().shapes.at(arguments[1]).id === arguments[0]", 10,
+                   row_id, place)
+    except WebDriverError:
+        raise Failure(f"the drag of {row_id}'s row left the order {[s['id'] for s in d.script(SHAPES)]}") from None
+
+
 def add_from_gallery(d, origin, tile):
     click_on_screen(d, "button[aria-label='Add Shape']", origin)
     click_on_screen(d, f"{GALLERY} button[aria-label='{tile}']", origin)
@@ -216,14 +230,7 @@ def case_gallery_and_layers(run):
     equal([s["visible"] for s in d.script(SHAPES)], [True, False, True], "only the circle hidden")
 
     # The heart's row (last) dragged by its grip over the circle's and the text's rows: it goes on top.
-    grip = on_screen(d, f"li[data-layer-id='{heart_id}'] svg", origin)
-    over = [on_screen(d, f"li[data-layer-id='{i}']", origin) for i in (circle_id, text_id)]
-    drag(grip, *over, held=0, at_point=0.2, released=0)
-    try:
-        d.wait_for("const s = window.__tiklonStores.design.getState().shapes;"
-                   "return s[s.length - 1].id === arguments[0]", 10, heart_id)
-    except WebDriverError:
-        raise Failure(f"the row drag left the order {[s['id'] for s in d.script(SHAPES)]}") from None
+    drag_row(d, origin, heart_id, [circle_id, text_id], -1)
     equal(d.script(ROW_IDS), [heart_id, text_id, circle_id], "rows after the drag")
     screenshot(run.box, "layers-main", d)
 
@@ -271,6 +278,83 @@ def case_layers_quick_drag(run):
     screenshot(run.box, "layers-quick-drag", d)
 
 
+# The page points, on the middle line of the name field of the row arguments[0], just inside the start of
+# its text and just past the text's first word.
+NAME_POINTS = """
+const f = document.querySelector(`li[data-layer-id='${arguments[0]}'] input`);
+const style = getComputedStyle(f);
+const c = document.createElement('canvas').getContext('2d');
+c.font = style.font;
+const box = f.getBoundingClientRect();
+const left = box.left + f.clientLeft + parseFloat(style.paddingLeft);
+const y = box.top + box.height / 2;
+return [[left + 1, y], [left + c.measureText(f.value.split(' ')[0]).width + 1, y]];
+"""
+NAME_SELECTION = ("const f = document.querySelector(`li[data-layer-id='${arguments[0]}'] input`);"
+                  "return [f.selectionStart, f.selectionEnd, document.activeElement === f];")
+
+
+def case_layers_name_drag(run):
+    """A press in a row's name field and a drag across its first word select that word, as in any
+    field, and move no row; a drag from the row's grip still restacks it."""
+    d = start_editor(run)
+    load_design(d, [{"type": "rectangle", "id": "box", "name": "Rectangle 1", "x": 40, "y": 40, "width": 30, "height": 20},
+                    {"type": "text", "id": "txt", "name": "Text 1", "x": 120, "y": 40, "width": 60, "height": 16,
+                     "text": "Hi", **TEXT_LOOK}])
+    origin = main_window()
+    click_on_screen(d, "button[aria-label='Layers']", origin)
+    equal(d.wait_for(ROW_IDS.replace("return ", "const r = ") + " return r.length === 2 && r;", 10), ["txt", "box"],
+          "rows top-most first")
+    d.script(WATCH_DRAG)
+    start, end = ((origin["x"] + round(x), origin["y"] + round(y)) for x, y in d.script(NAME_POINTS, "txt"))
+    drag(start, end, steps=10, released=0.3)
+    equal(d.script(NAME_SELECTION, "txt"), [0, 4, True],
+          f"the name field's selection after the drag (the page saw {d.script('return window.__rowDrag')})")
+    equal([s["id"] for s in d.script(SHAPES)], ["box", "txt"], "the order after the drag in the field")
+    check(not d.script("return window.__rowDrag.ended"), "a row drag began in the name field")
+    screenshot(run.box, "layers-name-drag", d)
+
+    drag_row(d, origin, "txt", ["box"], 0)
+
+
+# Enough rows that the list builds only a few of them.
+LONG_LIST = [{"type": "rectangle", "id": f"s{i}", "x": 10 + (i % 40) * 5, "y": 10 + (i // 40) * 10, "width": 4,
+              "height": 4} for i in range(600)]
+LAYERS_AREA = "document.querySelector('aside[aria-label=\"Properties panel\"] .always-show-scrollbar')"
+
+
+def case_layers_long_list(run):
+    """600 rows: the list builds those in view, is as tall as all of them, and its last rows, scrolled to,
+    restack by a drag of the grip; the top row's name field keeps the focus while the list scrolls to its
+    end, and takes the keyboard's keys there."""
+    d = start_editor(run)
+    load_design(d, LONG_LIST)
+    origin = main_window()
+    click_on_screen(d, "button[aria-label='Layers']", origin)
+    built = d.wait_for(ROW_IDS.replace("return ", "const r = ") + " return r.length && r;", 30)
+    check(len(built) < 60 and built[0] == "s599", f"rows built of 600: {len(built)}, from {built[0]}")
+    height, pitch = d.script("const [a, b] = document.querySelectorAll('li[data-layer-id]');"
+                             "return [document.querySelector('ul[aria-label=Layers]').getBoundingClientRect().height,"
+                             "        b.getBoundingClientRect().top - a.getBoundingClientRect().top];")
+    equal(height, 600 * pitch - 4, "the list's height")
+
+    click_on_screen(d, "li[data-layer-id='s599'] input", origin)
+    press_chord("End")
+    d.script(f"{LAYERS_AREA}.scrollTop = {LAYERS_AREA}.scrollHeight; return true;")
+    d.wait_for("return !!document.querySelector(\"li[data-layer-id='s0']\")", 10)
+    press_chord("x")
+    d.wait_for(STORED.replace("return ", "const s = ") + "; return s.name === 's599x';", 10, "s599")
+    check(d.script("return document.activeElement === document.querySelector(\"li[data-layer-id='s599'] input\")"),
+          "the top row's name field lost the focus")
+
+    # The list's end, scrolled to again (the key brought the field into view): the last row over the one
+    # two above it takes that row's place.
+    d.script(f"{LAYERS_AREA}.scrollTop = {LAYERS_AREA}.scrollHeight; return true;")
+    d.wait_for("return !!document.querySelector(\"li[data-layer-id='s0']\")", 10)
+    drag_row(d, origin, "s0", ["s2"], 2)
+    screenshot(run.box, "layers-long-list", d)
+
+
 # The quick toolbar's stroke width field as main's web view lays it out: its frame, the width its text
 # needs and the room inside its padding, and whether the text is cut; once it shows arguments[0].
 STROKE_WIDTH_ROOM = """
@@ -307,6 +391,7 @@ def case_stroke_width_whole(run):
 
 CASES = {"panels_in_main": case_panels_in_main, "typed_past_steps": case_typed_past_steps,
          "gallery_and_layers": case_gallery_and_layers, "layers_quick_drag": case_layers_quick_drag,
+         "layers_name_drag": case_layers_name_drag, "layers_long_list": case_layers_long_list,
          "stroke_width_whole": case_stroke_width_whole}
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getShapeDefaults, type Shape } from '../../model/shapes';
 import { useDesignStore } from '../../store/designStore';
 import LayersPanel from './LayersPanel';
@@ -18,7 +18,11 @@ let container: HTMLElement;
 beforeEach(() => {
   // Rows read D, C, B, A.
   design().loadDesign(['A', 'B', 'C', 'D'].map(rect));
+  // The list builds the rows in view of the area that scrolls it, as the panel's content area does (of a
+  // height jsdom, which lays nothing out, is told).
   container = document.createElement('div');
+  container.style.overflowY = 'scroll';
+  Object.defineProperty(container, 'clientHeight', { value: 400 });
   document.body.append(container);
   root = createRoot(container);
   act(() => root.render(<LayersPanel drag={noLayerDrag()} />));
@@ -59,5 +63,30 @@ describe('a row drag as the engine reports it', () => {
   it('a row accepts the drag from the move that enters it on', () => {
     send('dragstart', 'D');
     expect([send('dragenter', 'C', 'input'), send('dragover', 'C', 'input')]).toEqual([true, true]);
+  });
+});
+
+describe('a long list', () => {
+  const built = () => [...container.querySelectorAll('li')].map((li) => li.dataset.layerId);
+  /** Scrolls the list by `px`, as the layout would place it under the scroller's view. */
+  const scrollBy = (px: number) => {
+    vi.spyOn(HTMLUListElement.prototype, 'getBoundingClientRect').mockReturnValue(new DOMRect(0, -px, 260, 2000 * 42));
+    act(() => container.dispatchEvent(new Event('scroll')));
+  };
+
+  afterEach(() => vi.restoreAllMocks());
+
+  it("builds the rows in view; the dragged row stays built far from them, and its drag's end moves it", () => {
+    act(() => design().loadDesign(Array.from({ length: 2000 }, (_, i) => rect(`s${i}`))));
+    // 400 px show ten rows of 42 px; ten more are built beyond each end.
+    expect(built()).toEqual(Array.from({ length: 20 }, (_, row) => `s${1999 - row}`));
+    send('dragstart', 's1999');
+    scrollBy(42 * 1000);
+    expect(built()).toEqual(['s1999', ...Array.from({ length: 30 }, (_, k) => `s${1009 - k}`)]);
+    send('dragenter', 's999');
+    send('dragend', 's1999');
+    expect(order().indexOf('s1999')).toBe(999);
+    // Its row is now the one it was dropped on, 10 rows into the 30 built.
+    expect([built().length, built().indexOf('s1999')]).toEqual([30, 10]);
   });
 });

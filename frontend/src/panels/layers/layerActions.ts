@@ -61,7 +61,7 @@ export function toggleLayerVisible(id: string): void {
 }
 
 /** An ordinary update of `locked`, so that undo names it as such. */
-export function toggleLayerLocked(shape: Shape): void {
+export function toggleLayerLocked(shape: Pick<Shape, 'id' | 'locked'>): void {
   useDesignStore.getState().updateShapes([{ id: shape.id, props: { locked: !shape.locked } }]);
 }
 
@@ -69,14 +69,14 @@ export function toggleLayerLocked(shape: Shape): void {
  * Writes the trimmed text as the name; an empty text writes nothing, and neither does a text that trims to
  * the name already stored, so a blank typed at either end leaves no empty undo step.
  */
-export function renameLayer(shape: Shape, text: string): void {
+export function renameLayer(shape: Pick<Shape, 'id' | 'name'>, text: string): void {
   const name = text.trim();
   if (name === '' || name === shape.name) return;
   useDesignStore.getState().updateShapes([{ id: shape.id, props: { name } }]);
 }
 
 /** Deletes the shape once the user confirms; any other answer keeps it. */
-export async function deleteLayer(shape: Shape, confirm: typeof showConfirmDialog = showConfirmDialog): Promise<void> {
+export async function deleteLayer(shape: Pick<Shape, 'id' | 'name'>, confirm: typeof showConfirmDialog = showConfirmDialog): Promise<void> {
   const confirmed = await confirm(
     'Delete Layer',
     `Are you sure you want to delete "${shape.name}"? This action cannot be undone.`,
