@@ -23,6 +23,11 @@ export interface KeyBinding {
   params?: (event: KeyboardEvent) => ActionParams;
   /** Also while a text field has the focus: watched on the window (workspace/useSaveShortcut.ts). */
   inTextFields?: true;
+  /**
+   * Held down, the key repeats faster than the views follow a write of many shapes: its writes are
+   * made as they come and the views follow them at their own pace (workspace/repeatedKeys.ts).
+   */
+  repeats?: true;
 }
 
 const nudgeStep = (event: KeyboardEvent): ActionParams => ({ step: event.shiftKey ? 10 : 1 });
@@ -33,8 +38,8 @@ export const KEY_BINDINGS: readonly KeyBinding[] = [
   { chord: { keys: ['Delete', 'Backspace'] }, action: 'delete', prevent: true },
   { chord: ctrl('a'), action: 'selectAll', prevent: true },
   { chord: { keys: ['Escape'] }, action: 'clearSelection', prevent: true },
-  { chord: ctrl('z'), action: 'undo', prevent: true },
-  { chord: { keys: ['y', 'Z'], ctrl: 'ctrl' }, action: 'redo', prevent: true },
+  { chord: ctrl('z'), action: 'undo', prevent: true, repeats: true },
+  { chord: { keys: ['y', 'Z'], ctrl: 'ctrl' }, action: 'redo', prevent: true, repeats: true },
   { chord: ctrl('x'), action: 'cut', prevent: true },
   { chord: ctrl('c'), action: 'copy', prevent: true },
   { chord: ctrl('v'), action: 'paste', prevent: true },
@@ -43,10 +48,10 @@ export const KEY_BINDINGS: readonly KeyBinding[] = [
   { chord: ctrl('[', { alt: true }), action: 'sendToBack', prevent: true },
   { chord: ctrl('['), action: 'sendBackward', prevent: true },
   // Other modifiers are not looked at: Ctrl+Arrow moves by 1 px like the bare arrow.
-  { chord: { keys: ['ArrowLeft'] }, action: 'nudgeLeft', prevent: false, params: nudgeStep },
-  { chord: { keys: ['ArrowUp'] }, action: 'nudgeUp', prevent: false, params: nudgeStep },
-  { chord: { keys: ['ArrowRight'] }, action: 'nudgeRight', prevent: false, params: nudgeStep },
-  { chord: { keys: ['ArrowDown'] }, action: 'nudgeDown', prevent: false, params: nudgeStep },
+  { chord: { keys: ['ArrowLeft'] }, action: 'nudgeLeft', prevent: false, params: nudgeStep, repeats: true },
+  { chord: { keys: ['ArrowUp'] }, action: 'nudgeUp', prevent: false, params: nudgeStep, repeats: true },
+  { chord: { keys: ['ArrowRight'] }, action: 'nudgeRight', prevent: false, params: nudgeStep, repeats: true },
+  { chord: { keys: ['ArrowDown'] }, action: 'nudgeDown', prevent: false, params: nudgeStep, repeats: true },
   { chord: ctrl('/'), action: 'openShortcutsHelp', prevent: true },
   // Control only, not Command; Ctrl+Shift+S does not match.
   { chord: { keys: ['s'], ctrl: 'control' }, action: 'save', prevent: true, inTextFields: true },
