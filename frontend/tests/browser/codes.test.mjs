@@ -82,4 +82,38 @@ export const tests = {
     await design(page, (d) => d.updateShapes([{ id: 'c', props: { text: '67890' } }]));
     await eventually(async () => assert.equal(await same(), false, 'a new value: a new picture'));
   },
+
+  'an undo or a redo of a resize shows each code the picture of its size at once, the one made for it': async (t) => {
+    const shapes = [
+      code('CODE128', 'bar', '12345', { x: 70, y: 40 }),
+      shape('qrcode', 'qr', { strokeWidth: 0, x: 170, y: 60, width: 40, height: 40, text: 'tiklon' }),
+    ];
+    const page = await openEditor(t, { shapes });
+    const ids = shapes.map((s) => s.id);
+    const loaded = () => eventually(async () => assert.deepEqual(await pictures(page, ids), [true, true]));
+    /** Marks each code's picture with `name`; answers the names the pictures shown have and the label's image. */
+    const mark = (name) =>
+      page.evaluate(([ids, name]) => ids.forEach((id) => (window.Konva.stages[0].findOne(`#${id}`).image().__size ??= name)), [ids, name]);
+    const shown = () =>
+      page.evaluate(
+        (ids) => ({
+          sizes: ids.map((id) => window.Konva.stages[0].findOne(`#${id}`).image().__size),
+          image: window.__tiklonLabelImage({ pixelRatio: 2, wholePixelBarcodes: false }),
+        }),
+        ids,
+      );
+    await loaded();
+    await mark('first');
+    const first = await shown();
+    await design(page, (d) => d.updateShapes(d.shapes.map((s) => ({ id: s.id, props: { width: s.width * 1.5, height: s.height * 1.5 } }))));
+    await eventually(async () => assert.deepEqual((await shown()).sizes, [undefined, undefined], 'the resized codes: new pictures'));
+    await loaded();
+    await mark('second');
+    const second = await shown();
+    // No wait for a picture to load: the kept ones are shown in the render of the undo and the redo.
+    await design(page, (d) => d.history.undo());
+    assert.deepEqual(await shown(), first);
+    await design(page, (d) => d.history.redo());
+    assert.deepEqual(await shown(), second);
+  },
 };
