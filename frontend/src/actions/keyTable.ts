@@ -25,7 +25,9 @@ export interface KeyBinding {
   inTextFields?: true;
   /**
    * Held down, the key repeats faster than the views follow a write of many shapes: its writes are
-   * made as they come and the views follow them at their own pace (workspace/repeatedKeys.ts).
+   * made as they come and the views follow them at their own pace (workspace/repeatedKeys.ts). Not
+   * for undo and redo: steps of other fields followed together cost the views their sum, and the
+   * page would be held longer on one key than for any of them.
    */
   repeats?: true;
 }
@@ -38,8 +40,8 @@ export const KEY_BINDINGS: readonly KeyBinding[] = [
   { chord: { keys: ['Delete', 'Backspace'] }, action: 'delete', prevent: true },
   { chord: ctrl('a'), action: 'selectAll', prevent: true },
   { chord: { keys: ['Escape'] }, action: 'clearSelection', prevent: true },
-  { chord: ctrl('z'), action: 'undo', prevent: true, repeats: true },
-  { chord: { keys: ['y', 'Z'], ctrl: 'ctrl' }, action: 'redo', prevent: true, repeats: true },
+  { chord: ctrl('z'), action: 'undo', prevent: true },
+  { chord: { keys: ['y', 'Z'], ctrl: 'ctrl' }, action: 'redo', prevent: true },
   { chord: ctrl('x'), action: 'cut', prevent: true },
   { chord: ctrl('c'), action: 'copy', prevent: true },
   { chord: ctrl('v'), action: 'paste', prevent: true },

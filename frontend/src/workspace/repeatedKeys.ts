@@ -1,4 +1,4 @@
-// The writes of a key held down (an arrow, Ctrl+Z, Ctrl+Y) and the views' following of them. The key
+// The writes of a key held down (an arrow) and the views' following of them. The key
 // repeats every 20 to 50 ms, and with thousands of shapes selected the views' following of one write
 // (each changed shape's view rendered again, the canvas redrawn, the panels) costs far more: followed
 // one by one, the presses queued and the shapes went on moving for many seconds after the key was let
