@@ -83,7 +83,7 @@ export const tests = {
     await eventually(async () => assert.equal(await same(), false, 'a new value: a new picture'));
   },
 
-  'an undo or a redo of a resize shows each code the picture of its size at once, the one made for it': async (t) => {
+  'undos and redos back through resizes show each code the picture of its size at once, the one made for it': async (t) => {
     const shapes = [
       code('CODE128', 'bar', '12345', { x: 70, y: 40 }),
       shape('qrcode', 'qr', { strokeWidth: 0, x: 170, y: 60, width: 40, height: 40, text: 'tiklon' }),
@@ -102,18 +102,33 @@ export const tests = {
         }),
         ids,
       );
+    /** Resizes both codes by `factor` (and turns them by `turn`) and answers what shows once each new picture has loaded. */
+    const resized = async (factor, turn, name) => {
+      await design(
+        page,
+        (d, [factor, turn]) =>
+          d.updateShapes(
+            d.shapes.map((s) => ({ id: s.id, props: { width: s.width * factor, height: s.height * factor, rotation: s.rotation + turn } })),
+          ),
+        [factor, turn],
+      );
+      await eventually(async () => assert.deepEqual((await shown()).sizes, [undefined, undefined], `${name}: new pictures`));
+      await loaded();
+      await mark(name);
+      return shown();
+    };
     await loaded();
     await mark('first');
-    const first = await shown();
-    await design(page, (d) => d.updateShapes(d.shapes.map((s) => ({ id: s.id, props: { width: s.width * 1.5, height: s.height * 1.5 } }))));
-    await eventually(async () => assert.deepEqual((await shown()).sizes, [undefined, undefined], 'the resized codes: new pictures'));
-    await loaded();
-    await mark('second');
-    const second = await shown();
-    // No wait for a picture to load: the kept ones are shown in the render of the undo and the redo.
-    await design(page, (d) => d.history.undo());
-    assert.deepEqual(await shown(), first);
-    await design(page, (d) => d.history.redo());
-    assert.deepEqual(await shown(), second);
+    // A turn by the transformer writes sizes a hair off the ones before.
+    const steps = [await shown(), await resized(1.5, 0, 'resized'), await resized(1 + 1e-12, 90, 'turned')];
+    // No wait for a picture to load: the kept ones are shown in the render of each undo and redo.
+    for (const before of [steps[1], steps[0]]) {
+      await design(page, (d) => d.history.undo());
+      assert.deepEqual(await shown(), before);
+    }
+    for (const after of [steps[1], steps[2]]) {
+      await design(page, (d) => d.history.redo());
+      assert.deepEqual(await shown(), after);
+    }
   },
 };

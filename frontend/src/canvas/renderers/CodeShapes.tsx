@@ -5,7 +5,7 @@ import type { ShapeRendererProps } from './basicShapes';
 import { barcodePicture, codeImageAttrs, qrPicture } from './codePictures';
 import { placeholderImage } from './geometry';
 import { useBitmap } from './useBitmap';
-import { useRecent } from './useRecent';
+import { KEPT, useRecent } from './useRecent';
 
 type CodeRecord = BarcodeRecord | QrCodeRecord;
 
@@ -21,7 +21,7 @@ function useCodeBitmap<S extends CodeRecord>(shape: S, picture: (shape: S) => st
   const source = useRecent(JSON.stringify(fields.map((field) => shape[field])), () => picture(shape));
   const { width, height, stroke } = shape;
   const placeholder = useMemo(() => placeholderImage({ width, height, stroke }), [width, height, stroke]);
-  return useBitmap(source, placeholder, true);
+  return useBitmap(source, placeholder, KEPT - 1);
 }
 
 const BARCODE_FIELDS = [
