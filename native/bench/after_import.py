@@ -13,6 +13,8 @@ Steps:
   resize      the selection's bottom-right handle is dragged 60 px out
   undo        Ctrl+Z
   layers      the pointer clicks the sidebar's Layers entry: the layers list opens, a row for every shape
+  arrows      50 presses of the right arrow 20 ms apart, as a held key repeats
+  undos       100 presses of Ctrl+Z 20 ms apart, redos the same of Ctrl+Y: more than the history holds
   save        Ctrl+S, the name prompt answered, until the "saved" toast
   export      the export dialog writes a PNG at 600 dpi through the real save dialog
   print       the print dialog opens at 600 dpi and makes its label image
@@ -31,11 +33,19 @@ from e2e_support.xinput import click_at, drag, press_chord
 from e2e_support.webdriver import WebDriverError
 from e2e_support.xwindows import windows_named
 
-STEPS = ("click", "type", "selectall", "drag", "rotate", "resize", "undo", "layers", "save", "export", "print")
+STEPS = ("click", "type", "selectall", "drag", "rotate", "resize", "undo", "layers", "arrows", "undos", "redos",
+         "save", "export", "print")
+
+# Keys a step presses again and again, 20 ms apart: the chord and how often.
+REPEATED_KEYS = {"arrows": ("Right", 50), "undos": ("ctrl+z", 100), "redos": ("ctrl+y", 100)}
 
 START_PROBE = """
 const probe = window.__benchProbe = {last: performance.now(), longest: 0, over50: 0, quietSince: 0, lastGapEnd: 0,
-                                     inputSeen: false};
+                                     inputSeen: false, lastMove: 0};
+// The design's first shape, whose node shows when the shapes last moved.
+const first = Konva.stages[0].findOne((n) => /^s[0-9]+$/.test(n.id()));
+const placeOf = () => first ? `${first.x()},${first.y()},${first.width()},${first.height()},${first.rotation()}` : '';
+probe.place = placeOf();
 probe.start = probe.last;
 probe.quietSince = probe.last;
 // The step's input has reached the page once a key or button comes up: quiet before that is not the step's.
@@ -47,6 +57,8 @@ probe.tick = () => {
   probe.last = now;
   if (gap > probe.longest) probe.longest = gap;
   if (gap > 50) { probe.over50 += gap; probe.quietSince = now; probe.lastGapEnd = now - probe.start; }
+  const place = placeOf();
+  if (place !== probe.place) { probe.place = place; probe.lastMove = now - probe.start; }
   return now;
 };
 probe.timer = setInterval(probe.tick, 10);
@@ -66,7 +78,7 @@ const check = () => {
   if ((probe.inputSeen && now - probe.quietSince > 1500) || now - probe.start > limitMs) {
     clearInterval(probe.timer);
     for (const type of ['keyup', 'mouseup', 'pointerup']) window.removeEventListener(type, probe.seen, true);
-    done({longest: probe.longest, over50: probe.over50, lastGapEnd: probe.lastGapEnd,
+    done({longest: probe.longest, over50: probe.over50, lastGapEnd: probe.lastGapEnd, lastMove: probe.lastMove,
           settled: now - probe.start <= limitMs});
   } else setTimeout(check, 50);
 };
@@ -90,6 +102,16 @@ return {
   corner: frame && at(tr.findOne('.bottom-right')),
   centre: frame && [page.left + frame.x + frame.width / 2, page.top + frame.y + frame.height / 2],
 };
+"""
+
+
+# Where the design's shapes stand, as their nodes show them: the sums of their places, sizes and turns,
+# which two builds after the same steps give alike.
+PLACED = """
+const nodes = Konva.stages[0].find((n) => /^s[0-9]+$/.test(n.id()));
+const sum = (f) => nodes.reduce((total, n) => total + f(n), 0).toFixed(1);
+return `sums x ${sum((n) => n.x())} y ${sum((n) => n.y())} w ${sum((n) => n.width() * n.scaleX())} ` +
+       `h ${sum((n) => n.height() * n.scaleY())} r ${sum((n) => n.rotation())}`;
 """
 
 
@@ -185,6 +207,9 @@ def _run_step(d, step, window):
         press_chord("ctrl+a", window=_main_id())
     elif step == "undo":
         press_chord("ctrl+z", window=_main_id())
+    elif step in REPEATED_KEYS:
+        chord, count = REPEATED_KEYS[step]
+        press_chord(chord, window=_main_id(), repeat=count, apart_ms=20)
     elif step == "drag":
         _drag(d, window)
     elif step == "layers":
@@ -258,6 +283,10 @@ def time_steps(d, program_pid, steps, limit):
             results.append({"step": step, "error": f"{type(e).__name__}: {str(e)[:100]}"})
             break
         rss, peak = web_memory_mb(program_pid)
+        if step in REPEATED_KEYS:
+            shown = f"shapes moved until {max(0.0, r['lastMove'] - input_ms):.0f} ms after the keys, {d.script(PLACED)}"
+        elif step in ("drag", "rotate", "resize", "undo"):
+            shown = d.script(PLACED)
         results.append({"step": step, "longest": r["longest"], "over50": r["over50"],
                         "after": max(0.0, r["lastGapEnd"] - input_ms), "settled": r["settled"],
                         "rss": rss, "peak": peak, "shown": shown or ""})

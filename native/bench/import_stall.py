@@ -20,9 +20,11 @@ Run: native/bench/import_stall.py BUILD [OTHER-BUILD ...] [--case KIND:COUNT[:TE
            numbers that the import takes within their ranges or refuses
   --file   a design file to import as it stands (bench_designs.py writes some), a case of its own
   --then   steps to time after the import, one after another on the imported design: click, type,
-           selectall, drag, rotate, resize, undo, layers, save, export, print (after_import.py); each
-           prints a line with its longest stall, the time from the end of its input until the page's
-           last long gap, and the web process's resident memory after it
+           selectall, drag, rotate, resize, undo, layers, arrows, undos, redos, save, export, print
+           (after_import.py); each prints a line with its longest stall, the time from the end of its
+           input until the page's last long gap, and the web process's resident memory after it (the
+           repeated keys also until when the shapes moved; they and the gestures where the shapes
+           stand, as sums of their places, sizes and turns)
   --limit  seconds to wait for one import or step to settle (default 120)
 """
 import argparse

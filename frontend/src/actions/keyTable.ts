@@ -23,6 +23,13 @@ export interface KeyBinding {
   params?: (event: KeyboardEvent) => ActionParams;
   /** Also while a text field has the focus: watched on the window (workspace/useSaveShortcut.ts). */
   inTextFields?: true;
+  /**
+   * Held down, the key repeats faster than the views follow a write of many shapes: its writes are
+   * made as they come and the views follow them at their own pace (workspace/repeatedKeys.ts). Not
+   * for undo and redo: steps of other fields followed together cost the views their sum, and the
+   * page would be held longer on one key than for any of them.
+   */
+  repeats?: true;
 }
 
 const nudgeStep = (event: KeyboardEvent): ActionParams => ({ step: event.shiftKey ? 10 : 1 });
@@ -43,10 +50,10 @@ export const KEY_BINDINGS: readonly KeyBinding[] = [
   { chord: ctrl('[', { alt: true }), action: 'sendToBack', prevent: true },
   { chord: ctrl('['), action: 'sendBackward', prevent: true },
   // Other modifiers are not looked at: Ctrl+Arrow moves by 1 px like the bare arrow.
-  { chord: { keys: ['ArrowLeft'] }, action: 'nudgeLeft', prevent: false, params: nudgeStep },
-  { chord: { keys: ['ArrowUp'] }, action: 'nudgeUp', prevent: false, params: nudgeStep },
-  { chord: { keys: ['ArrowRight'] }, action: 'nudgeRight', prevent: false, params: nudgeStep },
-  { chord: { keys: ['ArrowDown'] }, action: 'nudgeDown', prevent: false, params: nudgeStep },
+  { chord: { keys: ['ArrowLeft'] }, action: 'nudgeLeft', prevent: false, params: nudgeStep, repeats: true },
+  { chord: { keys: ['ArrowUp'] }, action: 'nudgeUp', prevent: false, params: nudgeStep, repeats: true },
+  { chord: { keys: ['ArrowRight'] }, action: 'nudgeRight', prevent: false, params: nudgeStep, repeats: true },
+  { chord: { keys: ['ArrowDown'] }, action: 'nudgeDown', prevent: false, params: nudgeStep, repeats: true },
   { chord: ctrl('/'), action: 'openShortcutsHelp', prevent: true },
   // Control only, not Command; Ctrl+Shift+S does not match.
   { chord: { keys: ['s'], ctrl: 'control' }, action: 'save', prevent: true, inTextFields: true },

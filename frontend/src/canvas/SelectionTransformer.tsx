@@ -70,6 +70,17 @@ function attachedRevisions(state: DesignState): { ids: string; revisions: string
   };
 }
 
+/**
+ * The frame as attaching the same nodes again sets it (a lone shape's angle, else none) and measured
+ * anew, without taking its listeners off every node and putting them on again: for thousands of
+ * attached shapes that cost more than the write it followed.
+ */
+function standUpright(transformer: Konva.Transformer) {
+  const nodes = transformer.nodes();
+  transformer.rotation(nodes.length === 1 && transformer.useSingleNodeRotation() ? nodes[0].getAbsoluteRotation() : 0);
+  transformer.forceUpdate();
+}
+
 const sameNodes = (a: readonly Konva.Node[], b: readonly Konva.Node[]) =>
   a.length === b.length && a.every((node, i) => node === b[i]);
 
@@ -169,8 +180,8 @@ export function SelectionTransformer({ zoom }: SelectionTransformerProps) {
   // Konva keeps the frame of several shapes at the angle its rotate handle last turned it to, and fits
   // the box to the shapes in that frame: once they change from outside a gesture (undo, redo, the
   // panels, the arrow keys) the frame would stand tilted and oversized around shapes that no longer
-  // follow it. Attached again, it stands as a fresh selection of the same shapes draws it. (A change
-  // of which shapes are attached is the attachment's own work, after the render.)
+  // follow it. Set upright, it stands as a fresh selection of the same shapes draws it. (A change of
+  // which shapes are attached is the attachment's own work, after the render.)
   const transforming = useRef(false);
   useEffect(() => {
     let seen = attachedRevisions(useDesignStore.getState());
@@ -181,7 +192,7 @@ export function SelectionTransformer({ zoom }: SelectionTransformerProps) {
       seen = now;
       const transformer = ref.current;
       if (!transformer || !sameShapes || transforming.current || canvasGesture.getState().running) return;
-      transformer.nodes(transformer.nodes().slice());
+      standUpright(transformer);
     });
   }, []);
 

@@ -3,6 +3,8 @@
 // back within one synchronous step, so the screen never shows the borrowed state.
 
 import Konva from 'konva';
+import { flushSync } from 'react-dom';
+import { KonvaRenderer } from 'react-konva';
 import type { BarcodeShape, Shape } from '../model/shapes';
 import { useDesignStore } from '../store/designStore';
 import { BACKGROUND_ID } from './decorations';
@@ -39,6 +41,9 @@ export class LabelImageError extends Error {
 
 /** The canvas stage (the page's only one) and the layer of its shapes, with every shape of the design drawn. */
 function labelStage(): { stage: Konva.Stage; layer: Konva.Layer } {
+  // Writes whose views wait (a held key's) come onto the canvas first.
+  const design = useDesignStore.getState();
+  if (design.viewsWait()) flushSync(() => KonvaRenderer.flushSyncFromReconciler(design.letViewsFollow));
   drawAllShapesNow();
   const stage = Konva.stages[0];
   if (!stage) throw new LabelImageError('stage');

@@ -554,6 +554,56 @@ describe('record revisions', () => {
   });
 });
 
+describe('views that wait', () => {
+  /** The store with a listener that notes, at each telling, how many publishes it covers and A's x. */
+  function watched() {
+    const store = setup(['A', 'B']);
+    const told: [number, number][] = [];
+    store.subscribe((state, previous) => told.push([state.revision - previous.revision, state.shapes[0].x]));
+    return { store, told };
+  }
+  const move = (store: Store, x: number) => store.getState().updateShapes([{ id: 'A', props: { x } }]);
+
+  it('hear of the writes made while they waited once, when they follow, and the state is current at once', () => {
+    const { store, told } = watched();
+    store.getState().whileViewsWait(() => move(store, 11));
+    store.getState().whileViewsWait(() => {
+      move(store, 12);
+      move(store, 13);
+    });
+    expect(told).toEqual([]);
+    expect([shape(store, 'A').x, store.getState().history.canUndo, store.getState().viewsWait()]).toEqual([13, true, true]);
+    expect(store.getState().letViewsFollow()).toBe(true);
+    // Three publishes told at once; the previous state the listener gets is the one before the first.
+    expect(told).toEqual([[3, 13]]);
+    expect([store.getState().letViewsFollow(), store.getState().viewsWait()]).toEqual([false, false]);
+    expect(told).toHaveLength(1);
+  });
+
+  it('hear of them with the next publish made outside, and of what is refused nothing', () => {
+    const { store, told } = watched();
+    store.getState().whileViewsWait(() => move(store, 11));
+    store.getState().whileViewsWait(() => store.getState().updateShapes([{ id: 'A', props: { strokeWidth: -1 } }]));
+    store.getState().selectShape('B');
+    expect(told).toEqual([[2, 11]]);
+    expect(store.getState().letViewsFollow()).toBe(false);
+  });
+
+  it('leave the history as writes told at once do', () => {
+    const steps = (hold: boolean) => {
+      const store = setup(['A', 'B']);
+      const run = (write: () => void) => (hold ? store.getState().whileViewsWait(write) : write());
+      for (const [ms, props] of [[0, { x: 1 }], [100, { x: 2 }], [100, { x: 3 }], [100, { y: 1 }], [2500, { y: 2 }]] as const) {
+        clock += ms;
+        run(() => store.getState().updateShapes([{ id: 'A', props }, { id: 'B', props }]));
+      }
+      run(() => store.getState().history.undo());
+      return JSON.stringify([past(store), store.getState().history.future, store.getState().shapes]);
+    };
+    expect(steps(true)).toBe(steps(false));
+  });
+});
+
 describe('edits past the bounds of a design file', () => {
   const refusals: string[] = [];
   beforeEach(() => {

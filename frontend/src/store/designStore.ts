@@ -13,6 +13,7 @@ import {
 import { boundedShape, designRefusal, outlineGrowsWithSize, shapeFieldRefusal, SIZE_FIELDS, WEIGHED_FIELDS } from '../model/designFileBounds';
 import { selectedInZOrder } from './selectedShapes';
 import { byId, GestureUpdates, HistoryStack, type HistoryEntry, type LayerMove, type UpdateRecord } from './history';
+import { holdNotices } from './heldNotices';
 
 export interface CanvasSize {
   width: number;
@@ -93,6 +94,14 @@ export interface DesignState {
   moveShapesToLayer: (ids: string[], index: number, record?: boolean) => void;
   toggleShapesVisibility: (ids: string[], record?: boolean) => void;
   toggleShapesLocked: (ids: string[], record?: boolean) => void;
+  /**
+   * Runs `write` with the views (the store's listeners) told of what it publishes only at
+   * `letViewsFollow`, or with the next publish outside it; the state is current at once.
+   */
+  whileViewsWait: <T>(write: () => T) => T;
+  /** Tells the views of the writes made while they waited; false when none waited. */
+  letViewsFollow: () => boolean;
+  viewsWait: () => boolean;
 }
 
 export const HISTORY_LIMIT = 100;
@@ -176,10 +185,9 @@ function fieldsRefusal(type: string, props: ShapeProps): string | null {
 }
 
 /** The refusal of the first change that sets a number past its range, or null. */
-function rangeRefusal(shapes: readonly Shape[], changes: readonly ShapeChange[]): string | null {
-  const found = changes.length > 0 ? byId(shapes) : null;
+function rangeRefusal(shapesById: ReadonlyMap<string, Shape>, changes: readonly ShapeChange[]): string | null {
   for (const { id, props } of changes) {
-    const type = found?.get(id)?.type;
+    const type = shapesById.get(id)?.type;
     const refusal = type === undefined ? null : fieldsRefusal(type, props);
     if (refusal) return refusal;
   }
@@ -219,7 +227,8 @@ function stepLayer(shapes: Shape[], ids: readonly string[], direction: 1 | -1): 
  * with a clock they drive, since history folding depends on time.
  */
 export function createDesignStore({ now = Date.now }: { now?: () => number } = {}) {
-  return create<DesignState>()((set, get) => {
+  return create<DesignState>()((set, get, api) => {
+    const notices = holdNotices(api);
     let future: HistoryEntry[] = [];
     // Keyed by the live record, so that a record's count goes with it and nothing is kept for records
     // that left the design.
@@ -275,8 +284,7 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
     /** The updates of the gesture under way, recorded as one entry at its end; null between gestures. */
     let gesture: GestureUpdates | null = null;
 
-    function update(w: Working, changes: readonly ShapeChange[], record: boolean) {
-      const shapesById = byId(w.shapes);
+    function update(w: Working, changes: readonly ShapeChange[], record: boolean, shapesById = byId(w.shapes)) {
       const pairs = changes.flatMap((change) => {
         const shape = shapesById.get(change.id);
         return shape ? [{ change, shape: shape as unknown as ShapeRecord }] : [];
@@ -499,8 +507,9 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
       }) as DesignState['addShape'],
       updateShapes: (changes, record = true) => {
         const w = working();
-        if (told(rangeRefusal(w.shapes, changes)) || refused(updatedDesign(w.shapes, changes))) return;
-        update(w, changes, record);
+        const shapesById = byId(w.shapes);
+        if (told(rangeRefusal(shapesById, changes)) || refused(updatedDesign(w.shapes, changes))) return;
+        update(w, changes, record, shapesById);
         publishWorking(w);
       },
       beginGesture: () => {
@@ -557,6 +566,9 @@ export function createDesignStore({ now = Date.now }: { now?: () => number } = {
 
       toggleShapesVisibility: toggleAction('visible', 'toggleVisible'),
       toggleShapesLocked: toggleAction('locked', 'toggleLocked'),
+      whileViewsWait: notices.hold,
+      letViewsFollow: notices.tell,
+      viewsWait: notices.waiting,
     };
   });
 }

@@ -43,9 +43,18 @@ export function byId<T extends { readonly id: string }>(items: readonly T[]): Ma
   return found;
 }
 
-/** Both entries cover the same ids and, for each id, the same fields (looked up by id: a drag of thousands). */
-function sameIdsAndFields(a: UpdateEntry, b: UpdateEntry): boolean {
-  return coveredBy(a.data, byId(b.data)) && coveredBy(b.data, byId(a.data));
+/**
+ * `entry` folded into `newest` when both cover the same ids and, for each id, the same fields (looked
+ * up by id: a drag of thousands): its records in its order, each with the `original` of the newest
+ * entry's record. Null when they do not.
+ */
+function folded(newest: UpdateEntry, entry: UpdateEntry): UpdateEntry | null {
+  const older = byId(newest.data);
+  if (!coveredBy(newest.data, byId(entry.data)) || !coveredBy(entry.data, older)) return null;
+  return {
+    command: 'update',
+    data: entry.data.map((record) => ({ id: record.id, original: older.get(record.id)!.original, update: record.update })),
+  };
 }
 
 /**
@@ -124,20 +133,17 @@ export class HistoryStack {
     if (!entry.data || entry.data.length === 0) return;
     const now = this.now();
     const newest = this.entries[this.entries.length - 1];
-    if (
+    const merged =
       fold &&
       now - this.lastPush < FOLD_WINDOW_MS &&
       // Two entries, not one: the first edit after a load stays its own step.
       this.entries.length >= 2 &&
       entry.command === 'update' &&
-      newest.command === 'update' &&
-      sameIdsAndFields(newest, entry)
-    ) {
-      const older = byId(newest.data);
-      this.entries[this.entries.length - 1] = {
-        command: 'update',
-        data: entry.data.map((record) => ({ id: record.id, original: older.get(record.id)!.original, update: record.update })),
-      };
+      newest.command === 'update'
+        ? folded(newest, entry)
+        : null;
+    if (merged) {
+      this.entries[this.entries.length - 1] = merged;
     } else {
       const excess = this.entries.length - this.limit + 1;
       if (excess > 0) this.entries.splice(0, excess);

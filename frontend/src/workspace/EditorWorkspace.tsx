@@ -22,6 +22,7 @@ import { showErrorAlert } from '../dialogs/frame/alerts';
 import { setEditRefusalListener } from '../store/designStore';
 import { useEditorUiStore } from '../store/editorUiStore';
 import { keepSelectionInFields } from './pageSelection';
+import { followHeldWrites } from './repeatedKeys';
 import { handleShortcutKey } from './shortcuts';
 import { useSaveShortcut } from './useSaveShortcut';
 import { loadFontFamilies, loadHandedOverDesign } from './startup';
@@ -101,9 +102,12 @@ export default function EditorWorkspace() {
     // being typed before the field is put back to what the design took.
     setEditRefusalListener((message) => queueMicrotask(() => showErrorAlert('Design Limit Reached', message)));
     document.addEventListener('keydown', handleShortcutKey);
+    // A press finds the shapes where the held keys put them (a drag starts from their nodes).
+    window.addEventListener('pointerdown', followHeldWrites, true);
     const stopKeepingSelection = keepSelectionInFields();
     return () => {
       document.removeEventListener('keydown', handleShortcutKey);
+      window.removeEventListener('pointerdown', followHeldWrites, true);
       stopKeepingSelection();
     };
   }, [native]);

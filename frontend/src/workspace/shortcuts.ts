@@ -4,6 +4,7 @@
 
 import { runAction } from '../actions/editorActions';
 import { KEY_BINDINGS, matchesChord } from '../actions/keyTable';
+import { followHeldWrites, runRepeatedKey } from './repeatedKeys';
 
 /** Typing in text fields never triggers a shortcut. */
 export function isTextEntryTarget(target: EventTarget | null): boolean {
@@ -19,5 +20,12 @@ export function handleShortcutKey(event: KeyboardEvent): void {
   const binding = PAGE_BINDINGS.find((candidate) => matchesChord(candidate.chord, event));
   if (!binding) return;
   if (binding.prevent) event.preventDefault();
-  runAction(binding.action, 'shortcut', binding.params?.(event));
+  const run = () => runAction(binding.action, 'shortcut', binding.params?.(event));
+  if (binding.repeats) {
+    runRepeatedKey(run);
+  } else {
+    // Another shortcut acts on the design as the held keys left it, and may read the canvas.
+    followHeldWrites();
+    run();
+  }
 }

@@ -82,4 +82,53 @@ export const tests = {
     await design(page, (d) => d.updateShapes([{ id: 'c', props: { text: '67890' } }]));
     await eventually(async () => assert.equal(await same(), false, 'a new value: a new picture'));
   },
+
+  'undos and redos back through resizes show each code the picture of its size at once, the one made for it': async (t) => {
+    const shapes = [
+      code('CODE128', 'bar', '12345', { x: 70, y: 40 }),
+      shape('qrcode', 'qr', { strokeWidth: 0, x: 170, y: 60, width: 40, height: 40, text: 'tiklon' }),
+    ];
+    const page = await openEditor(t, { shapes });
+    const ids = shapes.map((s) => s.id);
+    const loaded = () => eventually(async () => assert.deepEqual(await pictures(page, ids), [true, true]));
+    /** Marks each code's picture with `name`; answers the names the pictures shown have and the label's image. */
+    const mark = (name) =>
+      page.evaluate(([ids, name]) => ids.forEach((id) => (window.Konva.stages[0].findOne(`#${id}`).image().__size ??= name)), [ids, name]);
+    const shown = () =>
+      page.evaluate(
+        (ids) => ({
+          sizes: ids.map((id) => window.Konva.stages[0].findOne(`#${id}`).image().__size),
+          image: window.__tiklonLabelImage({ pixelRatio: 2, wholePixelBarcodes: false }),
+        }),
+        ids,
+      );
+    /** Resizes both codes by `factor` (and turns them by `turn`) and answers what shows once each new picture has loaded. */
+    const resized = async (factor, turn, name) => {
+      await design(
+        page,
+        (d, [factor, turn]) =>
+          d.updateShapes(
+            d.shapes.map((s) => ({ id: s.id, props: { width: s.width * factor, height: s.height * factor, rotation: s.rotation + turn } })),
+          ),
+        [factor, turn],
+      );
+      await eventually(async () => assert.deepEqual((await shown()).sizes, [undefined, undefined], `${name}: new pictures`));
+      await loaded();
+      await mark(name);
+      return shown();
+    };
+    await loaded();
+    await mark('first');
+    // A turn by the transformer writes sizes a hair off the ones before.
+    const steps = [await shown(), await resized(1.5, 0, 'resized'), await resized(1 + 1e-12, 90, 'turned')];
+    // No wait for a picture to load: the kept ones are shown in the render of each undo and redo.
+    for (const before of [steps[1], steps[0]]) {
+      await design(page, (d) => d.history.undo());
+      assert.deepEqual(await shown(), before);
+    }
+    for (const after of [steps[1], steps[2]]) {
+      await design(page, (d) => d.history.redo());
+      assert.deepEqual(await shown(), after);
+    }
+  },
 };

@@ -1,5 +1,5 @@
 import assert from 'node:assert/strict';
-import { design, openEditor, selection, shape, storedShape, ui } from './editorPage.mjs';
+import { design, nextFrames, openEditor, selection, shape, storedShape, ui } from './editorPage.mjs';
 import { eventually, lookAt } from './helpers.mjs';
 
 const threeShapes = [
@@ -33,6 +33,35 @@ function watchSaves(page) {
       if (e.key.toLowerCase() === 's') window.__prevented.push(e.defaultPrevented);
     });
   });
+}
+
+/** Presses the keys one after another within one task of the page, as a window hands on keys that queued. */
+function pressAtOnce(page, keys) {
+  return page.evaluate((keys) => {
+    for (const [key, shiftKey = false, ctrlKey = false] of keys) {
+      document.body.dispatchEvent(new KeyboardEvent('keydown', { key, shiftKey, ctrlKey, bubbles: true, cancelable: true }));
+    }
+  }, keys);
+}
+
+/** The shapes' places and the history's entries, once the shapes' nodes show the design. */
+async function placesAndSteps(page) {
+  const look = () =>
+    page.evaluate(() => {
+      const { shapes, history } = window.__tiklonStores.design.getState();
+      const node = (id) => window.Konva.stages[0].findOne(`#${id}`);
+      return {
+        stored: shapes.map((s) => [s.x, s.y]),
+        drawn: shapes.map((s) => [node(s.id).x(), node(s.id).y()]),
+        steps: JSON.stringify(history.past.items),
+      };
+    });
+  await eventually(async () => {
+    const { stored, drawn } = await look();
+    assert.deepEqual(drawn, stored, 'the nodes show the design');
+  });
+  const { stored, steps } = await look();
+  return { stored, steps };
 }
 
 export const tests = {
@@ -77,6 +106,63 @@ export const tests = {
     await page.keyboard.press('Control+y');
     assert.equal((await storedShape(page, 'a')).y, 40);
   },
+
+  'presses that come faster than the canvas follows move and record as presses one by one, and the canvas shows them before anything else acts':
+    async (t) => {
+      // Right after a load (the first press stays a step of its own), then a turn to another axis and a
+      // locked shape among the selected: a run of Right, two of Shift+Down, one Left, and two undos.
+      const shapes = [...threeShapes.slice(0, 2), { ...threeShapes[2], locked: true }];
+      const keys = [['ArrowRight'], ['ArrowRight'], ['ArrowRight'], ['ArrowDown', true], ['ArrowDown', true], ['ArrowLeft']];
+      const undos = [['z', false, true], ['z', false, true]];
+      const run = async (pressAll) => {
+        const page = await openEditor(t, { shapes });
+        await design(page, (d) => ['a', 'c'].forEach((id) => d.selectShape(id, true)));
+        await pressAll(page, keys);
+        await nextFrames(page);
+        const pressed = await placesAndSteps(page);
+        await pressAll(page, undos);
+        await nextFrames(page);
+        return [pressed, await placesAndSteps(page)];
+      };
+      const apart = await run(async (page, keys) => {
+        for (const key of keys) {
+          await pressAtOnce(page, [key]);
+          await nextFrames(page);
+        }
+      });
+      const together = await run(pressAtOnce);
+      assert.deepEqual(apart[0].stored, [[32, 50], [110, 30], [192, 50]]);
+      assert.deepEqual(together, apart);
+
+      // Held presses are drawn before an image of the label, a press of the pointer or another key finds the shapes.
+      const page = await openEditor(t, { shapes: threeShapes });
+      await design(page, (d) => d.selectShape('a'));
+      const found = await page.evaluate(async () => {
+        const node = () => window.Konva.stages[0].findOne('#a').x();
+        const press = async (key, ctrlKey = false) => {
+          document.body.dispatchEvent(new KeyboardEvent('keydown', { key, ctrlKey, bubbles: true }));
+          await Promise.resolve();
+        };
+        // Within one task every press after the first waits for the frame of a following.
+        await press('ArrowRight');
+        await press('ArrowRight');
+        const held = [node()];
+        window.__tiklonLabelImage({ pixelRatio: 1 });
+        const shown = [node()];
+        await press('ArrowRight');
+        held.push(node());
+        window.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true }));
+        await Promise.resolve();
+        shown.push(node());
+        await press('ArrowRight');
+        held.push(node());
+        await press('/', true);
+        shown.push(node());
+        return { held, shown };
+      });
+      assert.deepEqual(found.shown, [32, 33, 34], 'an image of the label, a pointer press and a shortcut find the shapes moved');
+      assert.ok(found.held.every((x, i) => x < found.shown[i]), `the presses wait for the frame until then: ${found.held}`);
+    },
 
   'arrows with no selection change and record nothing': async (t) => {
     const page = await openEditor(t, { shapes: threeShapes });

@@ -13,7 +13,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from e2e_support.checks import check, equal  # noqa: E402
+from e2e_support.checks import check, equal, wait_until  # noqa: E402
 from e2e_support.codes import read_codes  # noqa: E402
 from e2e_support.editor import (CANVAS_HEIGHT_OFFSET, CANVAS_LEFT, CANVAS_TOP, TEXT_LOOK, load_design,  # noqa: E402
                                 start_editor)
@@ -428,6 +428,16 @@ RECORDS_ARE = ("return JSON.stringify(window.__tiklonStores.design.getState().sh
                ".map((s) => [s.id, s.x, s.y, s.width, s.height, s.rotation])) === JSON.stringify(arguments[0])")
 
 
+# The records are the loaded ones (WIDE_STATE's) moved by dx and dy, to float noise.
+MOVED_BY = """
+const [loaded, dx, dy] = arguments;
+const shapes = window.__tiklonStores.design.getState().shapes;
+const near = (a, b) => Math.abs(a - b) < 1e-6;
+return shapes.length === loaded.length && shapes.every((s, k) => s.id === loaded[k][0] && near(s.x, loaded[k][1] + dx) &&
+  near(s.y, loaded[k][2] + dy) && s.width === loaded[k][3] && s.height === loaded[k][4] && s.rotation === loaded[k][5]);
+"""
+
+
 def all_alike(values, what):
     """Every value is the first one (to float noise), and answers it."""
     check(all(abs(v - values[0]) < 1e-6 for v in values), f"{what}: not alike, from {values[0]} to {max(values)}")
@@ -507,10 +517,38 @@ def case_wide_selection_gestures(run):
     undone("the resize", redone=grown)
 
 
+def case_wide_selection_arrows(run):
+    """2,000 selected shapes moved by 30 presses of the right arrow and 10 of Shift+Down, each 20 ms
+    after the one before through the X keyboard (faster than the canvas follows a press): every shape
+    moves by 30 and 100 px, its node shows it, and the undo steps are those of presses one by one (the
+    first press after a load alone, the rest of the run folded, the other axis its own); undone, the
+    design is as loaded."""
+    d = start_editor(run)
+    load_design(d, WIDE, "the 2,000 shapes loaded")
+    loaded = d.script(WIDE_STATE)["records"]
+    press_chord("ctrl+a")
+    d.wait_for("return window.__tiklonStores.design.getState().selectedShapes.length === 2000", 60)
+    settle(d, 3)
+    press_chord("Right", repeat=30, apart_ms=20)
+    press_chord("shift+Down", repeat=10, apart_ms=20)
+    d.wait_for(MOVED_BY, 120, loaded, 30, 100)
+
+    def drawn():
+        state = d.script(WIDE_STATE)
+        return None if state["stray"] else state
+
+    equal(wait_until(drawn, "the nodes to show the records")["steps"], 3, "undo steps of the presses")
+    for _ in range(3):
+        press_chord("ctrl+z")
+    d.wait_for(MOVED_BY, 120, loaded, 0, 0)
+    settle(d, 3)
+    after = d.script(WIDE_STATE)
+    equal([after["steps"], after["stray"]], [0, []], "the presses undone: undo steps, stray nodes")
+
 
 CASES = {"canvas_in_main": case_canvas_in_main, "codes_in_main": case_codes_in_main,
          "transform_undone": case_transform_undone, "text_layouts": case_text_layouts, "long_text": case_long_text,
-         "wide_selection_gestures": case_wide_selection_gestures}
+         "wide_selection_gestures": case_wide_selection_gestures, "wide_selection_arrows": case_wide_selection_arrows}
 
 if __name__ == "__main__":
     sys.exit(main(CASES))

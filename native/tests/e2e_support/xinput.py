@@ -65,10 +65,12 @@ def drag(start, *points, steps=10, step_seconds=0.03, before=0.1, held=0.3, at_p
     time.sleep(released)
 
 
-def press_chord(chord, window=None, button_held=False):
+def press_chord(chord, window=None, button_held=False, repeat=1, apart_ms=12):
     """Presses a key chord ("ctrl+z", "Return") on the X keyboard, to `window` (focused first) or to
-    the window that has the focus. With `button_held` a pointer button is down and stays so: xdotool
-    lets every button go while it clears the modifiers."""
+    the window that has the focus; `repeat` times, a press every `apart_ms` (a held key repeats at 20
+    to 50 ms). With `button_held` a pointer button is down and stays so: xdotool lets every button go
+    while it clears the modifiers."""
     if window:
         xdotool("windowfocus", "--sync", window)
-    xdotool("key", *([] if button_held else ["--clearmodifiers"]), chord)
+    cleared = [] if button_held else ["--clearmodifiers"]
+    xdotool("key", *cleared, "--repeat", str(repeat), "--delay", str(apart_ms), chord)

@@ -5,22 +5,23 @@ import type { ShapeRendererProps } from './basicShapes';
 import { barcodePicture, codeImageAttrs, qrPicture } from './codePictures';
 import { placeholderImage } from './geometry';
 import { useBitmap } from './useBitmap';
+import { KEPT, useRecent } from './useRecent';
 
 type CodeRecord = BarcodeRecord | QrCodeRecord;
 
 /**
  * The picture of a code shape, made again only when a field it depends on changes (a drag changes
- * none of them); a picture that will not load shows the placeholder.
+ * none of them), and not when they come back to what they were before (an undo or redo of a resize
+ * of many codes made and decoded every picture again); a picture that will not load shows the
+ * placeholder.
  */
 function useCodeBitmap<S extends CodeRecord>(shape: S, picture: (shape: S) => string, fields: readonly (keyof S)[]) {
-  const key = JSON.stringify(fields.map((field) => shape[field]));
   // The key holds every field the picture reads, so a new record of the same fields (each drag
   // step makes one) keeps the picture.
-  // eslint-disable-next-line react-hooks/exhaustive-deps
-  const source = useMemo(() => picture(shape), [key]);
+  const source = useRecent(JSON.stringify(fields.map((field) => shape[field])), () => picture(shape));
   const { width, height, stroke } = shape;
   const placeholder = useMemo(() => placeholderImage({ width, height, stroke }), [width, height, stroke]);
-  return useBitmap(source, placeholder);
+  return useBitmap(source, placeholder, KEPT - 1);
 }
 
 const BARCODE_FIELDS = [

@@ -1,11 +1,11 @@
 import type Konva from 'konva';
 import type { KonvaEventObject } from 'konva/lib/Node';
-import { useMemo } from 'react';
 import { Group, Line, Rect, TextPath } from 'react-konva';
 import type { PathTextShape as PathTextRecord } from '../../model/shapes';
 import { useDesignStore } from '../../store/designStore';
 import type { ShapeRendererProps } from './basicShapes';
 import { buildTextPath, pathTextAttrs, textPathBox } from './pathText';
+import { useRecent } from './useRecent';
 import { startTextEditing } from './textEditor';
 
 /**
@@ -17,12 +17,12 @@ export function PathTextShape({ shapeProps, isBackground }: ShapeRendererProps<P
   // Only the guide follows the zoom: an unselected path text stays as it is while the view zooms,
   // which lays its text out again.
   const zoom = useDesignStore((s) => (selected ? s.canvasScale : 1));
-  // The path is made once per change of what it depends on, not at each selection or drag step.
+  // The path is made once per change of what it depends on, not at each selection or drag step, nor
+  // when they come back to what they were before (an undo of a resize).
   const { width, height } = textPathBox(shapeProps) ?? { width: 0, height: 0 };
   const { pathStyle, pathStyleWaveCycles, pathOffset, horizontalAlign } = shapeProps;
-  const textPath = useMemo(
-    () => buildTextPath({ pathStyle, pathStyleWaveCycles, pathOffset, horizontalAlign }, width, height),
-    [pathStyle, pathStyleWaveCycles, pathOffset, horizontalAlign, width, height],
+  const textPath = useRecent(JSON.stringify([pathStyle, pathStyleWaveCycles, pathOffset, horizontalAlign, width, height]), () =>
+    buildTextPath({ pathStyle, pathStyleWaveCycles, pathOffset, horizontalAlign }, width, height),
   );
   const { group, boxRect, path } = pathTextAttrs(shapeProps, zoom, isBackground, textPath);
   const edit = (e: KonvaEventObject<MouseEvent | TouchEvent>) => startTextEditing(e.target as Konva.TextPath, shapeProps);

@@ -1,11 +1,31 @@
 // Text along a circle or a wave: the path data and the attributes of the path text's group, guide and
 // TextPath. Angles are in screen orientation (0 at the right, π/2 at the bottom, growing clockwise).
 
+import Konva from 'konva';
 import type { PathTextShape } from '../../model/shapes';
 import { boxedAttrs, drawnBox, HIT_STROKE_WIDTH, outlineLook } from './geometry';
 import { applyTextTransform, fontStyle } from './textFit';
 
 type PathFields = Pick<PathTextShape, 'pathStyle' | 'pathStyleWaveCycles' | 'pathOffset' | 'horizontalAlign'>;
+
+/**
+ * Konva parses a text path's data whenever it changes. Path texts of one size and style share their
+ * data, and an undo or redo of a resize of many comes back to data parsed before: 200 path texts
+ * parsed theirs one by one, a fifth of what the views' following of the write cost. The parses are
+ * kept by their data, the last this many; Konva only reads them.
+ */
+const KEPT_PARSES = 1000;
+const parses = new Map<string, ReturnType<typeof Konva.Path.parsePathData>>();
+const parsePathData = Konva.Path.parsePathData;
+Konva.Path.parsePathData = (data) => {
+  let parsed = parses.get(data);
+  if (!parsed) {
+    parsed = parsePathData.call(Konva.Path, data);
+    parses.set(data, parsed);
+    if (parses.size > KEPT_PARSES) parses.delete(parses.keys().next().value as string);
+  }
+  return parsed;
+};
 
 /** Two decimals, no trailing zeros, and never "-0". */
 const coordinate = (value: number) => Math.round(value * 100) / 100 + 0;

@@ -2,21 +2,40 @@
 
 import { useEffect, useState } from 'react';
 
+interface Loaded {
+  source: string;
+  element: HTMLImageElement;
+}
+
 /**
  * The loaded bitmap of `source`, or of `fallback` once the source has failed to load (an empty source
  * counts as failed). A new bitmap replaces the shown one only once it has loaded, so a reload never
- * blanks the node; until the first one has loaded there is none.
+ * blanks the node; until the first one has loaded there is none. The last `keepsBefore` bitmaps shown
+ * before are kept too, and coming back to the source of one shows it at once: a code's picture follows
+ * its size, and an undo or redo of a resize of many codes decoded every picture again.
  */
-export function useBitmap(source: string, fallback: string): HTMLImageElement | undefined {
+export function useBitmap(source: string, fallback: string, keepsBefore = 0): HTMLImageElement | undefined {
   const [failedSource, setFailedSource] = useState<string | null>(null);
   const wanted = source !== '' && source !== failedSource ? source : fallback;
-  const [bitmap, setBitmap] = useState<HTMLImageElement>();
+  // `before` holds the latest first.
+  const [bitmaps, setBitmaps] = useState<{ shown?: Loaded; before: readonly Loaded[] }>({ before: [] });
+  const kept = bitmaps.before.find((loaded) => loaded.source === wanted);
 
   useEffect(() => {
+    const show = (loaded: Loaded) =>
+      setBitmaps(({ shown, before }) => ({
+        shown: loaded,
+        before: [...(shown ? [shown] : []), ...before.filter((other) => other !== loaded)].slice(0, keepsBefore),
+      }));
+    if (bitmaps.shown?.source === wanted) return;
+    if (kept) {
+      show(kept);
+      return;
+    }
     let current = true;
     const element = new window.Image();
     element.onload = () => {
-      if (current) setBitmap(element);
+      if (current) show({ source: wanted, element });
     };
     element.onerror = () => {
       if (current && wanted === source) setFailedSource(source);
@@ -27,7 +46,7 @@ export function useBitmap(source: string, fallback: string): HTMLImageElement | 
       element.onload = null;
       element.onerror = null;
     };
-  }, [wanted, source]);
+  }, [wanted, source, bitmaps, kept, keepsBefore]);
 
-  return bitmap;
+  return (kept ?? bitmaps.shown)?.element;
 }
