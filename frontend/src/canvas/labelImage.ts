@@ -11,7 +11,6 @@ import { findShapeNode, shapesLayer } from './nodes';
 import { withDefaults } from './renderers';
 import { visibleBitmapPart, wholePixelBarcode } from './renderers/codePictures';
 import { EDITOR_ONLY_NAME } from './renderers/pathText';
-import { showDecodingBitmapsNow } from './renderers/useBitmap';
 
 export interface LabelImageOptions {
   /** Image pixels per design pixel: dpi / 96 for prints and exports, 200 / label width for the thumbnail. */
@@ -38,13 +37,9 @@ export class LabelImageError extends Error {
   }
 }
 
-/**
- * The canvas stage (the page's only one) and the layer of its shapes, with every shape of the design
- * drawn, each picture that has loaded among them.
- */
+/** The canvas stage (the page's only one) and the layer of its shapes, with every shape of the design drawn. */
 function labelStage(): { stage: Konva.Stage; layer: Konva.Layer } {
   drawAllShapesNow();
-  showDecodingBitmapsNow();
   const stage = Konva.stages[0];
   if (!stage) throw new LabelImageError('stage');
   const layer = shapesLayer(stage);

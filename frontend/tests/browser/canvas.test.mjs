@@ -14,7 +14,7 @@ import {
   transformerAnchor,
   ui,
 } from './editorPage.mjs';
-import { eventually, imagePixels, whitePng } from './helpers.mjs';
+import { answerDecode, colourPictures, eventually, heldDecodes, holdDecodes, whitePng } from './helpers.mjs';
 
 const close = (actual, expected, digits = 2) =>
   assert.ok(Math.abs(actual - expected) < 10 ** -digits / 2, `${actual} is not ${expected}`);
@@ -507,57 +507,25 @@ export const tests = {
     await eventually(async () => assert.equal((await drawn()).source, 'data:image/svg+xml;bas'));
   },
 
-  'a picture reaches its node once the web view has decoded it; an image of the label takes one still decoding, and one that will not decode is drawn as loaded': async (t) => {
-    const page = await openEditor(t, {
-      beforeLoad: (p) =>
-        p.addInitScript(() => {
-          // Each decode waits for the test's answer: true decodes, false fails as a broken picture does.
-          const decode = HTMLImageElement.prototype.decode;
-          window.__decodes = [];
-          HTMLImageElement.prototype.decode = function () {
-            return new Promise((resolve, reject) =>
-              window.__decodes.push({ src: this.src, answer: (ok) => (ok ? decode.call(this).then(resolve, reject) : reject(new DOMException('broken', 'EncodingError'))) }),
-            );
-          };
-        }),
-    });
-    const [red, blue, green] = await page.evaluate(() =>
-      ['#ff0000', '#0000ff', '#00ff00'].map((colour) => {
-        const canvas = document.createElement('canvas');
-        canvas.width = canvas.height = 20;
-        const context = canvas.getContext('2d');
-        context.fillStyle = colour;
-        context.fillRect(0, 0, 20, 20);
-        return canvas.toDataURL('image/png');
-      }),
-    );
-    const picture = (id, x, src, stroke = '#000000') => shape('image', id, { x, y: 50, width: 40, height: 40, strokeWidth: 0, stroke, src });
+  'a picture reaches its node once the web view has decoded it, and one that will not decode as it loaded': async (t) => {
+    const page = await openEditor(t, { beforeLoad: holdDecodes });
+    const [red, green] = await colourPictures(page, ['#ff0000', '#00ff00']);
+    const picture = (id, x, src) => shape('image', id, { x, y: 50, width: 40, height: 40, strokeWidth: 0, stroke: '#000000', src });
     const shown = (id) => page.evaluate((id) => window.Konva.stages[0].findOne(`#${id}`).findOne('Image').image()?.src ?? null, id);
-    const asked = () => page.evaluate(() => window.__decodes.map((d) => d.src));
-    const answer = (src, ok) =>
-      page.evaluate(([src, ok]) => window.__decodes.splice(window.__decodes.findIndex((d) => d.src === src), 1)[0].answer(ok), [src, ok]);
     const rgb = async (at) => (await canvasPixel(page, at)).slice(0, 3);
 
-    await design(page, (d, shapes) => d.loadDesign(shapes), [picture('a', 50, red), picture('b', 150, blue, '#ff00ff')]);
-    await eventually(async () => assert.deepEqual((await asked()).sort(), [red, blue].sort()));
+    await design(page, (d, shapes) => d.loadDesign(shapes), [picture('a', 50, red)]);
+    await eventually(async () => assert.deepEqual(await heldDecodes(page), [red]));
     await nextFrames(page);
-    assert.deepEqual([await shown('a'), await shown('b')], [null, null], 'no node has a picture still decoding');
-    await answer(red, true);
+    assert.equal(await shown('a'), null, 'no picture on the node while it decodes');
+    await answerDecode(page, red, true);
     await eventually(async () => assert.deepEqual(await rgb({ x: 50, y: 50 }), [255, 0, 0]));
-    assert.equal(await shown('b'), null);
 
-    // An image of the label shows every picture that has loaded: the one still decoding is drawn at once,
-    // tinted as its stroke says (blue turns magenta).
-    const label = await page.evaluate(() => window.__tiklonLabelImage({ pixelRatio: 1 }));
-    const { width, height } = await design(page, (d) => d.canvasSizePixels);
-    const { pixels } = await imagePixels(page, label, [[50 / width, 50 / height], [150 / width, 50 / height]]);
-    assert.deepEqual(pixels.map((p) => p.slice(0, 3)), [[255, 0, 0], [255, 0, 255]]);
-    assert.equal(await shown('b'), blue);
-
-    await design(page, (d, shapes) => d.loadDesign(shapes), [picture('c', 100, green)]);
-    await eventually(async () => assert.ok((await asked()).includes(green)));
-    await answer(green, false);
+    await design(page, (d, shapes) => d.loadDesign(shapes), [picture('b', 100, green)]);
+    await eventually(async () => assert.deepEqual(await heldDecodes(page), [green]));
+    await answerDecode(page, green, false);
     await eventually(async () => assert.deepEqual(await rgb({ x: 100, y: 50 }), [0, 255, 0]));
+    assert.equal(await shown('b'), green);
   },
 
   'serves the five faces under their family names and lists the interface fonts': async (t) => {

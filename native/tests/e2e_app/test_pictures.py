@@ -9,7 +9,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from e2e_support.checks import check, equal  # noqa: E402
 from e2e_support.editor import import_design_file, start_editor  # noqa: E402
-from e2e_support.page import wait_alerts_gone  # noqa: E402
+from e2e_support.page import press_button, wait_alerts_gone  # noqa: E402
 from e2e_support.pictures import picture, picture_data_url  # noqa: E402
 from e2e_support.runner import main  # noqa: E402
 
@@ -47,20 +47,26 @@ const ratio = canvas.getPixelRatio();
 return arguments[0].map(([x, y]) => [...canvas.getContext().getImageData(
   Math.round((stage.x() + x * stage.scaleX()) * ratio), Math.round((stage.y() + y * stage.scaleY()) * ratio), 1, 1).data].slice(0, 3));
 """
-LABEL_IMAGE_RGB = """
-const [points] = arguments;
+# The RGB of design points in the print dialog's preview, as fractions of the label.
+PREVIEW_RGB = """
+const [points, label] = arguments;
 const done = arguments[arguments.length - 1];
-fetch(window.__tiklonLabelImage({pixelRatio: 1, opaqueWhite: true})).then((r) => r.blob()).then(createImageBitmap).then((bitmap) => {
+const preview = document.querySelector('[role=dialog] img[alt=preview]');
+fetch(preview.src).then((r) => r.blob()).then(createImageBitmap).then((bitmap) => {
   const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
   const context = canvas.getContext('2d');
   context.drawImage(bitmap, 0, 0);
-  done(points.map(([x, y]) => [...context.getImageData(x, y, 1, 1).data].slice(0, 3)));
+  done(points.map(([x, y]) => [...context.getImageData(Math.round(x / label[0] * bitmap.width),
+    Math.round(y / label[1] * bitmap.height), 1, 1).data].slice(0, 3)));
 }, (error) => done(String(error)));
 """
+GENERATING = ("const d = document.querySelector('[role=dialog]');"
+              "return !!d && d.textContent.includes('Generating Preview...') && !d.querySelector('img[alt=preview]');")
 
 # The picture's middle (its black square) and a point near its top left corner (its white ground); with
 # alpha, the picture fades out from top to bottom, its middle half covering the label's white.
 MIDDLE, CORNER = (100, 50), (84, 34)
+LABEL = (226.77168, 113.38584)
 BLACK, GREY, WHITE = [0, 0, 0], [128, 128, 128], [255, 255, 255]
 
 # A picture of each format the editor reads, small (an icon of the largest size its directory gives), and
@@ -80,7 +86,7 @@ def picture_design(run, ident, fmt, side, alpha):
              "cropBottom": side, "stroke": "#000000", "fill": "transparent", "strokeWidth": 0}
     shape = {"className": "Image", "attrs": {"id": ident, "name": ident, "x": 100, "y": 50, "width": 40, "height": 40,
                                              **attrs}}
-    return json.dumps({"className": "Stage", "attrs": {"width": 226.77168, "height": 113.38584},
+    return json.dumps({"className": "Stage", "attrs": {"width": LABEL[0], "height": LABEL[1]},
                        "children": [{"className": "Layer", "attrs": {}, "children": [shape]}]})
 
 
@@ -94,8 +100,8 @@ NEXT_FRAMES = "requestAnimationFrame(() => requestAnimationFrame(() => arguments
 def case_pictures_of_every_format(run):
     """A design file holding one picture, of each format, imported through the library's own input in
     main: the shape's node has the picture only once the web view has decoded it (its decode answered,
-    not refused), and then the canvas shows it; an image of the label made while a picture is still
-    decoding draws it all the same."""
+    not refused), and then the canvas shows it; the print dialog shown while the largest decodes waits
+    for it, then its preview shows it."""
     d = start_editor(run)
     d.script(HOLD_DECODES)
     for i, (fmt, side, alpha) in enumerate(FORMATS):
@@ -105,10 +111,9 @@ def case_pictures_of_every_format(run):
         d.wait_for(f"return (() => {{ {ASKED} }})().length === 1", 30)
         equal(d.script(NODE_PICTURE, ident), None, f"{what}: the node has no picture while it decodes")
         if side == 6000:
-            middle, corner = d.script_async(LABEL_IMAGE_RGB, [MIDDLE, CORNER])
-            check(near(middle, GREY) and near(corner, WHITE),
-                  f"{what}: the label image made while it decodes shows {middle} and {corner}")
-            equal(d.script(NODE_PICTURE, ident), [side, side], f"{what}: the node has it since")
+            # The print dialog shown meanwhile waits for the picture, then draws it.
+            press_button(d, "header button[title=Print]")
+            d.wait_for(GENERATING, 20)
         d.script(RELEASE)
         d.wait_for(f"return (() => {{ {ANSWERS} }})().every((a) => a !== null)", 60)
         equal(d.script(ANSWERS)[-1], "decoded", f"{what}: the web view's decode")
@@ -117,6 +122,14 @@ def case_pictures_of_every_format(run):
         middle, corner = d.script(CANVAS_RGB, [MIDDLE, CORNER])
         check(near(middle, GREY if alpha else BLACK) and near(corner, WHITE),
               f"{what}: the canvas shows {middle} and {corner}")
+        if side == 6000:
+            d.wait_for("return !!document.querySelector('[role=dialog] img[alt=preview]')", 60)
+            middle, corner = d.script_async(PREVIEW_RGB, [MIDDLE, CORNER], LABEL)
+            check(near(middle, GREY) and near(corner, WHITE), f"{what}: the print preview shows {middle} and {corner}")
+            press_button(d, "[role=dialog] button", "Close", dialog="Print Label")
+            d.wait_for("return !document.querySelector('[role=dialog] img[alt=preview]')", 20)
+            # A display without printers says so in an alert of its own.
+            d.script("document.querySelector('.swal2-confirm')?.click(); return true;")
         wait_alerts_gone(d, 20)
 
 

@@ -2,20 +2,37 @@
 
 import { useEffect, useState } from 'react';
 import { KonvaRenderer } from 'react-konva';
-
-/** The bitmaps loaded whose decode has not answered yet, each by the step that hands it to its node. */
-const decoding = new Set<() => void>();
+import { create } from 'zustand';
 
 /**
- * Hands every bitmap still decoding to its node now, for an image of the label that must show each
- * picture that has loaded: its first draw decodes it on the page's thread, as it did before decoding
- * was left to the web view. Called outside React's own work, as `drawAllShapesNow` is.
+ * How many bitmaps are still loading or decoding. An image of the label made meanwhile would lack them:
+ * the web view draws nothing of a picture whose decode is under way.
  */
-export function showDecodingBitmapsNow(): void {
-  if (decoding.size === 0) return;
-  const pending = [...decoding];
-  decoding.clear();
-  KonvaRenderer.flushSyncFromReconciler(() => pending.forEach((show) => show()));
+export const useBitmapsDecoding = create<{ pending: number }>(() => ({ pending: 0 }));
+
+const pending = new Set<object>();
+let waiting: (() => void)[] = [];
+
+/**
+ * Notes a bitmap loading, or done with. The waiting are answered a moment later, if none is loading
+ * then: a failed one's fallback takes its place in the same step.
+ */
+function track(bitmap: object, loading: boolean): void {
+  if (loading) pending.add(bitmap);
+  else if (!pending.delete(bitmap)) return;
+  useBitmapsDecoding.setState({ pending: pending.size });
+  if (pending.size > 0) return;
+  queueMicrotask(() => {
+    if (pending.size > 0) return;
+    const done = waiting;
+    waiting = [];
+    done.forEach((resolve) => resolve());
+  });
+}
+
+/** Resolves once no bitmap is loading or decoding, for an image of the label that must show every picture. */
+export function bitmapsDecoded(): Promise<void> {
+  return pending.size === 0 ? Promise.resolve() : new Promise((resolve) => waiting.push(resolve));
 }
 
 /**
@@ -25,7 +42,7 @@ export function showDecodingBitmapsNow(): void {
  *
  * The node has the element once `decode()` has answered: the web view decodes it then on a thread of
  * its own, where the first draw of an element not yet decoded decodes it on the page's (in the main
- * window a WebP of 6,000 × 6,000 px held the page 1.35 s so; native/bench/import_stall.py). An
+ * window a WebP of 6,000 × 6,000 px held an import 1.9-4.6 s so; native/bench/import_stall.py). An
  * element that will not decode is handed on as loaded.
  */
 export function useBitmap(source: string, fallback: string): HTMLImageElement | undefined {
@@ -36,21 +53,23 @@ export function useBitmap(source: string, fallback: string): HTMLImageElement | 
   useEffect(() => {
     let current = true;
     const element = new window.Image();
+    track(element, true);
+    // Each answer is drawn at once, so that whoever waits for the bitmaps finds the node with it.
     const show = () => {
-      decoding.delete(show);
-      if (current) setBitmap(element);
+      if (current) KonvaRenderer.flushSyncFromReconciler(() => setBitmap(element));
+      track(element, false);
     };
     element.onload = () => {
-      decoding.add(show);
       element.decode().then(show, show);
     };
     element.onerror = () => {
-      if (current && wanted === source) setFailedSource(source);
+      if (current && wanted === source) KonvaRenderer.flushSyncFromReconciler(() => setFailedSource(source));
+      track(element, false);
     };
     element.src = wanted;
     return () => {
       current = false;
-      decoding.delete(show);
+      track(element, false);
       element.onload = null;
       element.onerror = null;
     };
