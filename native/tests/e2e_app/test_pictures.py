@@ -29,9 +29,10 @@ HTMLImageElement.prototype.decode = function () {
 return true;
 """
 
-ASKED = "return window.__decodes.filter((a) => !a.released).map((a) => a.src);"
+ONE_HELD = "return window.__decodes.filter((a) => !a.released).length === 1;"
 RELEASE = "for (const a of window.__decodes) if (!a.released) { a.released = true; a.release(); } return true;"
 ANSWERS = "return window.__decodes.map((a) => a.answer);"
+ALL_ANSWERED = "return window.__decodes.every((a) => a.answer !== null);"
 
 # The size of the picture the node of the shape arguments[0] draws, or null while it has none.
 NODE_PICTURE = """
@@ -39,7 +40,7 @@ const image = Konva.stages[0].findOne('#' + arguments[0])?.findOne('Image')?.ima
 return image ? [image.naturalWidth, image.naturalHeight] : null;
 """
 
-# The RGB of design points as the canvas shows them, and as an image of the label draws them.
+# The RGB of design points as the canvas shows them.
 CANVAS_RGB = """
 const stage = Konva.stages[0];
 const canvas = stage.getLayers()[0].getCanvas();
@@ -108,16 +109,16 @@ def case_pictures_of_every_format(run):
         what, ident = f"{fmt} of {side}²{' with alpha' if alpha else ''}", f"p{i}"
         shown = import_design_file(d, f"{fmt}.json", picture_design(run, ident, fmt, side, alpha))
         equal(shown[0], f"Successfully loaded design from {fmt}.json", f"{what}: the import ({shown[1]})")
-        d.wait_for(f"return (() => {{ {ASKED} }})().length === 1", 30)
+        d.wait_for(ONE_HELD, 30)
         equal(d.script(NODE_PICTURE, ident), None, f"{what}: the node has no picture while it decodes")
         if side == 6000:
             # The print dialog shown meanwhile waits for the picture, then draws it.
             press_button(d, "header button[title=Print]")
             d.wait_for(GENERATING, 20)
         d.script(RELEASE)
-        d.wait_for(f"return (() => {{ {ANSWERS} }})().every((a) => a !== null)", 60)
+        d.wait_for(ALL_ANSWERED, 60)
         equal(d.script(ANSWERS)[-1], "decoded", f"{what}: the web view's decode")
-        d.wait_for(f"const size = ((...arguments) => {{ {NODE_PICTURE} }})('{ident}'); return size && size[0] === {side};", 30)
+        d.wait_for(f"return (() => {{ {NODE_PICTURE} }})()?.[0] === arguments[1];", 30, ident, side)
         d.script_async(NEXT_FRAMES)
         middle, corner = d.script(CANVAS_RGB, [MIDDLE, CORNER])
         check(near(middle, GREY if alpha else BLACK) and near(corner, WHITE),

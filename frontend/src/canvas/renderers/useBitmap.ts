@@ -1,7 +1,6 @@
 // Loading a picture (a data URL) into an image element for an Image node, decoded before the node has it.
 
 import { useEffect, useState } from 'react';
-import { KonvaRenderer } from 'react-konva';
 import { create } from 'zustand';
 
 /**
@@ -14,8 +13,8 @@ const pending = new Set<object>();
 let waiting: (() => void)[] = [];
 
 /**
- * Notes a bitmap loading, or done with. The waiting are answered a moment later, if none is loading
- * then: a failed one's fallback takes its place in the same step.
+ * Notes a bitmap loading, or done with. The waiting are answered once the step that was under way has
+ * ended with none loading: the effects of the commit that drew the last one (its tint) have run by then.
  */
 function track(bitmap: object, loading: boolean): void {
   if (loading) pending.add(bitmap);
@@ -42,8 +41,8 @@ export function bitmapsDecoded(): Promise<void> {
  *
  * The node has the element once `decode()` has answered: the web view decodes it then on a thread of
  * its own, where the first draw of an element not yet decoded decodes it on the page's (in the main
- * window a WebP of 6,000 × 6,000 px held an import 1.9-4.6 s so; native/bench/import_stall.py). An
- * element that will not decode is handed on as loaded.
+ * window a WebP of 6,000 × 6,000 px with alpha held an import 1.7 s so, 0.1 s decoded first;
+ * native/bench/import_stall.py). An element that will not decode is handed on as loaded.
  */
 export function useBitmap(source: string, fallback: string): HTMLImageElement | undefined {
   const [failedSource, setFailedSource] = useState<string | null>(null);
@@ -54,17 +53,16 @@ export function useBitmap(source: string, fallback: string): HTMLImageElement | 
     let current = true;
     const element = new window.Image();
     track(element, true);
-    // Each answer is drawn at once, so that whoever waits for the bitmaps finds the node with it.
-    const show = () => {
-      if (current) KonvaRenderer.flushSyncFromReconciler(() => setBitmap(element));
-      track(element, false);
-    };
     element.onload = () => {
+      const show = () => {
+        if (current) setBitmap(element);
+      };
       element.decode().then(show, show);
     };
+    // A source that failed stays noted until its fallback, in the effect after this one, takes its place.
     element.onerror = () => {
-      if (current && wanted === source) KonvaRenderer.flushSyncFromReconciler(() => setFailedSource(source));
-      track(element, false);
+      if (current && wanted === source) setFailedSource(source);
+      else track(element, false);
     };
     element.src = wanted;
     return () => {
@@ -74,6 +72,11 @@ export function useBitmap(source: string, fallback: string): HTMLImageElement | 
       element.onerror = null;
     };
   }, [wanted, source]);
+
+  // Shown, a bitmap is done with: whoever waits for the bitmaps finds its node drawing it.
+  useEffect(() => {
+    if (bitmap) track(bitmap, false);
+  }, [bitmap]);
 
   return bitmap;
 }
