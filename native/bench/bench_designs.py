@@ -5,16 +5,19 @@ selections, dashed outlines, wave texts, deep values). Each file's shapes are na
 bench's own cases are, so that its steps find them.
 
 Run: native/bench/bench_designs.py OUT-FOLDER [NAME ...]   (no names: all of them; --list lists them)
-     a NAME may also be picture-SIDE or pictures-COUNTxSIDE, either with -tinted: white pictures of
-     SIDE² pixels in 40 px boxes, tinted red
+     a NAME may also be picture-[FORMAT-]SIDE[-alpha][-photo][-tinted] or pictures-COUNTx[FORMAT-]SIDE...:
+     pictures of SIDE² pixels in 40 px boxes, tinted red with -tinted; without FORMAT white one-bit PNGs,
+     with it (png, jpeg, webp, webp-lossless, gif, bmp, ico, avif) ImageMagick's, flat or a photo, with
+     an alpha channel or none, each of a design different from the others (e2e_support.pictures.picture)
 """
 import json
 import os
 import re
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
-from e2e_support.pictures import inked_png, png_data_url, white_png  # noqa: E402
+from e2e_support.pictures import FORMATS, inked_png, picture as format_picture, picture_data_url, png_data_url, white_png  # noqa: E402
 
 WORDS = ("label print design barcode value width height margin ribbon thermal paper roll sheet code "
          "shipping address parcel batch lot expiry weight price item order stock").split()
@@ -33,10 +36,20 @@ def base(i, kind, **fields):
             "width": 30, "height": 20, "rotation": 0, "opacity": 1, "visible": True, "locked": False, **fields}
 
 
-def picture(side, count=1, tint=True):
-    src = png_data_url(white_png(side))
+def picture(side, count=1, tint=True, fmt=None, photo=False, alpha=False):
+    sources = [png_data_url(white_png(side))] * count if fmt is None else \
+        [picture_data_url(made_picture(fmt, side, photo, alpha, i), fmt) for i in range(count)]
     return [base(i, "image", width=40, height=40, src=src, originalWidth=side, originalHeight=side,
-                 stroke="#ff0000" if tint else "#000000", fill="transparent", strokeWidth=0) for i in range(count)]
+                 stroke="#ff0000" if tint else "#000000", fill="transparent", strokeWidth=0) for i, src in enumerate(sources)]
+
+
+def made_picture(fmt, side, photo, alpha, shift):
+    """The bytes of a picture ImageMagick makes, the `shift`-th of its kind."""
+    with tempfile.TemporaryDirectory() as folder:
+        path = format_picture(os.path.join(folder, "picture"), fmt, side, side, textured=photo, alpha=alpha,
+                              shift=shift * 97)
+        with open(path, "rb") as f:
+            return f.read()
 
 
 def text(length, wrap, width, height, one_word=False, **fields):
@@ -158,7 +171,7 @@ def deep_note(depth):
 
 
 DESIGNS = {
-    # Any side and count: picture-SIDE, pictures-COUNTxSIDE, each also with -tinted (see design()).
+    # Any side, count and format: picture-[FORMAT-]SIDE, pictures-COUNTx[FORMAT-]SIDE (see design()).
     "picture-10000-tinted": lambda: picture(10000),
     "picture-10000": lambda: picture(10000, tint=False),
     "picture-16000-tinted": lambda: picture(16000),
@@ -197,11 +210,12 @@ def design(name):
     """The shapes of a listed design, or of pictures named by their count and side."""
     if name in DESIGNS:
         return DESIGNS[name]()
-    sized = re.fullmatch(r"(?:picture-|pictures-(\d+)x)(\d+)(-tinted)?", name)
+    formats = "|".join(sorted(FORMATS, key=len, reverse=True))
+    sized = re.fullmatch(rf"(?:picture-|pictures-(\d+)x)(?:({formats})-)?(\d+)(-alpha)?(-photo)?(-tinted)?", name)
     if not sized:
         sys.exit(f"no design {name!r}: bench_designs.py --list")
-    count, side, tinted = sized.groups()
-    return picture(int(side), count=int(count or 1), tint=bool(tinted))
+    count, fmt, side, alpha, photo, tinted = sized.groups()
+    return picture(int(side), count=int(count or 1), tint=bool(tinted), fmt=fmt, photo=bool(photo), alpha=bool(alpha))
 
 
 def design_file(shapes, label_mm=(100, 150)):

@@ -21,10 +21,11 @@ Run: native/bench/import_stall.py BUILD [OTHER-BUILD ...] [--case KIND:COUNT[:TE
   --file   a design file to import as it stands (bench_designs.py writes some), a case of its own
   --then   steps to time after the import, one after another on the imported design: click, type,
            selectall, drag, rotate, resize, undo, layers, arrows, undos, redos, save, export, print
-           (after_import.py); each prints a line with its longest stall, the time from the end of its
-           input until the page's last long gap, and the web process's resident memory after it (the
-           repeated keys also until when the shapes moved; they and the gestures where the shapes
-           stand, as sums of their places, sizes and turns)
+           (after_import.py), and reopen: the program closed and started again, and the design a save
+           stored opened from its library tile; each prints a line with its longest stall, the time from
+           the end of its input until the page's last long gap (for reopen, until its alert), and the web
+           process's resident memory after it (the repeated keys also until when the shapes moved; they
+           and the gestures where the shapes stand, as sums of their places, sizes and turns)
   --limit  seconds to wait for one import or step to settle (default 120)
 """
 import argparse
@@ -37,9 +38,11 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests"))
 from e2e_support.checks import Failure  # noqa: E402
 from e2e_support.display import bench_display  # noqa: E402
 from e2e_support.processes import web_memory_mb  # noqa: E402
-from e2e_support.program import Run, start_main  # noqa: E402
+from e2e_support.program import Run, close_main, start_main  # noqa: E402
 from e2e_support.webdriver import WebDriverError  # noqa: E402
 from after_import import STEPS, time_steps  # noqa: E402
+
+REOPEN = "reopen"
 
 # Within the import's bounds (each at one of them), then beyond them.
 DEFAULT_CASES = ["rectangle:2000", "text:2000", "barcode:2000", "qrcode:2000", "path-text:2000", "text:5:10000",
@@ -58,10 +61,31 @@ DEFAULT_CASES = ["rectangle:2000", "text:2000", "barcode:2000", "qrcode:2000", "
                  "text:1:0:lineHeight=1000000000", "text:1:0:fontSize=1000000000",
                  "rectangle:1:0:hasStrokeDash=true,strokeDash=0.001/0.001,width=1000000,height=1000000"]
 
-# Builds the file in the page (a large one would not go through the driver), starts a 10 ms timer whose
-# gaps tell how long the page did not answer, hands the file to the library's input and answers once an
-# alert is up and the page has been quiet for a second and a half (or at the limit).
-IMPORT = """
+# A 10 ms timer whose gaps tell how long the page did not answer, answering once an alert is up and the
+# page has been quiet for a second and a half (or at the limit), with what `extra` adds.
+WATCH = """
+const watch = (limitMs, done, extra) => {
+  let last = performance.now(), longest = 0, over50 = 0, alertAt = null, quietSince = last;
+  const start = last;
+  const timer = setInterval(() => {
+    const now = performance.now();
+    const gap = now - last;
+    last = now;
+    if (gap > longest) longest = gap;
+    if (gap > 50) { over50 += gap; quietSince = now; }
+    const title = document.querySelector('.swal2-title');
+    if (alertAt === null && title) alertAt = {ms: now - start, title: title.textContent};
+    if ((alertAt !== null && now - quietSince > 1500) || now - start > limitMs) {
+      clearInterval(timer);
+      done({longest, over50, alertAt, settled: now - start <= limitMs, ...extra()});
+    }
+  }, 10);
+};
+"""
+
+# Builds the file in the page (a large one would not go through the driver), starts the watch, hands the
+# file to the library's input.
+IMPORT = WATCH + """
 const [kind, count, textLength, limitMs, fields, given] = arguments;
 const done = arguments[arguments.length - 1];
 const children = [];
@@ -92,22 +116,7 @@ void file.size;
 const input = document.querySelector('input[type=file][accept=".json"]');
 const files = new DataTransfer();
 files.items.add(file);
-let last = performance.now(), longest = 0, over50 = 0, alertAt = null, quietSince = last;
-const start = last;
-const timer = setInterval(() => {
-  const now = performance.now();
-  const gap = now - last;
-  last = now;
-  if (gap > longest) longest = gap;
-  if (gap > 50) { over50 += gap; quietSince = now; }
-  const title = document.querySelector('.swal2-title');
-  if (alertAt === null && title) alertAt = {ms: now - start, title: title.textContent};
-  if ((alertAt !== null && now - quietSince > 1500) || now - start > limitMs) {
-    clearInterval(timer);
-    done({longest, over50, alertAt, settled: now - start <= limitMs, bytes: file.size,
-          shapes: Konva.stages[0].find((node) => /^s[0-9]+$/.test(node.id())).length});
-  }
-}, 10);
+watch(limitMs, done, () => ({bytes: file.size, shapes: Konva.stages[0].find((node) => /^s[0-9]+$/.test(node.id())).length}));
 input.files = files.files;
 input.dispatchEvent(new Event('change', {bubbles: true}));
 """
@@ -132,15 +141,41 @@ def parse_case(text):
             {name: field_value(value) for name, value in fields.items()}, None)
 
 
+def open_library(run):
+    """Main started on the run's sandbox, its library open."""
+    d = start_main(run)
+    d.wait_for("return window.Konva && Konva.stages.length === 1", 30)
+    d.script("document.querySelector('button[title=\"Open\"]').click();")
+    d.wait_for("return !!document.getElementById('library-title') && "
+               "!!document.querySelector('input[type=file][accept=\".json\"]')", 20)
+    return d
+
+
+# The first stored design opened by its tile, watched as the import is.
+OPEN_STORED = WATCH + """
+const [limitMs] = arguments;
+watch(limitMs, arguments[arguments.length - 1], () => ({}));
+document.querySelector('[data-design-tile] > button').click();
+"""
+
+
+def reopen(run, d, limit):
+    """The program closed and started again on the same sandbox, the design stored opened from the library."""
+    close_main(d)
+    d = open_library(run)
+    d.wait_for("return !!document.querySelector('[data-design-tile] > button')", 30)
+    d.cmd("POST", "/timeouts", {"script": (limit + 30) * 1000})
+    r = d.script_async(OPEN_STORED, limit * 1000, timeout=limit + 60)
+    rss, peak = web_memory_mb(d.program_pids()[0])
+    return {"step": REOPEN, "longest": r["longest"], "over50": r["over50"], "after": (r["alertAt"] or {}).get("ms", 0),
+            "settled": r["settled"], "rss": rss, "peak": peak, "shown": (r["alertAt"] or {}).get("title", "(none)")}
+
+
 def one_case(binary, case, limit, steps=()):
     kind, count, text_length, fields, given = case
     run = Run(binary)
     try:
-        d = start_main(run)
-        d.wait_for("return window.Konva && Konva.stages.length === 1", 30)
-        d.script("document.querySelector('button[title=\"Open\"]').click();")
-        d.wait_for("return !!document.getElementById('library-title') && "
-                   "!!document.querySelector('input[type=file][accept=\".json\"]')", 20)
+        d = open_library(run)
         # The driver's own limit on a script (30 s) would end a slow import before the bench's.
         d.cmd("POST", "/timeouts", {"script": (limit + 30) * 1000})
         result = d.script_async(IMPORT, kind, count, text_length, limit * 1000, fields, given,
@@ -149,7 +184,10 @@ def one_case(binary, case, limit, steps=()):
         result["peak_mb"] = web_memory_mb(program[0])[1] if program else 0
         # A refused import leaves its alert up and nothing to step through.
         loaded = str((result.get("alertAt") or {}).get("title", "")).startswith("Successfully")
-        result["steps"] = time_steps(d, program[0], steps, limit) if steps and program and loaded else []
+        before = [step for step in steps if step != REOPEN]
+        result["steps"] = time_steps(d, program[0], before, limit) if before and program and loaded else []
+        if REOPEN in steps and loaded:
+            result["steps"].append(reopen(run, d, limit))
         return result
     except (WebDriverError, Failure) as e:
         return {"error": str(e).splitlines()[0][:120]}
@@ -162,7 +200,7 @@ def main():
     parser.add_argument("builds", nargs="+")
     parser.add_argument("--case", action="append", dest="cases")
     parser.add_argument("--file", action="append", dest="files", default=[])
-    parser.add_argument("--then", default="", help=", ".join(STEPS))
+    parser.add_argument("--then", default="", help=", ".join((*STEPS, REOPEN)))
     parser.add_argument("--runs", type=int, default=1)
     parser.add_argument("--limit", type=int, default=120)
     args = parser.parse_args()

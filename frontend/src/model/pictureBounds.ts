@@ -10,18 +10,24 @@ import { dataUrlPictureSize, type PictureSize } from './pictureSize';
 
 /**
  * 36,000,000 pixels for one picture (6,000 × 6,000): 1.6 times the largest label at 600 dpi (4,724²)
- * and 2.5 times the largest picture the editor makes. Decoded, it takes the web process 140 MB; in the
- * main window a picture's import costs some 6 ms per million pixels (native/bench/import_stall.py: a
- * white PNG of 6,000² imported in 0.28 s and took 390 MB, one of 10,000² 0.7 s and 630 MB, twenty of
- * 4,724² 2.7 s and 2 GB, each tinted one far more).
+ * and 2.5 times the largest picture the editor makes. Decoded, it takes the web process 140 MB (a
+ * white PNG of 6,000² imported took it to 390 MB, one of 10,000² to 630 MB, twenty of 4,724² to 2 GB,
+ * each tinted one far more). The web view decodes a picture on a thread of its own before the canvas
+ * draws it (useBitmap.ts), so that what a format costs to decode does not hold up the main window: at
+ * this bound an import held it 0.10-0.40 s in every format (PNG, JPEG, WebP lossy, lossless and with
+ * alpha, GIF, BMP; flat, and photos of up to 12 MB, most of it then the reading of the design file;
+ * native/bench/import_stall.py at a load of 2-3 on 8 cores), where drawn on the page's thread it took
+ * 0.45-2.2 s, a WebP with alpha the slowest. The web view decodes no icon whose image is larger than
+ * its directory says (256 px a side at most), nor an AVIF this large.
  */
 export const MAX_PICTURE_PIXELS = 36_000_000;
 
 /**
  * 72,000,000 pixels in all pictures together, each shape's counted (copies of one picture are decoded
  * one by one): two of the largest pictures, three times the largest label covered at 600 dpi, or 450
- * pictures the editor makes for a 60 × 30 mm label (566 × 283 px). At this bound an import holds up
- * the main window for about half a second.
+ * pictures the editor makes for a 60 × 30 mm label (566 × 283 px). At this bound an import held up the
+ * main window 0.11-0.36 s in every format (0.9-3.9 s drawn on the page's thread), the two pictures
+ * decoding at once: two WebPs with alpha took the web process to 1.1 GB at the peak (0.84 GB before).
  */
 export const MAX_TOTAL_PICTURE_PIXELS = 72_000_000;
 

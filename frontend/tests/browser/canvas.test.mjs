@@ -14,7 +14,7 @@ import {
   transformerAnchor,
   ui,
 } from './editorPage.mjs';
-import { eventually, whitePng } from './helpers.mjs';
+import { answerDecode, colourPictures, eventually, heldDecodes, holdDecodes, whitePng } from './helpers.mjs';
 
 const close = (actual, expected, digits = 2) =>
   assert.ok(Math.abs(actual - expected) < 10 ** -digits / 2, `${actual} is not ${expected}`);
@@ -505,6 +505,27 @@ export const tests = {
     const huge = `data:image/png;base64,${whitePng(10_000, 10_000).toString('base64')}`;
     await design(page, (d, [picture, src]) => d.loadDesign([{ ...picture, src }]), [picture, huge]);
     await eventually(async () => assert.equal((await drawn()).source, 'data:image/svg+xml;bas'));
+  },
+
+  'a picture reaches its node once the web view has decoded it, and one that will not decode as it loaded': async (t) => {
+    const page = await openEditor(t, { beforeLoad: holdDecodes });
+    const [red, green] = await colourPictures(page, ['#ff0000', '#00ff00']);
+    const picture = (id, x, src) => shape('image', id, { x, y: 50, width: 40, height: 40, strokeWidth: 0, stroke: '#000000', src });
+    const shown = (id) => page.evaluate((id) => window.Konva.stages[0].findOne(`#${id}`).findOne('Image').image()?.src ?? null, id);
+    const rgb = async (at) => (await canvasPixel(page, at)).slice(0, 3);
+
+    await design(page, (d, shapes) => d.loadDesign(shapes), [picture('a', 50, red)]);
+    await eventually(async () => assert.deepEqual(await heldDecodes(page), [red]));
+    await nextFrames(page);
+    assert.equal(await shown('a'), null, 'no picture on the node while it decodes');
+    await answerDecode(page, red, true);
+    await eventually(async () => assert.deepEqual(await rgb({ x: 50, y: 50 }), [255, 0, 0]));
+
+    await design(page, (d, shapes) => d.loadDesign(shapes), [picture('b', 100, green)]);
+    await eventually(async () => assert.deepEqual(await heldDecodes(page), [green]));
+    await answerDecode(page, green, false);
+    await eventually(async () => assert.deepEqual(await rgb({ x: 100, y: 50 }), [0, 255, 0]));
+    assert.equal(await shown('b'), green);
   },
 
   'serves the five faces under their family names and lists the interface fonts': async (t) => {

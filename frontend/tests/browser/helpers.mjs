@@ -79,3 +79,41 @@ export function whitePng(width, height) {
   const rows = deflateSync(Buffer.concat(Array.from({ length: height }, () => row)), { level: 9 });
   return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header), chunk('IDAT', rows), chunk('IEND', Buffer.alloc(0))]);
 }
+
+/**
+ * Holds each decode the page asks of a picture until the test answers it (`answerDecode`): true lets the
+ * browser decode it, false fails it as a broken picture does. Added before the page loads.
+ */
+export function holdDecodes(page) {
+  return page.addInitScript(() => {
+    const decode = HTMLImageElement.prototype.decode;
+    window.__decodes = [];
+    HTMLImageElement.prototype.decode = function () {
+      return new Promise((resolve, reject) =>
+        window.__decodes.push({ src: this.src, answer: (ok) => (ok ? decode.call(this).then(resolve, reject) : reject(new DOMException('broken', 'EncodingError'))) }),
+      );
+    };
+  });
+}
+
+/** The sources of the pictures whose decode is held. */
+export const heldDecodes = (page) => page.evaluate(() => window.__decodes.map((d) => d.src));
+
+/** Answers the held decode of `src`. */
+export const answerDecode = (page, src, ok) =>
+  page.evaluate(([src, ok]) => window.__decodes.splice(window.__decodes.findIndex((d) => d.src === src), 1)[0].answer(ok), [src, ok]);
+
+/** Data URLs of square PNGs of 20 px, one of each colour given. */
+export const colourPictures = (page, colours) =>
+  page.evaluate(
+    (colours) =>
+      colours.map((colour) => {
+        const canvas = document.createElement('canvas');
+        canvas.width = canvas.height = 20;
+        const context = canvas.getContext('2d');
+        context.fillStyle = colour;
+        context.fillRect(0, 0, 20, 20);
+        return canvas.toDataURL('image/png');
+      }),
+    colours,
+  );

@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { bridgeCalls, heldCount, holdNext, rejectWith, releaseHeld } from './fakeBridge.mjs';
 import { design, openEditor, shape, stageInfo, ui } from './editorPage.mjs';
-import { eventually, imagePixels, storedRecord } from './helpers.mjs';
+import { answerDecode, colourPictures, eventually, heldDecodes, holdDecodes, imagePixels, storedRecord } from './helpers.mjs';
 
 const PRINTERS = ['Office Laser', 'Zebra ZD421 Label', 'Shelf Thermal 80mm'];
 
@@ -284,6 +284,20 @@ export const tests = {
     assert.deepEqual(image.pixels, [WHITE, BLACK]);
     await panel(page).getByRole('button', { name: 'Close' }).click();
     await eventually(async () => assert.equal(await panel(page).count(), 0));
+  },
+
+  'while a picture decodes the preview waits for it, then shows it as the canvas does, tinted': async (t) => {
+    const page = await openEditor(t, { shapes: SHAPES, bridge: bridge(), beforeLoad: holdDecodes });
+    const [blue] = await colourPictures(page, ['#0000ff']);
+    const picture = shape('image', 'picture', { x: 120, y: 56, width: 40, height: 40, strokeWidth: 0, stroke: '#ff00ff', src: blue });
+    await design(page, (d, shapes) => d.loadDesign(shapes), [...SHAPES, picture]);
+    await eventually(async () => assert.deepEqual(await heldDecodes(page), [blue]));
+    await showPrintDialog(page);
+    await panel(page).getByText('Generating Preview...').waitFor();
+    assert.equal(await panel(page).getByRole('img', { name: 'preview' }).count(), 0, 'no preview without the picture');
+    await answerDecode(page, blue, true);
+    const image = await imagePixels(page, await previewImage(page), [INK, [120 / 226.77, 56 / 113.39]]);
+    assert.deepEqual(image.pixels, [BLACK, [255, 0, 255, 255]]);
   },
 
   'Print cannot send twice while a request waits, and reads "Printing..."': async (t) => {

@@ -1,8 +1,10 @@
-"""One-bit grey PNGs written byte by byte, as the cases and benchmarks need them: white ones whose few
-kilobytes declare any size (a 10000² one is 17 KB), and ones of a pattern of ink whose pixels show
-whether a drawing of them changed; camera photos made by ImageMagick; SVGs of nested <use> copies."""
+"""Pictures as the cases and benchmarks need them: one-bit grey PNGs written byte by byte, white ones whose
+few kilobytes declare any size (a 10000² one is 17 KB) and ones of a pattern of ink whose pixels show
+whether a drawing of them changed; pictures of every format the editor reads, flat or as a photo, made
+by ImageMagick; SVGs of nested <use> copies."""
 
 import base64
+import os
 import subprocess
 import struct
 import zlib
@@ -22,7 +24,12 @@ def one_bit_png(width, height, row=None):
 
 
 def png_data_url(png):
-    return "data:image/png;base64," + base64.b64encode(png).decode()
+    return picture_data_url(png, "png")
+
+
+def picture_data_url(data, fmt):
+    """The data URL of a picture's bytes in `fmt` (a key of FORMATS)."""
+    return f"data:{MEDIA_TYPES[fmt]};base64," + base64.b64encode(data).decode()
 
 
 def white_png(side):
@@ -42,16 +49,51 @@ def inked_png(width, height):
     return one_bit_png(width, height, row)
 
 
-def jpeg_photo(path, width, height, textured=False):
-    """A colour JPEG of width x height pixels, as a camera's photo is, written to `path` by ImageMagick's
-    convert: white with a black square in the middle (a few hundred kilobytes at 48 megapixels), or with
-    `textured` over a colour gradient and noise, whose decoding costs what a real photo's does."""
+# The formats the benches make pictures in: ImageMagick's name of each and how it writes it. Photos in a
+# lossless format are dithered to black and white, and a BMP has one bit a pixel: in colour one of 6,000²
+# would not fit a design file. An icon is a PNG in an icon's directory (convert writes icons of at most
+# 256 px a side), and an AVIF has no alpha channel (convert drops it).
+FORMATS = {
+    "png": ("png", []), "jpeg": ("jpg", ["-quality", "85"]), "webp": ("webp", ["-quality", "80"]),
+    "webp-lossless": ("webp", ["-define", "webp:lossless=true"]), "gif": ("gif", []), "bmp": ("bmp", ["-type", "Bilevel"]),
+    "ico": ("png", []), "avif": ("avif", ["-quality", "60"]),
+}
+LOSSY = ("jpeg", "webp", "avif")
+MEDIA_TYPES = {"png": "image/png", "jpeg": "image/jpeg", "webp": "image/webp", "webp-lossless": "image/webp",
+               "gif": "image/gif", "bmp": "image/bmp", "ico": "image/x-icon", "avif": "image/avif"}
+
+
+def icon_of(png):
+    """An icon of one image, a PNG: its directory gives the PNG's size, 0 for a side of 256 or more, as icons
+    do (the web view decodes only an image of the size its directory gives: one past 256 not at all)."""
+    width, height = struct.unpack(">II", png[16:24])
+    listed = [side if side < 256 else 0 for side in (width, height)]
+    return struct.pack("<HHHBBBBHHII", 0, 1, 1, *listed, 0, 0, 1, 32, len(png), 22) + png
+
+
+def picture(path, fmt, width, height, textured=False, alpha=False, shift=0):
+    """A picture of width x height pixels in `fmt` (a key of FORMATS) written to `path` by ImageMagick's
+    convert: white with a black square in the middle, or with `textured` a colour gradient with noise,
+    whose decoding costs what a camera's photo does; with `alpha` its background fades from opaque to
+    transparent. `shift` moves the square or the noise, so that pictures of one size differ."""
+    extension, options = FORMATS[fmt]
     side = min(width, height) // 5
-    square = f"rectangle {width // 2 - side},{height // 2 - side} {width // 2 + side},{height // 2 + side}"
-    ground = ["-size", f"{width}x{height}", "gradient:#f0e0c0-#4060a0", "+noise", "Gaussian"] \
+    cx, cy = width // 2 + shift % (width // 4), height // 2
+    square = f"rectangle {cx - side},{cy - side} {cx + side},{cy + side}"
+    ground = ["-size", f"{width}x{height}", "gradient:#f0e0c0-#4060a0", "-seed", str(shift + 1), "+noise", "Gaussian"] \
         if textured else ["-size", f"{width}x{height}", "xc:white"]
-    subprocess.run(["convert", *ground, "-fill", "black", "-draw", square, "-type", "TrueColor", "-quality", "85",
-                    path], check=True)
+    fade = ["(", "-size", f"{width}x{height}", "gradient:white-black", ")", "-alpha", "off", "-compose", "CopyOpacity",
+            "-composite"] if alpha else []
+    look = ["-type", "TrueColor"] if fmt in LOSSY else ["-colorspace", "Gray", "-ordered-dither", "o8x8"] if textured else []
+    out = path if fmt != "ico" else path + ".png"
+    subprocess.run(["convert", *ground, "-fill", "black", "-draw", square, *look, *fade, *options,
+                    f"{extension}:{out}"], check=True)
+    if fmt == "ico":
+        with open(out, "rb") as f:
+            png = f.read()
+        os.remove(out)
+        with open(path, "wb") as f:
+            f.write(icon_of(png))
     return path
 
 
@@ -61,3 +103,9 @@ def use_copies_svg(levels=8, fan=10):
     level = lambda l: f'<g id="l{l}">' + "".join(f'<use href="#l{l - 1}" x="{i}"/>' for i in range(fan)) + "</g>"
     return ('<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200"><defs><g id="l0"><rect width="2" height="2"/></g>'
             + "".join(level(l) for l in range(1, levels + 1)) + f'</defs><use href="#l{levels}"/></svg>')
+
+
+def jpeg_photo(path, width, height, textured=False):
+    """A colour JPEG of width x height pixels, as a camera's photo is (picture()): a few hundred kilobytes
+    at 48 megapixels, or textured, 15 MB."""
+    return picture(path, "jpeg", width, height, textured=textured)

@@ -4,6 +4,7 @@
 
 import { save, writeFile } from '../../bridge';
 import { LabelImageError, renderLabelImage } from '../../canvas/labelImage';
+import { bitmapsDecoded } from '../../canvas/renderers/useBitmap';
 import { buildDesignFile, designFileText, type DesignFileLabel } from '../../model/designFile';
 import { designContentRefusal, designFileSizeRefusal, designRefusal } from '../../model/designFileBounds';
 import { designGlobal, getLabelSize, getLabelType } from '../../model/labelSettings';
@@ -30,6 +31,7 @@ export function designFileLabelFromGlobals(): DesignFileLabel {
 
 /** The label as PNG bytes, shapes alone or on the white sheet. */
 async function labelPng({ dpi, includeBackground }: ExportSettings): Promise<Uint8Array> {
+  await bitmapsDecoded();
   let canvas: HTMLCanvasElement;
   try {
     canvas = renderLabelImage({ pixelRatio: pixelRatioFor(dpi), includeBackground, backgroundStrokeWidth: 0 });

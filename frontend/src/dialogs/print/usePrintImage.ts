@@ -1,10 +1,12 @@
 // The print dialog's image, made again while the dialog is shown whenever what it shows changes: the
-// shapes, the canvas size, the resolution, or a picture on the canvas that finished loading.
+// shapes, the canvas size, the resolution, or a picture on the canvas that finished loading; none while
+// a picture is still loading or decoding.
 
 import Konva from 'konva';
 import { useEffect, useRef, useState } from 'react';
 import { shapesLayer } from '../../canvas/nodes';
 import { useShapesDrawing } from '../../canvas/drawInSteps';
+import { useBitmapsDecoding } from '../../canvas/renderers/useBitmap';
 import { useDesignStore } from '../../store/designStore';
 import { generatePrintImage, samePictures, shownPictures } from './printImage';
 
@@ -18,8 +20,10 @@ interface Made {
 export function usePrintImage(isOpen: boolean, dpi: number): { image: string; generating: boolean } {
   const shapes = useDesignStore((s) => s.shapes);
   const canvasSizePixels = useDesignStore((s) => s.canvasSizePixels);
-  // While the canvas is still drawing a large design in steps, an image would lack shapes.
-  const drawing = useShapesDrawing((s) => s.pending > 0);
+  // While the canvas is still drawing a large design in steps, or a picture decodes, an image would lack it.
+  const steps = useShapesDrawing((s) => s.pending > 0);
+  const decoding = useBitmapsDecoding((s) => s.pending > 0);
+  const drawing = steps || decoding;
   const [pictureLoads, setPictureLoads] = useState(0);
   const [made, setMade] = useState<Made>({ image: '', from: [] });
   const making = useRef(false);

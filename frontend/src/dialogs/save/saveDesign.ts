@@ -12,6 +12,7 @@ import {
   updateLabel,
   type SaveLabelArgs,
 } from '../../bridge/commands';
+import { bitmapsDecoded } from '../../canvas/renderers/useBitmap';
 import { UNSAVED_IDS, writeDesignDocument } from '../../model/document';
 import { generateDesignKey, isWellFormedDesignKey } from '../../model/designKey';
 import {
@@ -126,6 +127,8 @@ async function saveTarget(): Promise<Target> {
 }
 
 async function store(name: string): Promise<void> {
+  // The thumbnail shows every picture: one still decoding would be left out.
+  await bitmapsDecoded();
   const fields = collectFields(name);
   const target = await saveTarget();
   if (target.kind === 'update') {
