@@ -335,7 +335,8 @@ describe('importing a design file', () => {
     expect(mocks.getLabelByKey).not.toHaveBeenCalled();
     expect(globalsNow()).toEqual(before);
     expect(shapeIds()).toEqual(['old']);
-  });
+    // The file a million deep takes seconds to read with every worker busy: what it checks is the refusal.
+  }, 30_000);
 
   it('refuses a file past 16 MB without reading it', async () => {
     const text = vi.fn();
