@@ -159,9 +159,11 @@ function ownWeight(element: Element): number {
 
 /**
  * The elements the root of `document` draws, each copy a reference makes counted, capped far past any
- * bound. Weighed depth first without recursion (a file may nest deeply), each element once.
+ * bound. Weighed depth first without recursion (a file may nest deeply), each element once. Every
+ * element of the tree weighs at least itself, so a tree of more than `atMost` elements is answered by
+ * its count, unweighed (weighing 40,000 rectangles held the page longer than drawing them).
  */
-export function drawnElements(document: Document): number {
+export function drawnElements(document: Document, atMost = Infinity): number {
   const root = document.documentElement;
   // In document order, the order in which an id names the first element that has it.
   const elements: Element[] = [];
@@ -171,6 +173,7 @@ export function drawnElements(document: Document): number {
     const children = childrenOf(element);
     for (let i = children.length - 1; i >= 0; i--) pending.push(children[i]);
   }
+  if (elements.length > atMost) return elements.length;
   const ids = new Map<string, Element>();
   for (const element of elements) {
     const id = element.getAttribute('id');

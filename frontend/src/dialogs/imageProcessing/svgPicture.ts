@@ -128,6 +128,6 @@ export function weighSvg(text: string): { size: PictureSize } | { refusal: strin
     total += size.width * size.height;
     if (total > MAX_PICTURE_PIXELS) return { refusal: TOO_MANY };
   }
-  if (drawnElements(document) > MAX_SVG_DRAWN) return { refusal: DRAWS_TOO_MUCH };
+  if (drawnElements(document, MAX_SVG_DRAWN) > MAX_SVG_DRAWN) return { refusal: DRAWS_TOO_MUCH };
   return { size: svgSize(root) };
 }
