@@ -14,7 +14,9 @@
  * (10,000 with the copies) 0.38 s and 353 MB; 20,000 held it 0.65 s (430 MB), 40,000 1.1-1.5 s
  * (520 MB), and 10^8 copies froze it and took the web process past 2.8 GB in 49 s.
  * Chromium decodes 10,000 in 0.5-0.6 s. A copy a <use> makes costs WebKit about what an element
- * written in the file does, and each is drawn again at every change of the dialog's settings.
+ * written in the file does, and each is drawn again at every change of the dialog's settings. At load
+ * 1-2 (native/bench/image_dialog.py), drawn unweighed: 5,000 rectangles 0.15-0.21 s, 10,000 0.22-0.28 s,
+ * 20,000 0.55 s, 40,000 0.84-1.15 s; weighed, 5,000 are taken in 0.20-0.27 s and 40,000 refused in 0.83-0.88 s.
  */
 export const MAX_SVG_DRAWN = 10_000;
 
